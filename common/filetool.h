@@ -1,0 +1,25 @@
+// FILETOOL: starting a child program from a command line and waiting for it, shared by the
+// engine (the grouper) and the window program (the engine).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korval {
+
+// Splits a command line into its argument vector the way the Windows C runtime does: blanks and
+// tabs end an argument, double quotes group, 2n backslashes before a quote give n backslashes and
+// a grouping quote, 2n+1 give n backslashes and a literal quote, other backslashes are literal.
+// The first element (the program) ends at the first blank outside quotes, quotes dropped.
+std::vector<std::string> SplitCommandLine(std::string_view command_line);
+
+// Starts the program named by `command_line` and waits up to `wait_ms` milliseconds (all bits
+// set: no limit) for it to end. The program is started directly with the split arguments, never
+// through a shell. `show` false sends the child's console output to the null device. Returns
+// false when the program cannot be started (missing, not executable); a wait that runs out still
+// returns true.
+bool RunProcess(std::string_view command_line, bool show, std::uint32_t wait_ms);
+
+}  // namespace korval

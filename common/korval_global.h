@@ -1,0 +1,66 @@
+// Program-wide helpers shared by the engine and the window program: the version table rows,
+// number reading and writing with "." as decimal point whatever the locale, the date readers
+// and the "|" field splitter used by every line reader.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korval {
+
+// The engine's identity, written by the version request, the banner and the case stamps.
+inline constexpr std::string_view kProgramName = "Korvalen";
+inline constexpr std::string_view kProgramVersion = "6.0/1.11/2011";
+inline constexpr std::string_view kProgramDate = "31.12.2010";
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+// One row of `auto.txt`: the versions to use for cases up to `LastYear`.
+struct TVerList {
+  std::int32_t FirstYear = 0;
+  std::int32_t LastYear = 0;
+  std::string CostWeightVersion;
+  std::string GrouperVersion;
+  std::string ExtraVersion;
+};
+
+inline constexpr int kVersionTableRows = 101;
+using TVersionTable = std::array<TVerList, kVersionTableRows>;
+
+// Takes the next "|"-separated field off the front of `line` and returns it. A field that is
+// exactly one blank comes back empty; reading past the end gives empty fields.
+std::string_view SplitField(std::string_view& line);
+
+// Whole numbers as the engine reads them: leading blanks and a sign allowed, nothing after the
+// digits, within 32 bits.
+bool TryStrToInt(std::string_view text, std::int32_t& value);
+// As TryStrToInt; throws ConvertError naming `what` when `text` does not convert.
+std::int32_t StrToInt(std::string_view text, std::string_view what);
+
+// Decimal numbers with "." as decimal point (`DecimalPointFormat`): leading and trailing blanks
+// allowed, an optional sign and exponent.
+bool TryStrToFloat(std::string_view text, double& value);
+// As TryStrToFloat; throws ConvertError naming `what` when `text` does not convert.
+double StrToFloat(std::string_view text, std::string_view what);
+
+// Fixed-point text of `value` with `decimals` decimals, "." as decimal point, rounded to the
+// nearest, a leading "-" for negative values.
+std::string FormatFixed(double value, int decimals);
+
+// Day count of the date in characters 1 to 8 (YYYYMMDD) of `text`: days since 30 December 1899,
+// or -1 when the text is too short, not numeric or no valid calendar date.
+std::int32_t DayNumber(std::string_view text);
+// Characters 9 and 10 as an hour 0 to 23, else -1.
+std::int32_t HourOf(std::string_view text);
+// Characters 11 and 12 as a minute 0 to 59, else -1.
+std::int32_t MinuteOf(std::string_view text);
+// True when year, month and day form a valid date of the proleptic Gregorian calendar.
+bool IsValidDate(std::int32_t year, std::int32_t month, std::int32_t day);
+
+// Replaces the extension of a file name with `ext`: the text from the last "." that stands after
+// the last folder separator ("\", "/") or drive colon is replaced; without such a "." `ext` is
+// appended.
+std::string ChangeFileExt(std::string_view name, std::string_view ext);
+
+}  // namespace korval

@@ -1,0 +1,52 @@
+// The operating-system services that the engine and the window program use, in one small unit.
+// `platform_posix.cpp` implements them for Linux; a Windows build swaps that file and nothing else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korval {
+
+// The platform's folder separator, added where the programs add one themselves.
+extern const char kPathSeparator;
+
+// True when `c` separates folders in a path ("/" and "\" on Linux).
+bool IsPathSeparator(char c);
+
+// Folder of the running program, ending in kPathSeparator.
+std::string ProgramDir();
+
+// Makes `dir` the process's current directory; false when that fails.
+bool SetCurrentDir(const std::string& dir);
+std::string CurrentDir();
+
+bool FileExists(const std::string& path);
+// Size of the file in bytes, or -1 when it cannot be opened.
+std::int64_t FileSizeOf(const std::string& path);
+// Deletes a file; a file that is not there, or cannot be deleted, is no error.
+void DeleteFileQuietly(const std::string& path);
+
+// Wait that never runs out.
+inline constexpr std::uint32_t kInfiniteWait = 0xFFFFFFFFu;
+
+// Starts `argv[0]` with the other elements as its arguments, directly and never through a shell,
+// in the current directory with the parent's environment. A program name without a folder is
+// looked for in the current directory first, then along PATH. When `show` is false the child's
+// standard output and error go to the null device. Waits up to `wait_ms` milliseconds for it to
+// end (kInfiniteWait: no limit). Returns false when the program could not be started.
+bool StartProcessAndWait(const std::vector<std::string>& argv, bool show, std::uint32_t wait_ms);
+
+// Starts `argv` without waiting (a viewer for a file); false when it could not be started.
+bool StartProcessDetached(const std::vector<std::string>& argv);
+
+// Reads `key` of `[section]` from a Windows profile (ini) file: a missing file, section or key
+// gives `fallback`; a key present with an empty value gives the empty text; values keep at most
+// 2047 characters. Section and key names compare without regard to letter case.
+std::string ReadProfileString(const std::string& file, const std::string& section,
+                              const std::string& key, const std::string& fallback);
+
+// The user's home folder, ending in kPathSeparator.
+std::string HomeDir();
+
+}  // namespace korval

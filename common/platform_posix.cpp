@@ -1,0 +1,183 @@
+// Linux implementation of the platform unit.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "common/platform.h"
+
+extern char** environ;
+
+namespace korval {
+
+const char kPathSeparator = '/';
+
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
+namespace {
+
+std::string WithSeparator(std::string dir) {
+  if (dir.empty() || !IsPathSeparator(dir.back())) dir.push_back(kPathSeparator);
+  return dir;
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  std::size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  std::size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+std::string ProgramDir() {
+  char buf[PATH_MAX + 1];
+  ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
+  if (n <= 0) return WithSeparator(CurrentDir());
+  std::string exe(buf, static_cast<std::size_t>(n));
+  std::size_t slash = exe.find_last_of('/');
+  return WithSeparator(slash == std::string::npos ? std::string(".") : exe.substr(0, slash));
+}
+
+bool SetCurrentDir(const std::string& dir) { return ::chdir(dir.c_str()) == 0; }
+
+std::string CurrentDir() {
+  char buf[PATH_MAX + 1];
+  if (::getcwd(buf, sizeof buf) == nullptr) return ".";
+  return buf;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::int64_t FileSizeOf(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return -1;
+  struct stat st;
+  std::int64_t size = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) ? st.st_size : -1;
+  ::close(fd);
+  return size;
+}
+
+void DeleteFileQuietly(const std::string& path) { ::unlink(path.c_str()); }
+
+namespace {
+
+// Spawns argv; returns the child's pid or -1.
+pid_t Spawn(const std::vector<std::string>& argv, bool show) {
+  if (argv.empty() || argv[0].empty()) return -1;
+  std::string program = argv[0];
+  bool search_path = false;
+  if (program.find('/') == std::string::npos) {
+    if (IsExecutableFile(program)) {
+      program = "./" + program;
+    } else {
+      search_path = true;
+    }
+  }
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!show) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  pid_t pid = -1;
+  int rc = search_path
+               ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, args.data(), environ)
+               : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+}  // namespace
+
+bool StartProcessAndWait(const std::vector<std::string>& argv, bool show, std::uint32_t wait_ms) {
+  std::fflush(stdout);
+  pid_t pid = Spawn(argv, show);
+  if (pid < 0) return false;
+  if (wait_ms == kInfiniteWait) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    int status = 0;
+    pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool StartProcessDetached(const std::vector<std::string>& argv) {
+  // A double spawn would avoid a zombie; the window program reaps its children on exit instead.
+  return Spawn(argv, true) >= 0;
+}
+
+std::string ReadProfileString(const std::string& file, const std::string& section,
+                              const std::string& key, const std::string& fallback) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fallback;
+  const std::string want_section = Lower(section);
+  const std::string want_key = Lower(key);
+  bool in_section = false;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string t = Trim(line);
+    if (t.empty() || t[0] == ';') continue;
+    if (t[0] == '[') {
+      std::size_t close = t.find(']');
+      in_section = close != std::string::npos && Lower(Trim(t.substr(1, close - 1))) == want_section;
+      continue;
+    }
+    if (!in_section) continue;
+    std::size_t eq = t.find('=');
+    if (eq == std::string::npos) continue;
+    if (Lower(Trim(t.substr(0, eq))) != want_key) continue;
+    std::string value = Trim(t.substr(eq + 1));
+    // A value in matching quotes loses them, as the Windows reader does.
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+      value = value.substr(1, value.size() - 2);
+    if (value.size() > 2047) value.resize(2047);
+    return value;
+  }
+  return fallback;
+}
+
+std::string HomeDir() {
+  const char* home = std::getenv("HOME");
+  return WithSeparator(home != nullptr && *home != '\0' ? home : CurrentDir());
+}
+
+}  // namespace korval

@@ -1,0 +1,105 @@
+// Buffered line reading and writing for the engine's text files. Files are read and written as
+// bytes (code page 1252, never re-encoded). Lines end with CR LF on writing; on reading a line ends
+// at LF, and a CR right before it is dropped, so LF-only files read like CR LF files.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korval {
+
+// Reads a text file line by line. Lines may be of any length.
+class LineReader {
+ public:
+  LineReader() = default;
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Opens `path` for reading; false when it cannot be opened.
+  bool Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return file_ != nullptr; }
+
+  // Reads the next line without its line end. At the end of the file an empty line is read.
+  // The view stays valid until the next call. Throws FileError on a read error.
+  std::string_view ReadLine();
+  // True when no byte is left to read (the end test of a "repeat ... until end" loop). May refill
+  // the buffer, so it ends the life of a view that ReadLine returned.
+  bool AtEnd();
+
+ private:
+  bool Fill();
+
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  std::vector<char> buf_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+  std::string long_line_;
+};
+
+// Writes a text file through a large buffer. Bytes between BeginRecord and CommitRecord are kept
+// in memory, so that a record (one result line) reaches the file whole or, after DiscardRecord,
+// not at all. Throws FileError when the file cannot be written.
+class TextWriter {
+ public:
+  TextWriter() = default;
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  // Creates or truncates `path`; false when it cannot be created.
+  bool Create(const std::string& path);
+  // Writes to an already open stream (the standard output); the writer does not close it.
+  void Attach(std::FILE* stream, std::string name);
+  // Writes what is buffered and closes the file. Throws FileError when that fails.
+  void Close();
+  // Closes without throwing; buffered bytes of an open record are dropped.
+  void Abandon();
+  bool IsOpen() const { return file_ != nullptr; }
+
+  void Write(std::string_view text) {
+    buf_.append(text);
+    if (buf_.size() >= kFlushAt && record_start_ == kNoRecord) Flush();
+  }
+  void Write(char c) {
+    buf_.push_back(c);
+    if (buf_.size() >= kFlushAt && record_start_ == kNoRecord) Flush();
+  }
+  // Writes a field and its "|".
+  void Field(std::string_view text) {
+    buf_.append(text);
+    buf_.push_back('|');
+  }
+  void LineEnd() { Write(std::string_view("\r\n")); }
+
+  void BeginRecord() { record_start_ = buf_.size(); }
+  void CommitRecord() {
+    record_start_ = kNoRecord;
+    if (buf_.size() >= kFlushAt) Flush();
+  }
+  void DiscardRecord() {
+    if (record_start_ != kNoRecord) buf_.resize(record_start_);
+    record_start_ = kNoRecord;
+  }
+
+  // Writes the buffered bytes to the file. Throws FileError on failure.
+  void Flush();
+  const std::string& path() const { return path_; }
+
+ private:
+  static constexpr std::size_t kFlushAt = 1 << 18;
+  static constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
+
+  std::FILE* file_ = nullptr;
+  bool owned_ = false;
+  std::string path_;
+  std::string buf_;
+  std::size_t record_start_ = kNoRecord;
+};
+
+}  // namespace korval

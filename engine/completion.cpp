@@ -1,0 +1,9 @@
+#include "engine/completion.h"
+
+namespace korval {
+
+// Not built yet.
+void SetOneDayStay(TKorvalener&) {}
+void CompleteResult(TKorvalener&) {}
+
+}  // namespace korval

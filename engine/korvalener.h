@@ -1,0 +1,90 @@
+// TKorvalener: the run object. One per process; it holds the options, the derived file names,
+// the record buffer shared by grouper input and output records, the case record, the stay
+// counters and the two index handles. Every engine operation works on it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/korval_global.h"
+#include "engine/spg_record.h"
+#include "lookup/read_mp_index.h"
+
+namespace korval {
+
+inline constexpr int kRecordBufferSize = 2048;
+
+// A fixed column range of a grouper record: 1-based start column and width.
+struct Columns {
+  int start;
+  int width;
+};
+
+struct TKorvalener {
+  // Opens drg.inx and dom.inx from `app_dir` (the program folder, which the caller has made the
+  // current directory). A file that cannot be opened gives a handle on which lookups read empty.
+  explicit TKorvalener(std::string app_dir);
+  ~TKorvalener();
+  TKorvalener(const TKorvalener&) = delete;
+  TKorvalener& operator=(const TKorvalener&) = delete;
+
+  bool GrouperMinorAbove10 = false;
+  bool GrouperMinorAbove8 = false;
+  bool MedstatLongLayout = false;  // long "MB" layout (30 diagnoses and procedures)
+  bool AutoMode = false;
+  bool Verbose = false;
+  std::string AppDir;  // program folder, ending in a folder separator
+  std::string InFormat;
+  std::string OutFormat;
+  bool InDataGiven = false;
+  std::string InData;
+  std::string InFile;
+  std::string CaseTextFileName;
+  std::string OutFileName;
+  std::string GrouperInputFileName;
+  std::string GrouperOutputFileName;
+
+  // One grouper input record (columns 1 to 1625) while it is built, or one grouper output
+  // record (columns 1 to 1965) while it is read. Column c is RecordBuffer[c - 1].
+  std::array<char, kRecordBufferSize> RecordBuffer{};
+
+  TSPGRec CaseRecord;
+
+  std::int32_t StayDays2 = 0;
+  std::int32_t StayDays = 0;
+  std::int32_t StayHours = 0;
+  std::int32_t StayMinutes = 0;
+  std::int32_t GrossStayDays = 0;
+  std::int32_t GrossStayHours = 0;
+
+  char Language = 'D';
+  std::string RunModeVersion = "1.0";
+  std::string GrouperVersion;
+  std::string ExtraVersion;
+  std::string CostWeightVersion;
+
+  IndexHandle DomIndex = 0;
+  IndexHandle DrgIndex = 0;
+
+  // Set by "-no3m": the "DRG" pipeline reads an existing grouper output file.
+  bool NoGrouperRun = false;
+
+  // The version table of `auto.txt`, read in automatic mode.
+  TVersionTable VersionTable;
+  std::int32_t VersionCount = 0;
+
+  // Bytes 1-based column `c` of the record buffer (c from 1 to 2048).
+  char& Column(int c) { return RecordBuffer[static_cast<std::size_t>(c - 1)]; }
+  std::string_view ColumnText(Columns cols) const {
+    return {RecordBuffer.data() + cols.start - 1, static_cast<std::size_t>(cols.width)};
+  }
+};
+
+// Writes `line` and CR LF to the standard output when the run's console messages are on.
+void Say(const TKorvalener& run, std::string_view line);
+// Writes the concatenation of `a` and `b` as one message line.
+void Say(const TKorvalener& run, std::string_view a, std::string_view b);
+
+}  // namespace korval

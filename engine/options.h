@@ -1,0 +1,30 @@
+// The engine's command line and configuration: options, derived file names, the required-option
+// checks, `auto.txt` and the choice of versions per case.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/korvalener.h"
+
+namespace korval {
+
+// Reads the arguments (without the program name) into the run object, derives the file names,
+// checks the required options and deletes the old result file; in automatic mode reads
+// `auto.txt`. Throws OrderlyStop(1) after its message when an option is missing; a bad
+// "-timeout" or "-language" value or a bad `auto.txt` throws ConvertError or FileError.
+void ReadOptions(TKorvalener& run, const std::vector<std::string>& args);
+
+// Sets GrouperMinorAbove8 and GrouperMinorAbove10 from the minor number of GrouperVersion.
+void SetGrouperFlags(TKorvalener& run);
+
+// Applies the first version-table row whose last year reaches the year in the first four
+// characters of `date` (9999 when they do not convert).
+void SelectVersionRow(TKorvalener& run, std::string_view date);
+
+// Reads the version table file; throws FileError when it cannot be opened and ConvertError for
+// a year that is not a whole number, OrderlyStop(1) when it holds more rows than the table.
+void ReadVersionTable(TKorvalener& run, const std::string& path);
+
+}  // namespace korval

@@ -1,0 +1,8 @@
+#include "engine/result_loop.h"
+
+namespace korval {
+
+// Not built yet: no result is written.
+void CalculateSpg(TKorvalener&) {}
+
+}  // namespace korval

@@ -1,0 +1,20 @@
+#include "engine/spg_record.h"
+
+#include "common/korval_global.h"
+#include "engine/korvalener.h"
+
+namespace korval {
+
+void ResetCase(TKorvalener& run) {
+  run.CaseRecord = TSPGRec{};
+  run.StayDays = run.StayDays2 = run.StayHours = run.GrossStayDays = run.GrossStayHours = 0;
+  TSPGRec& rec = run.CaseRecord;
+  rec.ProgramName = kProgramName;
+  rec.ProgramVersion = kProgramVersion;
+  rec.GrouperVersionStamp = run.GrouperVersion;
+  rec.CostWeightVersionStamp = run.CostWeightVersion;
+  rec.CostWeightVersionStamp6 = run.CostWeightVersion;
+  rec.LogicVersionStamp = run.RunModeVersion;
+}
+
+}  // namespace korval

@@ -1,0 +1,5 @@
+#include "lookup/inxtool.h"
+
+namespace korval {
+int InxtoolMain(int, char**) { return 2; }
+}  // namespace korval

@@ -1,0 +1,3 @@
+#include "lookup/inxtool.h"
+
+int main(int argc, char** argv) { return korval::InxtoolMain(argc, argv); }

@@ -1,0 +1,36 @@
+// The index library: read-only access to an index file (`.inx`), a table of rows keyed by a key
+// text of at most 31 bytes, with text columns numbered from 1. The file is an SQLite 3 database
+// (layout in doc/index-format.md); at open its rows are loaded into memory, so every lookup is
+// served without touching the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace korval {
+
+using IndexHandle = std::int32_t;
+
+inline constexpr int kIndexKeyMax = 31;       // bytes of a key, without the terminating NUL
+inline constexpr int kIndexResultMax = 1024;  // bytes of a result, without the terminating NUL
+
+// Opens the index file at `path` (NUL-terminated) and returns its handle. A file that cannot be
+// opened or is no index file gives a handle on which every lookup reads as empty.
+IndexHandle ReadMPIndex_Open(const char* path);
+
+// Writes the text of column `column` of the row keyed by `key` into `result`, NUL-terminated and
+// cut to kIndexResultMax bytes. An absent key or column, or a bad handle, writes nothing.
+// REQUIRES: `result` holds kIndexResultMax + 1 bytes; `key` is NUL-terminated.
+void ReadMPIndex_GetIndexCol(char* result, IndexHandle handle, const char* key,
+                             std::int32_t column);
+
+// Releases the handle and its rows. A bad handle is ignored.
+void ReadMPIndex_Close(IndexHandle handle);
+
+// True when `handle` came from a successful open and is not closed.
+bool ReadMPIndex_IsOpen(IndexHandle handle);
+
+// Why the last failed open failed (file name and reason), for messages.
+std::string ReadMPIndex_LastError();
+
+}  // namespace korval

@@ -1,0 +1,123 @@
+#include "tests/support/test_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace korval::test {
+
+namespace fs = std::filesystem;
+
+std::string BinDir() { return std::string(KORVAL_BIN_DIR) + "/"; }
+std::string SourceDir() { return std::string(KORVAL_SOURCE_DIR) + "/"; }
+std::string TestDataDir() { return std::string(KORVAL_TEST_DATA_DIR) + "/"; }
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "korval-test-XXXXXX").string();
+  char* made = ::mkdtemp(pattern.data());
+  if (made == nullptr) throw std::runtime_error("cannot create a temporary folder");
+  path_ = std::string(made) + "/";
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Exists(const std::string& path) { return fs::exists(path); }
+
+std::string InstallProgram(const std::string& name, const TempDir& dir) {
+  std::string target = dir / name;
+  fs::copy_file(BinDir() + name, target, fs::copy_options::overwrite_existing);
+  fs::permissions(target, fs::perms::owner_all, fs::perm_options::add);
+  return target;
+}
+
+void InstallFile(const std::string& name, const TempDir& dir) {
+  fs::copy_file(BinDir() + name, dir / name, fs::copy_options::overwrite_existing);
+}
+
+ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd) {
+  TempDir capture;
+  std::string out_path = capture / "stdout", err_path = capture / "stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::string old_cwd;
+  if (!cwd.empty()) {
+    old_cwd = fs::current_path().string();
+    fs::current_path(cwd);
+  }
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (!old_cwd.empty()) fs::current_path(old_cwd);
+  ProcessResult result;
+  if (rc != 0) {
+    result.err = "cannot start " + argv[0];
+    return result;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = ReadFile(out_path);
+  result.err = ReadFile(err_path);
+  return result;
+}
+
+void BuildIndex(const std::string& inx, const std::string& tsv) {
+  TempDir dir;
+  std::string source = dir / "source.tsv";
+  WriteFile(source, tsv);
+  ProcessResult r = RunProgram({BinDir() + "inxtool", "build", inx, source});
+  ASSERT_EQ(r.exit_code, 0) << "inxtool build " << inx << " refused:\n" << r.err << r.out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t lf = text.find('\n', start);
+    std::size_t end = lf == std::string::npos ? text.size() : lf;
+    std::size_t len = end - start;
+    if (len > 0 && text[end - 1] == '\r') --len;
+    lines.push_back(text.substr(start, len));
+    if (lf == std::string::npos) break;
+    start = lf + 1;
+  }
+  return lines;
+}
+
+}  // namespace korval::test

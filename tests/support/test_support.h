@@ -1,0 +1,58 @@
+// Helpers shared by the test binaries: temporary folders, files, and running the real programs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korval::test {
+
+// Folder of the built programs (build/bin), ending in "/".
+std::string BinDir();
+// Root of the source tree, ending in "/".
+std::string SourceDir();
+// tests/data, ending in "/".
+std::string TestDataDir();
+
+// A fresh temporary folder, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  // The folder, ending in "/".
+  const std::string& path() const { return path_; }
+  // path() + name.
+  std::string operator/(const std::string& name) const { return path_ + name; }
+
+ private:
+  std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+
+// Copies the built program `name` from BinDir() into `dir` (the engine reads its tables from its
+// own folder, so it must be a copy, not a link). Returns the copy's path.
+std::string InstallProgram(const std::string& name, const TempDir& dir);
+// Copies a file from BinDir() into `dir` under the same name.
+void InstallFile(const std::string& name, const TempDir& dir);
+
+struct ProcessResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `argv` (argv[0] a path) in folder `cwd` (empty: the current one), standard input from
+// /dev/null, and returns its exit code and what it wrote.
+ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd = "");
+
+// Builds the index file `inx` from TSV text with the real inxtool; fails the test on refusal.
+void BuildIndex(const std::string& inx, const std::string& tsv);
+
+// Splits `text` at CR LF (or LF) into lines; a final line end gives no empty last element.
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace korval::test
