@@ -51,7 +51,7 @@ class FixedText {
   char operator[](std::size_t i) const { return data_[i]; }
   // Replaces the character at 0-based position `i`; a position beyond the text is ignored.
   void set(std::size_t i, char c) {
-    if (i < len_) data_[i] = c;
+    if (i < len_ && i < N) data_[i] = c;
   }
 
   friend bool operator==(const FixedText& a, std::string_view b) { return a.view() == b; }

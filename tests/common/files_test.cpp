@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/filetool.h"
+#include "common/platform.h"
+#include "common/text_file.h"
+#include "tests/support/test_support.h"
+
+namespace korval {
+namespace {
+
+std::vector<std::string> ReadAll(const std::string& path) {
+  LineReader in;
+  EXPECT_TRUE(in.Open(path));
+  std::vector<std::string> lines;
+  do {
+    lines.emplace_back(in.ReadLine());
+  } while (!in.AtEnd());
+  return lines;
+}
+
+TEST(LineReader, ReadsLinesLikeRepeatUntilEnd) {
+  test::TempDir dir;
+  struct Row {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"", {""}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\r\n\r\n", {"a", ""}},
+      {"x\ry\r\n", {"x\ry"}},
+      {std::string(700000, 'q') + "\r\nz", {std::string(700000, 'q'), "z"}},
+  };
+  for (const Row& r : rows) {
+    test::WriteFile(dir / "f.txt", r.bytes);
+    EXPECT_EQ(ReadAll(dir / "f.txt"), r.lines) << "input of " << r.bytes.size() << " bytes";
+  }
+}
+
+TEST(TextWriter, DiscardedRecordNeverReachesTheFile) {
+  test::TempDir dir;
+  TextWriter out;
+  ASSERT_TRUE(out.Create(dir / "r.txt"));
+  out.BeginRecord();
+  out.Field("one");
+  out.LineEnd();
+  out.CommitRecord();
+  out.BeginRecord();
+  out.Field("half");
+  out.DiscardRecord();
+  out.Close();
+  EXPECT_EQ(test::ReadFile(dir / "r.txt"), "one|\r\n");
+}
+
+TEST(TextWriter, DiskFullIsAFileError) {
+  TextWriter out;
+  ASSERT_TRUE(out.Create("/dev/full"));
+  EXPECT_THROW(
+      {
+        out.Write(std::string(1 << 19, 'x'));
+        out.Close();
+      },
+      FileError);
+  TextWriter small;
+  ASSERT_TRUE(small.Create("/dev/full"));
+  small.Write("one line\r\n");
+  EXPECT_THROW(small.Close(), FileError);
+}
+
+TEST(SplitCommandLine, FollowsTheWindowsRuntimeRules) {
+  struct Row {
+    const char* line;
+    std::vector<std::string> args;
+  } rows[] = {
+      {R"("c:\3mhis\3M_CGS\3M CGS CH\CMExpert" -i "C:\data\a.gri" -e -g 03111 )",
+       {R"(c:\3mhis\3M_CGS\3M CGS CH\CMExpert)", "-i", R"(C:\data\a.gri)", "-e", "-g", "03111"}},
+      {R"(korval "-infile=/x y/a.dat" -informat=MS "-cw=6.0")",
+       {"korval", "-infile=/x y/a.dat", "-informat=MS", "-cw=6.0"}},
+      {R"(p a\\"b c" d\"e f\g)", {"p", R"(a\b c)", R"(d"e)", R"(f\g)"}},
+      {R"("C:\dir\"prog x)", {R"(C:\dir\prog)", "x"}},
+      {"   ", {}},
+      {R"(p "")", {"p", ""}},
+  };
+  for (const Row& r : rows) EXPECT_EQ(SplitCommandLine(r.line), r.args) << r.line;
+}
+
+TEST(RunProcess, StartsDirectlyAndReportsWhatCannotStart) {
+  test::TempDir dir;
+  std::string marker = dir / "ran";
+  // A blank in an argument stays inside it: no shell ever sees the line.
+  EXPECT_TRUE(RunProcess("/bin/sh -c \"echo x > '" + marker + "'\"", false, kInfiniteWait));
+  EXPECT_TRUE(test::Exists(marker));
+  EXPECT_FALSE(RunProcess("\"" + dir.path() + "no such program\" -x", false, kInfiniteWait));
+  EXPECT_FALSE(RunProcess("", false, kInfiniteWait));
+  test::WriteFile(dir / "plain.txt", "not a program");
+  EXPECT_FALSE(RunProcess(dir / "plain.txt", false, kInfiniteWait));
+  // A wait that runs out still counts as started.
+  EXPECT_TRUE(RunProcess("/bin/sleep 2", false, 50));
+}
+
+TEST(ReadProfileString, ReadsLikeTheWindowsProfileReader) {
+  test::TempDir dir;
+  std::string ini = dir / "korval.ini";
+  test::WriteFile(ini,
+                  "[Other]\r\nPath=wrong\r\n[3mgrouper]\r\npath = d:\\cgs \r\nAppName=\r\n"
+                  "Quoted=\"a b\"\r\nLong=" + std::string(3000, 'x') + "\r\n");
+  EXPECT_EQ(ReadProfileString(ini, "3MGROUPER", "Path", "def"), "d:\\cgs");
+  EXPECT_EQ(ReadProfileString(ini, "3MGROUPER", "AppName", "CMExpert"), "");
+  EXPECT_EQ(ReadProfileString(ini, "3MGROUPER", "Quoted", ""), "a b");
+  EXPECT_EQ(ReadProfileString(ini, "3MGROUPER", "Long", "").size(), 2047u);
+  EXPECT_EQ(ReadProfileString(ini, "3MGROUPER", "Missing", "CMExpert"), "CMExpert");
+  EXPECT_EQ(ReadProfileString(ini, "NoSection", "Path", "def"), "def");
+  EXPECT_EQ(ReadProfileString(dir / "none.ini", "3MGROUPER", "Path", "def"), "def");
+}
+
+}  // namespace
+}  // namespace korval

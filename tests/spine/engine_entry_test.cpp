@@ -1,0 +1,126 @@
+// End-to-end: the real engine in a temporary folder, its messages, exit codes and files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace korval {
+namespace {
+
+constexpr const char* kBanner = "Korvalen 6.0/1.11/2011 31.12.2010\r\n";
+constexpr const char* kEnd = "Korvalen terminated.\r\n";
+
+class EngineEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    korval_ = test::InstallProgram("korval", dir_);
+    test::BuildIndex(dir_ / "drg.inx", "6.0#1\tM\n");
+    test::BuildIndex(dir_ / "dom.inx", "cw6.0_Lcdef_0051\tKEY\n");
+  }
+  test::ProcessResult Run(std::vector<std::string> args) {
+    args.insert(args.begin(), korval_);
+    return test::RunProgram(args, dir_.path());
+  }
+
+  test::TempDir dir_;
+  std::string korval_;
+};
+
+TEST_F(EngineEntry, MessagesExitCodesAndTheOldResultFile) {
+  struct Row {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string console;
+    bool old_result_kept;  // a_drg.txt from an earlier run
+  } rows[] = {
+      {{}, 1, "", true},
+      {{"-hide=0"}, 1, "No Inputfile spezificated!\r\nProgramm aborted.\r\n", true},
+      {{"-infile=a.dat", "-hide=0"}, 1, "No Grouper spezificated!\r\nProgramm aborted.\r\n", true},
+      {{"-infile=a.dat", "-grouper=1.11", "-hide="}, 1,
+       "No Inputformat spezificated!\r\nProgramm aborted.\r\n", true},
+      {{"-infile=a.dat", "-informat=XYZ", "-grouper=1.11", "-hide=0"}, 0,
+       std::string(kBanner) + kEnd, false},
+      {{"-infile=a.dat", "-informat=ms", "-grouper=1.11"}, 0, "", false},
+      {{"-infile=a.dat", "-informat=XYZ", "-grouper=1.11", "-hide=0", "-hide=1"}, 0, "", false},
+      {{"-hide=0", "-infile=a.dat", "-informat=XYZ", "-grouper=1.11", "-timeout=5x"}, 1,
+       "Unknown error\r\n", true},
+      {{"-infile=a.dat", "-informat=XYZ", "-grouper=1.11", "-timeout=5x", "-hide=0"}, 1, "", true},
+      {{"-hide=0", "-infile=a.dat", "-informat=XYZ", "-grouper=1.11", "-language="}, 1,
+       "Unknown error\r\n", true},
+      {{"-hide=0", "-infile=a.dat", "-informat=XYZ", "-auto"}, 1, "Unknown error\r\n", false},
+      {{"-infile=a.dat", "-informat=XYZ", "-grouper=1.11", "-v", "-hide=0"}, 0,
+       std::string(kBanner) + kEnd, false},
+  };
+  for (const Row& r : rows) {
+    std::string where;
+    for (const std::string& a : r.args) where += a + " ";
+    test::WriteFile(dir_ / "a_drg.txt", "old result\r\n");
+    test::ProcessResult p = Run(r.args);
+    EXPECT_EQ(p.exit_code, r.exit_code) << where << p.err;
+    EXPECT_EQ(p.out, r.console) << where;
+    EXPECT_EQ(test::Exists(dir_ / "a_drg.txt"), r.old_result_kept) << where;
+  }
+}
+
+TEST_F(EngineEntry, VersionRequest) {
+  test::ProcessResult p = Run({"-v"});
+  EXPECT_EQ(p.exit_code, 0);
+  EXPECT_EQ(p.out, "Korvalen-6.0/1.11/2011-31.12.2010\r\n");
+
+  p = Run({"-v", "-outfile=ver.txt", "-outfile=last.txt", "-hide=0"});
+  EXPECT_EQ(p.exit_code, 0);
+  EXPECT_EQ(p.out, "");
+  EXPECT_FALSE(test::Exists(dir_ / "ver.txt"));
+  EXPECT_EQ(test::ReadFile(dir_ / "last.txt"), "Korvalen-6.0/1.11/2011-31.12.2010\r\n");
+
+  p = Run({"-v", "-outfile=" + dir_.path() + "no/such/folder/v.txt"});
+  EXPECT_EQ(p.exit_code, 1);
+  p = Run({"-v", "-outfile=/dev/full"});
+  EXPECT_EQ(p.exit_code, 1);
+}
+
+TEST_F(EngineEntry, VersionTableFile) {
+  // Without "-grouper", "-auto" passes the checks; the year column must be a whole number.
+  test::WriteFile(dir_ / "auto.txt", "heading\r\n2007|2010|6.0|1.10|X\r\n");
+  std::vector<std::string> args{"-infile=a.dat", "-informat=XYZ", "-auto", "-hide=0"};
+  test::ProcessResult p = Run(args);
+  EXPECT_EQ(p.exit_code, 0) << p.out;
+
+  test::WriteFile(dir_ / "auto.txt", "heading\r\n2007|20x0|6.0|1.10|X\r\n");
+  p = Run(args);
+  EXPECT_EQ(p.exit_code, 1);
+  EXPECT_EQ(p.out, "Unknown error\r\n");
+
+  // More rows than the table holds: refused with the file and the limit named, never written
+  // beyond the table.
+  std::string rows = "heading\r\n";
+  for (int i = 0; i < 102; ++i) rows += std::to_string(2000 + i) + "|" + std::to_string(2000 + i) + "|6.0|1.11|\r\n";
+  test::WriteFile(dir_ / "auto.txt", rows);
+  p = Run(args);
+  EXPECT_EQ(p.exit_code, 1);
+  EXPECT_NE(p.err.find("auto.txt"), std::string::npos) << p.err;
+  EXPECT_NE(p.err.find("101"), std::string::npos) << p.err;
+
+  rows = "heading\r\n";
+  for (int i = 0; i < 101; ++i) rows += std::to_string(2000 + i) + "|" + std::to_string(2000 + i) + "|6.0|1.11|\r\n";
+  test::WriteFile(dir_ / "auto.txt", rows);
+  EXPECT_EQ(Run(args).exit_code, 0);
+}
+
+TEST_F(EngineEntry, NamesAnIndexFileThatCannotBeOpened) {
+  std::remove((dir_ / "dom.inx").c_str());
+  test::ProcessResult p =
+      Run({"-infile=a.dat", "-informat=XYZ", "-grouper=1.11", "-hide=0"});
+  EXPECT_EQ(p.exit_code, 0);
+  EXPECT_EQ(p.out, std::string(kBanner) + "Can not open index file: " + dir_.path() + "dom.inx\r\n" +
+                       kEnd);
+  p = Run({"-infile=a.dat", "-informat=XYZ", "-grouper=1.11"});
+  EXPECT_EQ(p.out, "");
+}
+
+}  // namespace
+}  // namespace korval

@@ -1,0 +1,157 @@
+#include "engine/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/errors.h"
+#include "engine/korvalener.h"
+#include "tests/support/test_support.h"
+
+namespace korval {
+namespace {
+
+TEST(ReadOptions, DerivesEveryFileName) {
+  struct Row {
+    std::vector<std::string> args;
+    std::string in, out, gri, gro, text;
+  } rows[] = {
+      {{"-infile=a.dat", "-informat=MS", "-grouper=1.11"},
+       "a.dat", "a_drg.txt", "a.gri", "a.gro", "a.txt"},
+      {{"-infile=a.dat", "-informat=DRG", "-grouper=1.11"},
+       "a.dat", "a_drg.txt", "a.gri", "a.gro", "a.dat"},
+      {{"-indata=x|y", "-outfile=r.txt", "-informat=DRG2009", "-grouper=1.11"},
+       "r.in", "r.txt", "r.gri", "r.gro", "r.txt"},
+      {{"-infile=z.dat", "-indata=x", "-outfile=r.txt", "-informat=DRG2009", "-grouper=1.11"},
+       "r.in", "r.txt", "r.gri", "r.gro", "r.txt"},
+      {{"-indata=", "-informat=DRG2009", "-grouper=1.11"},
+       ".in", "_drg.txt", ".gri", ".gro", ".txt"},
+      {{"-infile=a.dir/cases", "-informat=MS", "-grouper=1.11"},
+       "a.dir/cases", "a.dir/cases_drg.txt", "a.dir/cases.gri", "a.dir/cases.gro",
+       "a.dir/cases.txt"},
+  };
+  test::TempDir dir;
+  for (const Row& r : rows) {
+    TKorvalener run(dir.path());
+    ReadOptions(run, r.args);
+    std::string where = r.args[0];
+    EXPECT_EQ(run.InFile, r.in) << where;
+    EXPECT_EQ(run.OutFileName, r.out) << where;
+    EXPECT_EQ(run.GrouperInputFileName, r.gri) << where;
+    EXPECT_EQ(run.GrouperOutputFileName, r.gro) << where;
+    EXPECT_EQ(run.CaseTextFileName, r.text) << where;
+  }
+}
+
+TEST(ReadOptions, ReadsValuesAndSwitches) {
+  test::TempDir dir;
+  auto read = [&](std::vector<std::string> extra) {
+    auto run = std::make_unique<TKorvalener>(dir.path());
+    std::vector<std::string> args{"-infile=a.dat", "-informat=XYZ", "-grouper=1.11"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ReadOptions(*run, args);
+    return run;
+  };
+  EXPECT_EQ(read({})->CostWeightVersion, "3_1");
+  EXPECT_EQ(read({"-cw=CH3_1"})->CostWeightVersion, "3_1");
+  EXPECT_EQ(read({"-cw=ch3_1"})->CostWeightVersion, "ch3_1");
+  EXPECT_EQ(read({"-cw=CH6.0"})->CostWeightVersion, "6.0");
+  EXPECT_EQ(read({"-cw=CH"})->CostWeightVersion, "3_1");
+  EXPECT_EQ(read({"-language=french"})->Language, 'F');
+  EXPECT_EQ(read({"-language=d"})->Language, 'D');
+  EXPECT_EQ(read({"-language=1"})->Language, '1');
+  EXPECT_FALSE(read({"-hide=1"})->Verbose);
+  EXPECT_TRUE(read({"-hide=0"})->Verbose);
+  EXPECT_TRUE(read({"-hide="})->Verbose);
+  EXPECT_FALSE(read({"-hide=0", "-hide=1"})->Verbose);
+  EXPECT_FALSE(read({"-no3m"})->NoGrouperRun);
+  EXPECT_TRUE(read({"-no3m="})->NoGrouperRun);
+  EXPECT_FALSE(read({"-Informat=MS"})->InFormat == "MS");
+  EXPECT_EQ(read({"-outfile=x=y.txt"})->OutFileName, "x=y.txt");
+  EXPECT_THROW(read({"-timeout=12x"}), ConvertError);
+  EXPECT_NO_THROW(read({"-timeout=-12"}));
+  EXPECT_THROW(read({"-language="}), ConvertError);
+}
+
+TEST(SetGrouperFlags, TakesTheMinorNumber) {
+  struct Row {
+    const char* version;
+    bool above8, above10;
+  } rows[] = {{"1.8", false, false}, {"1.2b", false, false}, {"", false, false},
+              {"1.9", true, false},  {"1.10", true, false},  {"1.11", true, true},
+              {"1.1", false, false}, {"1.12", true, true}};
+  test::TempDir dir;
+  for (const Row& r : rows) {
+    TKorvalener run(dir.path());
+    run.GrouperVersion = r.version;
+    SetGrouperFlags(run);
+    EXPECT_EQ(run.GrouperMinorAbove8, r.above8) << r.version;
+    EXPECT_EQ(run.GrouperMinorAbove10, r.above10) << r.version;
+  }
+}
+
+TEST(SelectVersionRow, TakesTheFirstRowWhoseLastYearReachesTheYear) {
+  test::TempDir dir;
+  test::WriteFile(dir / "auto.txt",
+                  "heading\r\n2007|2008|5.1|1.7|A\r\n#comment\r\n\r\n 2000|2000|x|x|x\r\n"
+                  "2009|2010|6.0|1.10|X\r\n2011|9999|6.0|1.11\r\n");
+  TKorvalener run(dir.path());
+  ReadOptions(run, {"-infile=a.dat", "-informat=XYZ", "-auto"});
+  ASSERT_EQ(run.VersionCount, 3);
+  struct Row {
+    const char* date;
+    const char* cw;
+    const char* grouper;
+    const char* extra;
+  } rows[] = {{"20070101", "5.1", "1.7", "A"},   {"2008", "5.1", "1.7", "A"},
+              {"20100315", "6.0", "1.10", "X"},  {"2009", "6.0", "1.10", "X"},
+              {"20110101", "6.0", "1.11", ""},   {"xx", "6.0", "1.11", ""},
+              {"", "6.0", "1.11", ""}};
+  for (const Row& r : rows) {
+    SelectVersionRow(run, r.date);
+    EXPECT_EQ(run.CostWeightVersion, r.cw) << r.date;
+    EXPECT_EQ(run.GrouperVersion, r.grouper) << r.date;
+    EXPECT_EQ(run.ExtraVersion, r.extra) << r.date;
+    EXPECT_EQ(run.RunModeVersion, "1.1") << r.date;
+  }
+  SelectVersionRow(run, "20100315");
+  EXPECT_TRUE(run.GrouperMinorAbove8);
+  EXPECT_FALSE(run.GrouperMinorAbove10);
+}
+
+TEST(SelectVersionRow, NoRowGivesEmptyVersions) {
+  test::TempDir dir;
+  test::WriteFile(dir / "auto.txt", "only the heading\r\n");
+  TKorvalener run(dir.path());
+  ReadOptions(run, {"-infile=a.dat", "-informat=XYZ", "-auto", "-cw=6.0"});
+  EXPECT_EQ(run.VersionCount, 0);
+  SelectVersionRow(run, "20100101");
+  EXPECT_EQ(run.CostWeightVersion, "");
+  EXPECT_EQ(run.GrouperVersion, "");
+  EXPECT_EQ(run.RunModeVersion, "1.1");
+}
+
+TEST(ResetCase, EmptiesTheRecordAndStampsTheRunSettings) {
+  test::TempDir dir;
+  TKorvalener run(dir.path());
+  run.GrouperVersion = "1.11abc";
+  run.CostWeightVersion = "CH6.01";
+  run.CaseRecord.Diagnoses[7] = "A01";
+  run.CaseRecord.SpgNote1 = "x";
+  run.StayDays = 4;
+  ResetCase(run);
+  const TSPGRec& rec = run.CaseRecord;
+  EXPECT_TRUE(rec.Diagnoses[7].empty());
+  EXPECT_TRUE(rec.SpgNote1.empty());
+  EXPECT_EQ(run.StayDays, 0);
+  EXPECT_EQ(rec.ProgramName, "Korvalen");
+  EXPECT_EQ(rec.ProgramVersion, "6.0/1.11/2011");
+  EXPECT_EQ(rec.GrouperVersionStamp, "1.11a");
+  EXPECT_EQ(rec.CostWeightVersionStamp, "CH6.0");
+  EXPECT_EQ(rec.CostWeightVersionStamp6, "CH6.01");
+  EXPECT_EQ(rec.LogicVersionStamp, "1.0");
+}
+
+}  // namespace
+}  // namespace korval
