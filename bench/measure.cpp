@@ -1,0 +1,82 @@
+// korval_measure: runs a command and prints its wall time and peak memory, or copies files as
+// the input/output floor of a run.
+//
+//   korval_measure run CMD [ARGS...]       -> "seconds=S maxrss_kb=K exit=E"
+//   korval_measure copy OUT BYTES IN...    -> reads every IN through a buffer, writes BYTES bytes
+//                                             to OUT the same way; "seconds=S"
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+int Run(int argc, char** argv) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) {
+    std::fprintf(stderr, "korval_measure: cannot start %s\n", argv[0]);
+    return 2;
+  }
+  (void)argc;
+  int status = 0;
+  struct rusage usage;
+  std::memset(&usage, 0, sizeof usage);
+  while (wait4(pid, &status, 0, &usage) < 0) {
+  }
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::printf("seconds=%.4f maxrss_kb=%ld exit=%d\n", seconds, usage.ru_maxrss, code);
+  return 0;
+}
+
+int Copy(const char* out_path, long long bytes, int n, char** inputs) {
+  auto start = std::chrono::steady_clock::now();
+  std::vector<char> buf(1 << 18);
+  for (int i = 0; i < n; ++i) {
+    std::FILE* in = std::fopen(inputs[i], "rb");
+    if (in == nullptr) {
+      std::fprintf(stderr, "korval_measure: cannot open %s\n", inputs[i]);
+      return 2;
+    }
+    while (std::fread(buf.data(), 1, buf.size(), in) > 0) {
+    }
+    std::fclose(in);
+  }
+  std::FILE* out = std::fopen(out_path, "wb");
+  if (out == nullptr) {
+    std::fprintf(stderr, "korval_measure: cannot create %s\n", out_path);
+    return 2;
+  }
+  std::memset(buf.data(), 'x', buf.size());
+  for (long long left = bytes; left > 0;) {
+    std::size_t n_write = left < static_cast<long long>(buf.size()) ? static_cast<std::size_t>(left)
+                                                                    : buf.size();
+    if (std::fwrite(buf.data(), 1, n_write, out) != n_write) return 2;
+    left -= static_cast<long long>(n_write);
+  }
+  if (std::fclose(out) != 0) return 2;
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("seconds=%.4f\n", seconds);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "run") == 0) return Run(argc - 2, argv + 2);
+  if (argc >= 5 && std::strcmp(argv[1], "copy") == 0)
+    return Copy(argv[2], std::atoll(argv[3]), argc - 4, argv + 4);
+  std::fprintf(stderr, "usage: korval_measure run CMD [ARGS...] | copy OUT BYTES IN...\n");
+  return 2;
+}

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Whole-run benchmark: synthetic MEDSTAT files of 10,000, 100,000 and 1,000,000 cases grouped by
+# the real engine with the bundled tables and tabgrouper. Prints one table: cases per second and
+# peak memory of the "MS" pipeline, of "DRG" with -no3m= (engine work alone), the MS share spent
+# outside the grouper, and the input/output floor (plain buffered copy of the same bytes); then
+# the median latency of 200 single-case "DRG2009" runs with -indata.
+#
+#   bash bench/whole_run.sh [SIZES...]        (default: 10000 100000 1000000)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh >/dev/null
+bin=$PWD/build/bin
+measure=$bin/korval_measure
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000 1000000)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The engine reads its tables from its own folder: run a copy beside its files.
+cp "$bin"/korval "$bin"/tabgrouper "$bin"/drg.inx "$bin"/dom.inx "$bin"/korval.ini \
+   "$bin"/auto.txt "$bin"/*.dic "$work"/
+
+field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p"; }
+rate() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", (s > 0 ? n / s : 0) }'; }
+
+printf '%-9s | %-22s | %-22s | %-16s | %-14s | %s\n' cases "MS cases/s (peak MB)" \
+  "DRG -no3m cases/s (MB)" "MS outside grp s" "floor s (copy)" "DRG/floor"
+for n in "${sizes[@]}"; do
+  d=$work/run$n
+  mkdir -p "$d"
+  "$bin"/medstat_gen --count "$n" --seed 42 --layout long --out "$d/cases.dat" >/dev/null
+  ms=$("$measure" run "$work/korval" "-infile=$d/cases.dat" -informat=MS -cw=6.0 -grouper=1.11)
+  [ "$(echo "$ms" | field exit)" = 0 ] || { echo "MS run failed: $ms" >&2; exit 1; }
+  ms_s=$(echo "$ms" | field seconds); ms_kb=$(echo "$ms" | field maxrss_kb)
+  # The grouper alone on the same input, to tell its share from the engine's.
+  grp=$("$measure" run "$work/tabgrouper" -i "$d/cases.gri" -u "$d/again.gro" \
+        -it "$work/swissin2009.dic" -ut "$work/swissout2009.dic" -e -g 03111)
+  grp_s=$(echo "$grp" | field seconds)
+  outside=$(awk -v a="$ms_s" -v b="$grp_s" 'BEGIN { printf "%.3f", a - b }')
+  # Engine work alone: the SPG input text and grouper output that the MS run left.
+  cp "$d/cases.txt" "$d/text.dat"
+  cp "$d/cases.gro" "$d/text.gro"
+  drg=$("$measure" run "$work/korval" "-infile=$d/text.dat" -informat=DRG -no3m= -cw=6.0 \
+        -grouper=1.11)
+  [ "$(echo "$drg" | field exit)" = 0 ] || { echo "DRG run failed: $drg" >&2; exit 1; }
+  drg_s=$(echo "$drg" | field seconds); drg_kb=$(echo "$drg" | field maxrss_kb)
+  out_bytes=$(stat -c %s "$d/text_drg.txt")
+  floor=$("$measure" copy "$d/floor.out" "$out_bytes" "$d/text.dat" "$d/text.gro")
+  floor_s=$(echo "$floor" | field seconds)
+  printf '%-9s | %10s (%5.1f MB) | %10s (%5.1f MB) | %16s | %14s | %.1f\n' "$n" \
+    "$(rate "$n" "$ms_s")" "$(awk -v k="$ms_kb" 'BEGIN{print k/1024}')" \
+    "$(rate "$n" "$drg_s")" "$(awk -v k="$drg_kb" 'BEGIN{print k/1024}')" \
+    "$outside" "$floor_s" "$(awk -v a="$drg_s" -v b="$floor_s" 'BEGIN { print (b > 0 ? a / b : 0) }')"
+  rm -rf "$d"
+done
+
+# One case per run, as hospital systems call it: median of 200 runs.
+line=$(head -n 1 data/samples/drg2009.txt | tr -d '\r')
+times=()
+for _ in $(seq 200); do
+  r=$("$measure" run "$work/korval" "-indata=$line" "-outfile=$work/single.txt" \
+      -informat=DRG2009 -cw=6.0 -grouper=1.11)
+  times+=("$(echo "$r" | field seconds)")
+done
+median=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] * 1000 }')
+echo
+echo "DRG2009 single case with -indata: median ${median} ms per run (200 runs), $(nproc) cores"
