@@ -2,6 +2,8 @@
 // length-of-stay outlier class and the effective cost weight.
 #pragma once
 
+#include <string>
+
 #include "engine/korvalener.h"
 
 namespace korval {
@@ -10,6 +12,29 @@ namespace korval {
 void SetOneDayStay(TKorvalener& run);
 // Fills OutlierFlag and EffectiveCostWeight. A table value that does not convert throws
 // ConvertError; arithmetic failures leave the copied CostWeight.
+// Runs SetOneDayStay, refills the DRG-table fields from the row of FinalDrg, then
+// ApplyCostWeightRule.
 void CompleteResult(TKorvalener& run);
+
+// The part of CompleteResult after the row lookup, on the DRG-table fields as they stand:
+// reads CostWeight and the six cost-weight parameters, sets OutlierFlag and, when the row has a
+// low trim point, EffectiveCostWeight by the rule of the run's CostWeightVersion ("3.1", "4.1",
+// "5.1", "6.0"; any other version keeps the CostWeight text). Rewrites an empty CostWeight and
+// MeanStay as "0", and an empty HighTrimPoint and SecondHighTrimPoint as "0" when the row has a
+// low trim point. Length of stay is run.StayDays.
+// Throws ConvertError (naming the field and the row key) for a figure that does not convert,
+// and, under "6.0", for an empty HighOutlierFactor or LongStayDayFactor in a row with trim
+// points. A division by zero, an overflow or a non-finite result is no failure: the flag stays
+// as the rule set it and EffectiveCostWeight keeps the copied CostWeight text.
+void ApplyCostWeightRule(TKorvalener& run);
+
+// Rounding of versions "5.1" and "6.0" to three decimals: t = e * 1000 as a double; one is
+// added when t - trunc(t) >= 0.5; the result is trunc(t) / 1000. Positive values round half
+// up, negative values are cut toward zero.
+double RoundToThreeDecimals(double e);
+
+// Fixed-point text of a cost weight with `decimals` decimals, "." as decimal point whatever the
+// locale, rounded to the nearest; a value that is written as zero carries no "-".
+std::string FormatCostWeight(double e, int decimals);
 
 }  // namespace korval

@@ -1,8 +1,166 @@
 #include "engine/result_loop.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "common/errors.h"
+#include "common/text_file.h"
+#include "engine/case_line.h"
+#include "engine/completion.h"
+#include "engine/grouper_output.h"
+#include "engine/result_writers.h"
+#include "engine/spg_procedure.h"
+
 namespace korval {
 
-// Not built yet: no result is written.
-void CalculateSpg(TKorvalener&) {}
+namespace {
+
+constexpr std::size_t kRecordSize = kGrouperOutputRecordSize;
+constexpr std::size_t kReadBufferSize = 1 << 20;
+
+// The grouper output file as consecutive records of 1965 bytes.
+class GrouperOutputFile {
+ public:
+  ~GrouperOutputFile() { Close(); }
+
+  void Open(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr) throw FileError(path, "Can not open grouper output file");
+    path_ = path;
+    std::setvbuf(file_, nullptr, _IOFBF, kReadBufferSize);
+  }
+  // Reads up to one record into `into` and returns the number of bytes read; bytes beyond them
+  // keep their earlier content. Throws FileError on a read error.
+  std::size_t Read(char* into) {
+    std::size_t n = std::fread(into, 1, kRecordSize, file_);
+    if (n != kRecordSize && std::ferror(file_)) throw FileError(path_, "Can not read file");
+    return n;
+  }
+  void Close() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+};
+
+using LayoutWriter = void (*)(const TKorvalener&, TextWriter&, std::int32_t);
+
+LayoutWriter ChooseLayout(const std::string& out_format) {
+  if (out_format == "MEDSTATDRG" || out_format == "MEDSTATDRG17") return WriteMedstatDrgLayout;
+  if (out_format == "DRGPRF") return WriteDrgPrfLayout;
+  return WriteDefaultLayout;
+}
+
+// Ends the loop on a case that cannot be completed: drops its partial line, closes the files
+// (keeping the lines of the earlier cases), names the case and the reason, and stops the run
+// with exit code 1.
+[[noreturn]] void StopAtCase(const TKorvalener& run, GrouperOutputFile& gro, TextWriter& out,
+                             std::string_view what, std::int64_t number, std::string_view reason) {
+  out.DiscardRecord();
+  gro.Close();
+  std::string file = out.path();
+  try {
+    out.Close();
+  } catch (const FileError&) {
+    out.Abandon();
+  }
+  std::string line(what);
+  line.append(" ")
+      .append(std::to_string(number))
+      .append(" (case id \"")
+      .append(run.CaseRecord.CaseId.view())
+      .append("\") not completed: ")
+      .append(reason)
+      .append("; the result file ")
+      .append(file)
+      .append(" ends before it.");
+  Say(run, line);
+  std::fprintf(stderr, "%s\n", line.c_str());
+  throw OrderlyStop(1);
+}
+
+// One full result line per case line. The grouper wrote one output record per case line, in
+// the same order; a case line without a whole record stops the loop rather than grouping the
+// case against bytes left from an earlier record.
+void CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out) {
+  LineReader text;
+  if (!text.Open(run.CaseTextFileName)) {
+    throw FileError(run.CaseTextFileName, "Can not open case text");
+  }
+  std::int64_t number = 0;
+  for (;;) {
+    ++number;
+    run.CaseRecord.CaseId.clear();  // a read failure must not name the previous case
+    out.BeginRecord();
+    try {
+      std::size_t got = gro.Read(run.RecordBuffer.data());
+      ReadCaseLine(run, text.ReadLine());
+      if (got != kRecordSize) {
+        std::string reason = "no whole grouper output record for this case in " + gro.path();
+        StopAtCase(run, gro, out, "Case", number, reason);
+      }
+      ComputeSpg(run);
+      CompleteResult(run);
+      WriteCaseFields(run, out);
+      WriteResultFields(run, out);
+      out.CommitRecord();
+    } catch (const std::exception& e) {
+      StopAtCase(run, gro, out, "Case", number, e.what());
+    }
+    // The end test follows each case, so an empty case text still gives one (empty) case.
+    if (text.AtEnd()) break;
+  }
+  text.Close();
+}
+
+// Short result lines for the case record filled before the grouper ran: one result for each
+// whole grouper output record (the case, then its variants); a trailing part-record is ignored.
+void RecordLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out) {
+  const LayoutWriter write = ChooseLayout(run.OutFormat);
+  std::int32_t record = 0;
+  for (;;) {
+    std::size_t got = 0;
+    try {
+      got = gro.Read(run.RecordBuffer.data());
+    } catch (const std::exception& e) {
+      StopAtCase(run, gro, out, "Grouper output record", std::int64_t{record} + 1, e.what());
+    }
+    if (got != kRecordSize) break;
+    out.BeginRecord();
+    try {
+      ComputeSpg(run);
+      CompleteResult(run);
+      write(run, out, record);
+      out.CommitRecord();
+    } catch (const std::exception& e) {
+      StopAtCase(run, gro, out, "Grouper output record", std::int64_t{record} + 1, e.what());
+    }
+    ++record;
+  }
+}
+
+}  // namespace
+
+void CalculateSpg(TKorvalener& run) {
+  Say(run, "Calculating SPG...");
+  GrouperOutputFile gro;
+  gro.Open(run.GrouperOutputFileName);
+  TextWriter out;
+  if (!out.Create(run.OutFileName)) throw FileError(run.OutFileName, "Can not create result file");
+  if (run.InFormat == "MS" || run.InFormat == "DRG") {
+    CaseTextLoop(run, gro, out);
+  } else {
+    RecordLoop(run, gro, out);
+  }
+  gro.Close();
+  out.Close();
+}
 
 }  // namespace korval

@@ -2,10 +2,164 @@
 
 namespace korval {
 
-// Not built yet.
-void WriteResultFields(const TKorvalener&, TextWriter&) {}
-void WriteDefaultLayout(const TKorvalener&, TextWriter&, std::int32_t) {}
-void WriteMedstatDrgLayout(const TKorvalener&, TextWriter&, std::int32_t) {}
-void WriteDrgPrfLayout(const TKorvalener&, TextWriter&, std::int32_t) {}
+namespace {
+
+// Sub-fields of a group are joined by "^": a "^" before every sub-field but the first.
+class Group {
+ public:
+  explicit Group(TextWriter& out) : out_(out) {}
+  Group& operator<<(std::string_view part) {
+    if (!first_) out_.Write('^');
+    first_ = false;
+    out_.Write(part);
+    return *this;
+  }
+
+ private:
+  TextWriter& out_;
+  bool first_ = true;
+};
+
+bool WritesTableGroups(char language) { return language == 'D' || language == 'F'; }
+
+// Group A: the final group's row in the order of its columns.
+void WriteGroupA(const TSPGRec& rec, TextWriter& out) {
+  Group g(out);
+  g << rec.DrgAttribute1 << rec.DrgAttribute3 << rec.DrgText << rec.FinalDrg << rec.DrgText2
+    << rec.CostWeight;
+  for (const auto& param : rec.CostWeightParams) g << param;
+}
+
+// Group B: further attributes and the three coded texts of the row.
+void WriteGroupB(const TSPGRec& rec, TextWriter& out) {
+  Group g(out);
+  g << rec.DrgAttribute2 << rec.DrgAttribute14Text;
+  for (const TDrgCodeText& ct : rec.DrgCodeTexts) g << ct.Code << ct.Text;
+}
+
+// Group C: the grouper's levels, then three sub-fields that nothing fills.
+void WriteGroupC(const TSPGRec& rec, TextWriter& out) {
+  Group g(out);
+  g << rec.DiagLevels << rec.MaxDiagLevel << rec.ProcLevels << rec.MaxProcLevel
+    << rec.ProcLevelCount << rec.SpgNote1 << rec.SpgNote2 << rec.SpgMark1;
+}
+
+// Group D: the SPG trace, then the used flags of the diagnoses and the procedures.
+void WriteGroupD(const TSPGRec& rec, TextWriter& out) {
+  out.Write(rec.SpgTrace);
+  out.Write(';');
+  out.Write(rec.DiagUsed);
+  out.Write('^');
+  out.Write(rec.ProcUsed);
+}
+
+// Positions 1 to 16 of the long line, shared by the three short layouts.
+void WriteLongLineStart(const TKorvalener& run, TextWriter& out) {
+  const TSPGRec& rec = run.CaseRecord;
+  out.Field(rec.CaseId);
+  out.Field(run.CostWeightVersion);
+  out.Field(run.GrouperVersion);
+  out.Field(run.ExtraVersion);
+  out.Field(rec.DrgAttribute3);
+  out.Field(rec.FinalDrg);
+  out.Field(rec.DrgText2);
+  out.Field(rec.StayDaysText);
+  out.Field(rec.StayHoursText);
+  out.Field(OutlierLetter(rec.OutlierFlag));
+  for (int i = 0; i < 4; ++i) out.Field(rec.CostWeightParams[static_cast<std::size_t>(i)]);
+  out.Field(rec.CostWeight);
+  out.Field(rec.EffectiveCostWeight);
+}
+
+// Positions 1 to 3 of the short line.
+void WriteShortLineStart(const TSPGRec& rec, TextWriter& out) {
+  out.Field(rec.FinalDrg);
+  out.Field(OutlierLetter(rec.OutlierFlag));
+  out.Field(rec.EffectiveCostWeight);
+}
+
+}  // namespace
+
+std::string_view OutlierLetter(std::string_view flag) {
+  if (flag == "1") return "I";
+  if (flag == "2") return "L";
+  if (flag == "3") return "H";
+  if (flag == "4") return "HH";
+  return {};
+}
+
+void WriteResultFields(const TKorvalener& run, TextWriter& out) {
+  const TSPGRec& rec = run.CaseRecord;
+  out.Field(rec.ProgramName);
+  out.Field(rec.ProgramVersion);
+  out.Field(rec.GrouperDrg);
+  out.Field(rec.GrouperVersionStamp);
+  out.Field(rec.DrgAttribute3);
+  out.Field(rec.FshFlag);
+  out.Field(rec.CostWeightVersionStamp);
+  out.Field(rec.FinalDrg);
+  out.Field(rec.CostWeight);
+  out.Field(rec.CostWeightVersionStamp6);
+  out.Field(rec.EffectiveCostWeight);
+  out.Field(rec.OutlierFlag);
+  out.Field(rec.StayDaysText);
+  out.Field(rec.StayHoursText);
+  out.Field(rec.LogicVersionStamp);
+  out.Field(rec.DrgAttribute15);
+  const bool groups = WritesTableGroups(run.Language);
+  if (groups) WriteGroupA(rec, out);
+  out.Write('|');
+  if (groups) WriteGroupB(rec, out);
+  out.Write('|');
+  out.Field(rec.StayDaysText2);
+  WriteGroupC(rec, out);
+  out.Write('|');
+  WriteGroupD(rec, out);
+  out.Write('|');
+  out.LineEnd();
+}
+
+void WriteDefaultLayout(const TKorvalener& run, TextWriter& out, std::int32_t record) {
+  const TSPGRec& rec = run.CaseRecord;
+  if (record == 0) {
+    WriteLongLineStart(run, out);
+    out.LineEnd();
+    if (run.OutFormat == "ordi") {
+      out.Field(rec.GrouperDrg);
+      out.LineEnd();
+    }
+  } else {
+    WriteShortLineStart(rec, out);
+    out.LineEnd();
+  }
+}
+
+void WriteMedstatDrgLayout(const TKorvalener& run, TextWriter& out, std::int32_t record) {
+  const TSPGRec& rec = run.CaseRecord;
+  if (record == 0) {
+    WriteLongLineStart(run, out);
+  } else {
+    WriteShortLineStart(rec, out);
+  }
+  out.Field(rec.GrouperDrg);
+  out.LineEnd();
+}
+
+void WriteDrgPrfLayout(const TKorvalener& run, TextWriter& out, std::int32_t record) {
+  const TSPGRec& rec = run.CaseRecord;
+  if (record == 0) {
+    WriteLongLineStart(run, out);
+    out.Field(rec.GrouperDrg);
+    out.Field(rec.DiagLevels);
+    out.Field(rec.MaxDiagLevel);
+    out.Field(rec.ProcLevels);
+    out.Field(rec.MaxProcLevel);
+    out.Field(rec.ProcLevelCount);
+  } else {
+    WriteShortLineStart(rec, out);
+    out.Field(rec.GrouperDrg);
+  }
+  out.LineEnd();
+}
 
 }  // namespace korval
