@@ -1,5 +1,149 @@
 #include "lookup/inxtool.h"
 
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "common/def_lookup.h"
+#include "lookup/index_source.h"
+#include "lookup/index_table.h"
+#include "lookup/index_writer.h"
+#include "lookup/read_mp_index.h"
+
 namespace korval {
-int InxtoolMain(int, char**) { return 2; }
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// How many source problems are listed before the rest are only counted.
+constexpr std::size_t kProblemsShown = 20;
+
+constexpr const char* kUsage =
+    "usage: inxtool build OUT.inx SOURCE.tsv [SOURCE.tsv ...] | get FILE.inx KEY COLUMN "
+    "[LANGUAGE] | dump FILE.inx";
+
+void Err(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
+int Usage(std::string_view problem = {}) {
+  if (!problem.empty()) Err(std::string("inxtool: ").append(problem));
+  Err(kUsage);
+  return kExitUsage;
+}
+
+void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// Flushes the standard output; a failed write (a full disk behind a redirection) must not pass
+// for success.
+int FinishOutput() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Err("inxtool: cannot write the standard output");
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+int Build(const std::string& out, const std::vector<std::string>& sources) {
+  for (const std::string& source : sources) {
+    if (SameFile(out, source)) {
+      Err("inxtool: " + out + " is also a source file; it is not overwritten");
+      return kExitFailed;
+    }
+  }
+  IndexSources read;
+  if (!ReadIndexSources(sources, read)) {
+    std::size_t shown = std::min(read.problems.size(), kProblemsShown);
+    for (std::size_t i = 0; i < shown; ++i) Err(read.problems[i]);
+    if (read.problems.size() > shown) {
+      Err("inxtool: ... and " + std::to_string(read.problems.size() - shown) + " more problems");
+    }
+    Err("inxtool: " + out + " not written");
+    return kExitFailed;
+  }
+  std::string error;
+  if (!WriteIndexFile(out, read.rows, read.names, error)) {
+    Err("inxtool: " + error);
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+int Get(const std::string& file, std::string_view key, std::string_view column_text,
+        std::string_view language) {
+  std::int32_t column = 0;
+  auto [end, ec] =
+      std::from_chars(column_text.data(), column_text.data() + column_text.size(), column);
+  if (ec != std::errc() || end != column_text.data() + column_text.size()) {
+    return Usage("COLUMN must be a whole number, not \"" + std::string(column_text) + "\"");
+  }
+  if (language.size() != 1) {
+    return Usage("LANGUAGE must be one character, not \"" + std::string(language) + "\"");
+  }
+  IndexHandle handle = ReadMPIndex_Open(file.c_str());
+  if (!ReadMPIndex_IsOpen(handle)) {
+    Err("inxtool: cannot open the index file " + ReadMPIndex_LastError());
+    return kExitFailed;
+  }
+  // The language shift adds one to the column; past the largest number there is no column.
+  bool shifted = language[0] != 'D' && language[0] != 'd';
+  if (!(shifted && column == std::numeric_limits<std::int32_t>::max())) {
+    Out(LookupColumn(handle, key, column, language[0]));
+  }
+  Out("\n");
+  ReadMPIndex_Close(handle);
+  return FinishOutput();
+}
+
+int Dump(const std::string& file) {
+  IndexTable table;
+  std::string error;
+  if (!table.Load(file.c_str(), error)) {
+    Err("inxtool: cannot open the index file " + file + ": " + error);
+    return kExitFailed;
+  }
+  table.ForEachRow([](const IndexTable::RowView& row) {
+    Out(row.key());
+    for (std::uint32_t c = 1; c <= row.column_count(); ++c) {
+      Out("\t");
+      Out(row.Column(c));
+    }
+    Out("\n");
+  });
+  return FinishOutput();
+}
+
+}  // namespace
+
+int InxtoolMain(int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  if (args.empty()) return Usage();
+  const std::string& command = args[0];
+  if (command == "build" && args.size() >= 3) {
+    return Build(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+  }
+  if (command == "get" && (args.size() == 4 || args.size() == 5)) {
+    return Get(args[1], args[2], args[3], args.size() == 5 ? args[4] : std::string("D"));
+  }
+  if (command == "dump" && args.size() == 2) return Dump(args[1]);
+  if (command != "build" && command != "get" && command != "dump") {
+    return Usage("unknown command \"" + command + "\"");
+  }
+  return Usage("wrong number of arguments for " + command);
+}
+
 }  // namespace korval

@@ -1,4 +1,16 @@
-// inxtool: builds, queries and dumps index files.
+// inxtool: builds, queries and dumps index files (`.inx`).
+//
+//   inxtool build OUT.inx SOURCE.tsv [SOURCE.tsv ...]
+//       Reads the TSV sources (see lookup/index_source.h) and writes OUT.inx whole or not at all.
+//       A source problem is reported as "FILE:LINE: reason" on the standard error; then nothing
+//       is written and an existing OUT.inx stays as it was.
+//   inxtool get FILE.inx KEY COLUMN [LANGUAGE]
+//       Prints what LookupColumn returns for KEY and COLUMN in LANGUAGE (default D), then LF.
+//   inxtool dump FILE.inx
+//       Prints the rows as TSV (key, then its columns; LF line ends) in the order of the file.
+//
+// Exit codes: 0 done; 1 a file cannot be read or written, or the sources were refused; 2 wrong
+// command line (the usage line is printed on the standard error).
 #pragma once
 
 namespace korval {

@@ -1,10 +1,83 @@
 #include "lookup/read_mp_index.h"
 
-// Placeholder until the index library lands: every open fails.
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "lookup/index_table.h"
+
 namespace korval {
-IndexHandle ReadMPIndex_Open(const char*) { return 0; }
-void ReadMPIndex_GetIndexCol(char*, IndexHandle, const char*, std::int32_t) {}
-void ReadMPIndex_Close(IndexHandle) {}
-bool ReadMPIndex_IsOpen(IndexHandle) { return false; }
-std::string ReadMPIndex_LastError() { return "index library not built"; }
+
+namespace {
+
+// Open indexes by handle - 1. A closed index leaves a null entry, and handles are never reused,
+// so a handle kept after its close reads as empty instead of reading another file's rows.
+// Handle 0 is the handle of every failed open. One thread: the engine does all lookups on its
+// main thread.
+std::vector<std::unique_ptr<IndexTable>>& Tables() {
+  static std::vector<std::unique_ptr<IndexTable>> tables;
+  return tables;
+}
+
+std::string& LastError() {
+  static std::string error;
+  return error;
+}
+
+const IndexTable* TableOf(IndexHandle handle) {
+  auto& tables = Tables();
+  if (handle < 1 || static_cast<std::size_t>(handle) > tables.size()) return nullptr;
+  return tables[static_cast<std::size_t>(handle) - 1].get();
+}
+
+}  // namespace
+
+IndexHandle ReadMPIndex_Open(const char* path) {
+  std::string name = path == nullptr ? std::string() : std::string(path);
+  if (name.empty()) {
+    LastError() = "(no file name): no index file named";
+    return 0;
+  }
+  auto& tables = Tables();
+  if (tables.size() >= static_cast<std::size_t>(std::numeric_limits<IndexHandle>::max())) {
+    LastError() = name + ": too many index files opened";
+    return 0;
+  }
+  auto table = std::make_unique<IndexTable>();
+  std::string error;
+  if (!table->Load(path, error)) {
+    LastError() = name + ": " + error;
+    return 0;
+  }
+  tables.push_back(std::move(table));
+  return static_cast<IndexHandle>(tables.size());
+}
+
+void ReadMPIndex_GetIndexCol(char* result, IndexHandle handle, const char* key,
+                             std::int32_t column) {
+  const IndexTable* table = TableOf(handle);
+  if (table == nullptr || result == nullptr || key == nullptr) return;
+  // A longer key cannot be in the index; it is never cut to fit, which could match another key.
+  std::size_t key_size = ::strnlen(key, kIndexKeyMax + 1);
+  if (key_size > static_cast<std::size_t>(kIndexKeyMax)) return;
+  IndexTable::RowView row;
+  if (!table->Find(std::string_view(key, key_size), row)) return;
+  std::string_view text = row.Column(column);
+  if (text.size() > static_cast<std::size_t>(kIndexResultMax))
+    text = text.substr(0, kIndexResultMax);
+  std::memcpy(result, text.data(), text.size());
+  result[text.size()] = '\0';
+}
+
+void ReadMPIndex_Close(IndexHandle handle) {
+  auto& tables = Tables();
+  if (handle < 1 || static_cast<std::size_t>(handle) > tables.size()) return;
+  tables[static_cast<std::size_t>(handle) - 1].reset();
+}
+
+bool ReadMPIndex_IsOpen(IndexHandle handle) { return TableOf(handle) != nullptr; }
+
+std::string ReadMPIndex_LastError() { return LastError(); }
+
 }  // namespace korval

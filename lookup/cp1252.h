@@ -1,0 +1,20 @@
+// Conversion between code page 1252 (the bytes of every text the engine handles) and UTF-8 (how
+// index files store their texts, so that the sqlite3 shell shows umlauts and accents as such).
+// The five bytes that code page 1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) travel as
+// the control characters U+0081 ... U+009D, so every byte string survives the round trip.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korval {
+
+// Appends the UTF-8 form of the code page 1252 bytes `text` to `out`.
+void AppendCp1252AsUtf8(std::string_view text, std::string& out);
+
+// Appends the code page 1252 bytes of the UTF-8 text `text` to `out`. Returns false (with `out`
+// holding a partial result) when `text` is not valid UTF-8 or holds a character that code page
+// 1252 does not have.
+bool AppendUtf8AsCp1252(std::string_view text, std::string& out);
+
+}  // namespace korval

@@ -1,0 +1,145 @@
+#include "lookup/index_writer.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "lookup/cp1252.h"
+#include "lookup/index_schema.h"
+
+namespace korval {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A name beside `path` that no other file has, for the file being written.
+std::string TemporaryNameBeside(const std::string& path) {
+  std::random_device random;
+  for (;;) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".tmp-%08x%08x", random(), random());
+    std::string name = path + suffix;
+    std::error_code ec;
+    if (!fs::exists(name, ec)) return name;
+  }
+}
+
+// Owns the database connection and its statements while the file is written.
+class Writer {
+ public:
+  explicit Writer(std::string temp) : temp_(std::move(temp)) {}
+  ~Writer() {
+    sqlite3_finalize(insert_);
+    sqlite3_close(db_);
+  }
+
+  bool Write(const std::vector<IndexRow>& rows, const std::vector<std::string>& sources) {
+    if (sqlite3_open_v2(temp_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+      return Fail();
+    }
+    // The file is new and private until the rename, so there is nothing for a journal to protect;
+    // the commit still reaches the disk before the rename makes the file visible.
+    if (!Exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=NORMAL; BEGIN;") ||
+        !Exec(kIndexSchemaSql)) {
+      return false;
+    }
+    if (!Meta("format", kIndexFormatName) ||
+        !Meta("format_version", std::to_string(kIndexFormatVersion)) ||
+        !Meta("row_count", std::to_string(rows.size()))) {
+      return false;
+    }
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      std::string name;
+      AppendCp1252AsUtf8(sources[i], name);
+      if (!Meta("source_" + std::to_string(i + 1), name)) return false;
+    }
+    if (sqlite3_prepare_v2(db_, "INSERT INTO rows(seq, key, column_count, columns) VALUES(?,?,?,?)",
+                           -1, &insert_, nullptr) != SQLITE_OK) {
+      return Fail();
+    }
+    std::string key, columns;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const IndexRow& row = rows[i];
+      key.clear();
+      columns.clear();
+      AppendCp1252AsUtf8(row.key, key);
+      for (std::size_t c = 0; c < row.columns.size(); ++c) {
+        if (c > 0) columns.push_back('\t');
+        AppendCp1252AsUtf8(row.columns[c], columns);
+      }
+      sqlite3_bind_int64(insert_, 1, static_cast<sqlite3_int64>(i + 1));
+      sqlite3_bind_text(insert_, 2, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      sqlite3_bind_int64(insert_, 3, static_cast<sqlite3_int64>(row.columns.size()));
+      sqlite3_bind_text(insert_, 4, columns.data(), static_cast<int>(columns.size()),
+                        SQLITE_STATIC);
+      if (sqlite3_step(insert_) != SQLITE_DONE) return Fail();
+      sqlite3_reset(insert_);
+    }
+    sqlite3_finalize(insert_);
+    insert_ = nullptr;
+    if (!Exec("COMMIT;")) return false;
+    if (sqlite3_close(db_) != SQLITE_OK) return Fail();
+    db_ = nullptr;
+    return true;
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  bool Exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || Fail();
+  }
+
+  bool Meta(const std::string& name, const std::string& value) {
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db_, "INSERT INTO meta(name, value) VALUES(?,?)", -1, &st,
+                                 nullptr) == SQLITE_OK;
+    if (ok) {
+      sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+      sqlite3_bind_text(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+      ok = sqlite3_step(st) == SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    return ok || Fail();
+  }
+
+  bool Fail() {
+    error_ = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+    return false;
+  }
+
+  std::string temp_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+  std::string error_;
+};
+
+}  // namespace
+
+bool WriteIndexFile(const std::string& path, const std::vector<IndexRow>& rows,
+                    const std::vector<std::string>& sources, std::string& error) {
+  std::string temp = TemporaryNameBeside(path);
+  bool written;
+  {
+    Writer writer(temp);
+    written = writer.Write(rows, sources);
+    if (!written) error = temp + ": cannot write the index: " + writer.error();
+  }
+  std::error_code ec;
+  if (written) {
+    fs::rename(temp, path, ec);
+    if (ec) error = path + ": cannot replace it with the new index: " + ec.message();
+  }
+  if (!written || ec) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace korval
