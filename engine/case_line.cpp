@@ -1,9 +1,148 @@
 #include "engine/case_line.h"
 
+#include "common/korval_global.h"
+#include "engine/code_normalise.h"
+
 namespace korval {
 
-// Not built yet.
-void ReadCaseLine(TKorvalener& run, std::string_view) { ResetCase(run); }
-void WriteCaseFields(const TKorvalener&, TextWriter&) {}
+namespace {
+
+// Calls `fn` on case fields 1 to 29 in the order of the line. Reader and writer share it, so
+// the two cannot drift apart.
+template <typename Record, typename Fn>
+void ForEachHeadField(Record& r, Fn&& fn) {
+  fn(r.LayoutTag);
+  fn(r.CaseId);
+  fn(r.InputKind);
+  fn(r.AuxField4);
+  fn(r.WriterTag);
+  fn(r.MbField2);
+  fn(r.MbField3);
+  fn(r.MbField4);
+  fn(r.CaseIdCopy);
+  fn(r.MbField6);
+  fn(r.Sex);
+  fn(r.BirthDate);
+  fn(r.Age);
+  fn(r.MbField14);
+  fn(r.MbField15);
+  fn(r.AdmissionDate);
+  fn(r.MbField17);
+  fn(r.AdmissionType);
+  fn(r.MbField19);
+  fn(r.MbField20);
+  fn(r.MbField21);
+  fn(r.MbField22);
+  fn(r.LeaveHours);
+  fn(r.MbField24);
+  fn(r.MbField25);
+  fn(r.DischargeDate);
+  fn(r.DischargeDecision);
+  fn(r.DischargeDestination);
+  fn(r.DischargeTreatment);
+}
+
+// The digit d of a two-digit code "0d" when d is one of `digits`; 0 otherwise.
+char ZeroLedDigit(std::string_view code, std::string_view digits) {
+  if (code.size() == 2 && code[0] == '0' && digits.find(code[1]) != std::string_view::npos) {
+    return code[1];
+  }
+  return 0;
+}
+
+template <std::size_t N>
+void SetDigit(FixedText<N>& field, char digit) {
+  field = std::string_view(&digit, 1);
+}
+
+// Cases keyed in by hand ("P") carry the two-digit codes of the statistics forms; the grouper
+// and the SPG rules expect the one-digit codes.
+void ConvertTwoDigitCodes(TSPGRec& r) {
+  if (char d = ZeroLedDigit(r.Sex, "12")) {
+    SetDigit(r.Sex, d);
+  } else {
+    SetDigit(r.Sex, '9');  // unknown sex
+  }
+
+  // An admission type may carry a second code after "^"; a transfer ("03") there decides.
+  std::string_view type = r.AdmissionType.view();
+  std::size_t caret = type.find('^');
+  if (caret != std::string_view::npos) {
+    if (type.substr(caret + 1) == "03") {
+      type = "03";
+    } else {
+      type = type.substr(0, caret);
+    }
+  }
+  if (char d = ZeroLedDigit(type, "12389")) SetDigit(r.AdmissionType, d);
+
+  std::string_view decision = r.DischargeDecision.view();
+  if (decision == "11") {
+    SetDigit(r.DischargeDecision, '1');
+  } else if (decision == "05" || decision == "06") {
+    // Died: there is no stay and no treatment after discharge.
+    SetDigit(r.DischargeDecision, '5');
+    SetDigit(r.DischargeDestination, '0');
+    SetDigit(r.DischargeTreatment, '0');
+    return;
+  } else if (char d = ZeroLedDigit(decision, "12389")) {
+    SetDigit(r.DischargeDecision, d);
+  }
+
+  std::string_view destination = r.DischargeDestination.view();
+  if (destination == "10" || destination == "16") {
+    SetDigit(r.DischargeDestination, '6');
+  } else if (char d = ZeroLedDigit(destination, "123456789")) {
+    SetDigit(r.DischargeDestination, d);
+  }
+
+  if (char d = ZeroLedDigit(r.DischargeTreatment, "1234589")) SetDigit(r.DischargeTreatment, d);
+}
+
+}  // namespace
+
+void ReadCaseLine(TKorvalener& run, std::string_view line) {
+  ResetCase(run);
+  TSPGRec& r = run.CaseRecord;
+  ForEachHeadField(r, [&line](auto& field) { field = SplitField(line); });
+
+  const bool full = r.LayoutTag == kFullLayoutTag;
+  const int diagnoses = full ? kFullLayoutDiagnoses : kShortLayoutDiagnoses;
+  const int procedures = full ? kFullLayoutProcedures : kShortLayoutProcedures;
+  for (int i = 0; i < diagnoses; ++i) StoreNormalisedDiagnosis(run, SplitField(line), r.Diagnoses[i]);
+  r.DiagnosisSystem = SplitField(line);
+  StoreNormalisedProcedure(run, SplitField(line), r.Procedures[0]);
+  r.ProcedureExtra = SplitField(line);
+  for (int i = 1; i < procedures; ++i) StoreNormalisedProcedure(run, SplitField(line), r.Procedures[i]);
+  ApplyZCodeRule(run);
+
+  r.ProcedureSystem = SplitField(line);
+  r.BirthWeight = SplitField(line);
+  r.MfField2 = SplitField(line);
+  r.AuxFlag = SplitField(line);
+  for (auto& extra : r.ExtraFields) extra = SplitField(line);
+
+  if (r.InputKind == "P") {
+    ConvertTwoDigitCodes(r);
+  } else if (r.InputKind == "F" || r.InputKind == "f") {
+    // French DRG texts for this case and every later one of the run.
+    run.Language = 'F';
+  }
+}
+
+void WriteCaseFields(const TKorvalener& run, TextWriter& out) {
+  const TSPGRec& r = run.CaseRecord;
+  ForEachHeadField(r, [&out](const auto& field) { out.Field(field.view()); });
+  for (int i = 0; i < kFullLayoutDiagnoses; ++i) out.Field(r.Diagnoses[i].view());
+  out.Field(r.DiagnosisSystem.view());
+  out.Field(r.Procedures[0].view());
+  out.Field(r.ProcedureExtra.view());
+  for (int i = 1; i < kFullLayoutProcedures; ++i) out.Field(r.Procedures[i].view());
+  out.Field(r.ProcedureSystem.view());
+  out.Field(r.BirthWeight.view());
+  out.Field(r.MfField2.view());
+  out.Field(r.AuxFlag.view());
+  for (const auto& extra : r.ExtraFields) out.Field(extra.view());
+}
 
 }  // namespace korval

@@ -9,11 +9,21 @@
 
 namespace korval {
 
-// Resets the case record and fills it from one line (without its line end); may switch the
-// run's Language to 'F'. Never fails.
+// Field 1 beginning with this tag marks the full layout: 51 diagnosis and 100 procedure fields,
+// 196 fields in all. Any other tag gives the short layout: 30 and 30, 105 fields in all.
+inline constexpr std::string_view kFullLayoutTag = "DRG09";
+inline constexpr int kFullLayoutDiagnoses = 51;
+inline constexpr int kFullLayoutProcedures = 100;
+inline constexpr int kShortLayoutDiagnoses = 30;
+inline constexpr int kShortLayoutProcedures = 30;
+inline constexpr int kCaseFieldCount = 196;
+
+// Resets the case record and fills it from one line (without its line end): codes normalised,
+// the Z-code rule applied, the two-digit codes of an "P" line converted. An "F" or "f" line
+// switches the run's Language to 'F' for the rest of the run. Never fails.
 void ReadCaseLine(TKorvalener& run, std::string_view line);
 // Writes the case record as the 196 fields of the full layout, each followed by "|", and no
-// line end.
+// line end. The layout tag is written as stored, whatever layout it names.
 void WriteCaseFields(const TKorvalener& run, TextWriter& out);
 
 }  // namespace korval

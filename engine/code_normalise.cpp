@@ -1,10 +1,118 @@
 #include "engine/code_normalise.h"
 
+#include <cstring>
+
+#include "common/def_lookup.h"
+
 namespace korval {
 
-// Not built yet: codes pass unchanged.
-std::string NormaliseDiagnosis(const TKorvalener&, std::string_view code) { return std::string(code); }
-std::string NormaliseProcedure(const TKorvalener&, std::string_view code) { return std::string(code); }
-void ApplyZCodeRule(TKorvalener&) {}
+namespace {
+
+// A code with its dots removed. A code without dots (the usual case) is viewed in place; a
+// dotted one is copied into a small buffer, or onto the heap when it is unusually long.
+class DotlessCode {
+ public:
+  explicit DotlessCode(std::string_view code) {
+    if (code.find('.') == std::string_view::npos) {
+      view_ = code;
+      return;
+    }
+    char* out = small_;
+    if (code.size() > sizeof small_) {
+      long_.resize(code.size());
+      out = long_.data();
+    }
+    std::size_t n = 0;
+    for (char c : code) {
+      if (c != '.') out[n++] = c;
+    }
+    view_ = std::string_view(out, n);
+  }
+  DotlessCode(const DotlessCode&) = delete;
+  DotlessCode& operator=(const DotlessCode&) = delete;
+
+  std::string_view view() const { return view_; }
+
+ private:
+  char small_[64];
+  std::string long_;
+  std::string_view view_;
+};
+
+// The mapping of `code` in dom.inx column 2, or `code` itself when there is none. A code whose
+// key would not fit an index key is not looked up: cutting the key could match another code.
+// The result may view the lookup buffer: use it before the next lookup.
+std::string_view Mapped(const TKorvalener& run, std::string_view prefix, std::string_view code) {
+  if (code.empty()) return code;
+  std::size_t key_size = prefix.size() + code.size();
+  if (key_size > static_cast<std::size_t>(kIndexKeyMax)) return code;
+  char key[kIndexKeyMax];
+  std::memcpy(key, prefix.data(), prefix.size());
+  std::memcpy(key + prefix.size(), code.data(), code.size());
+  std::string_view found = LookupColumn(run.DomIndex, std::string_view(key, key_size), kMapColumn, 'D');
+  return found.empty() ? code : found;
+}
+
+// The normalised diagnosis; may view `dotless` or the lookup buffer.
+std::string_view DiagnosisView(const TKorvalener& run, const DotlessCode& dotless) {
+  if (!run.GrouperMinorAbove8) return dotless.view();
+  return Mapped(run, kDiagnosisMapPrefix, dotless.view());
+}
+
+// The normalised procedure; may view `dotless` or the lookup buffer.
+std::string_view ProcedureView(const TKorvalener& run, const DotlessCode& dotless) {
+  if (!run.GrouperMinorAbove8) return dotless.view();
+  std::string_view result = dotless.view();
+  if (run.GrouperMinorAbove10) result = Mapped(run, kProcedureMapPrefix, result);
+  return result.substr(0, kShortProcedureLength);
+}
+
+bool IsZ51(const FixedText<12>& code) {
+  return code == "Z510" || code == "Z511" || code == "Z512";
+}
+
+// The rule looks at the principal diagnosis and the 50 entries after it.
+constexpr int kZRuleLastEntry = 50;
+
+}  // namespace
+
+std::string NormaliseDiagnosis(const TKorvalener& run, std::string_view code) {
+  DotlessCode dotless(code);
+  return std::string(DiagnosisView(run, dotless));
+}
+
+std::string NormaliseProcedure(const TKorvalener& run, std::string_view code) {
+  DotlessCode dotless(code);
+  return std::string(ProcedureView(run, dotless));
+}
+
+void StoreNormalisedDiagnosis(const TKorvalener& run, std::string_view code,
+                              FixedText<12>& entry) {
+  DotlessCode dotless(code);
+  entry = DiagnosisView(run, dotless);
+}
+
+void StoreNormalisedProcedure(const TKorvalener& run, std::string_view code,
+                              FixedText<12>& entry) {
+  DotlessCode dotless(code);
+  entry = ProcedureView(run, dotless);
+}
+
+void ApplyZCodeRule(TKorvalener& run) {
+  if (!run.GrouperMinorAbove8) return;
+  auto& dx = run.CaseRecord.Diagnoses;
+  // A follow-up care code (Z47.0) takes the place of the principal diagnosis.
+  for (int i = 1; i <= kZRuleLastEntry; ++i) {
+    if (dx[i] == "Z470") {
+      dx[0] = dx[i];
+      dx[i].clear();
+    }
+  }
+  // A radio- or chemotherapy session code (Z51.0 to Z51.2) changes places with the principal
+  // diagnosis; with several of them the last one ends up as principal.
+  for (int i = 1; i <= kZRuleLastEntry; ++i) {
+    if (IsZ51(dx[i])) std::swap(dx[0], dx[i]);
+  }
+}
 
 }  // namespace korval

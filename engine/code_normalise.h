@@ -1,18 +1,44 @@
 // Code normalisation: diagnosis and procedure codes lose their dots and, for grouper versions
 // 1.9 and later, are mapped through dom.inx; the principal-diagnosis rule for Z codes.
+//
+// Mapping keys are "cw6.0_YICD_" + code (diagnoses, from grouper 1.9 on) and "cw6.0_YCHOP_" +
+// code (procedures, from grouper 1.11 on), read in column 2. The prefix is fixed: it does not
+// follow the run's cost-weight version. A code whose key would be longer than an index key
+// (31 bytes) is never looked up and keeps its dotless form.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "common/fixed_text.h"
 #include "engine/korvalener.h"
 
 namespace korval {
 
+inline constexpr std::string_view kDiagnosisMapPrefix = "cw6.0_YICD_";
+inline constexpr std::string_view kProcedureMapPrefix = "cw6.0_YCHOP_";
+inline constexpr int kMapColumn = 2;
+// With grouper 1.9 and later a procedure code keeps at most this many characters.
+inline constexpr std::size_t kShortProcedureLength = 4;
+
+// The code without dots; with GrouperMinorAbove8 a non-empty code is replaced by its mapping
+// when dom.inx holds one.
 std::string NormaliseDiagnosis(const TKorvalener& run, std::string_view code);
+// The code without dots; with GrouperMinorAbove10 a non-empty code is replaced by its mapping
+// when dom.inx holds one; with GrouperMinorAbove8 the result is cut to 4 characters.
 std::string NormaliseProcedure(const TKorvalener& run, std::string_view code);
+
+// The same normalisations, stored straight into a code-list entry (cut to its 12 characters)
+// without building a string on the heap: the readers' hot path.
+void StoreNormalisedDiagnosis(const TKorvalener& run, std::string_view code,
+                              FixedText<12>& entry);
+void StoreNormalisedProcedure(const TKorvalener& run, std::string_view code,
+                              FixedText<12>& entry);
+
 // Rearranges the case record's diagnoses so that a "Z470" or a "Z510"/"Z511"/"Z512" code becomes
-// the principal diagnosis (grouper versions 1.9 and later only).
+// the principal diagnosis (grouper versions 1.9 and later only). A "Z470" among entries 1 to 50
+// replaces the principal diagnosis (which is dropped) and leaves its entry empty; then each
+// "Z510", "Z511" or "Z512" among entries 1 to 50, in order, changes places with entry 0.
 void ApplyZCodeRule(TKorvalener& run);
 
 }  // namespace korval

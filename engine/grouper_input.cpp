@@ -1,11 +1,115 @@
 #include "engine/grouper_input.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "common/errors.h"
+#include "common/text_file.h"
+#include "engine/case_line.h"
+
 namespace korval {
 
-// Not built yet.
-void ClearRecordBuffer(TKorvalener&) {}
-void WriteColumns(TKorvalener&, std::string_view, int, int) {}
-void BuildGrouperRecord(TKorvalener&) {}
-void WriteGrouperInput(TKorvalener&) {}
+namespace {
+
+// The case record's 51st diagnosis (entry 50) is put too, in the columns of the principal
+// procedure, which then overwrites it: the grouper sees 50 diagnoses.
+constexpr int kDiagnosesPut = 51;
+constexpr std::string_view kYearOnlyBirthDate = "0000";
+constexpr std::size_t kBirthWeightDigits = 4;
+
+// Puts a YYYYMMDD... date as DD/MM/YYYY. Hour and minute are dropped; parts beyond the end of a
+// short text are left out, so an empty date gives "//".
+void PutDate(TKorvalener& run, std::string_view date, Columns cols) {
+  char text[10];
+  std::size_t n = 0;
+  auto part = [&](std::size_t from, std::size_t length) {
+    if (from >= date.size()) return;
+    std::string_view p = date.substr(from, length);
+    std::memcpy(text + n, p.data(), p.size());
+    n += p.size();
+  };
+  part(6, 2);
+  text[n++] = '/';
+  part(4, 2);
+  text[n++] = '/';
+  part(0, 4);
+  WriteColumns(run, std::string_view(text, n), cols);
+}
+
+// Only the birth year is known when month and day are "0000"; the grouper then takes the age.
+bool BirthYearOnly(std::string_view birth_date) {
+  return birth_date.size() >= 8 && birth_date.substr(4, 4) == kYearOnlyBirthDate;
+}
+
+}  // namespace
+
+void ClearRecordBuffer(TKorvalener& run) {
+  run.RecordBuffer.fill(' ');
+  run.Column(kGrouperInputCrColumn) = '\r';
+  run.Column(kGrouperInputLfColumn) = '\n';
+}
+
+void WriteColumns(TKorvalener& run, std::string_view text, int first, int width) {
+  if (first < 1 || width <= 0 || first > kRecordBufferSize) return;
+  width = std::min(width, kRecordBufferSize - first + 1);
+  std::size_t w = static_cast<std::size_t>(width);
+  std::size_t n = std::min(text.size(), w);
+  char* to = &run.Column(first);
+  std::memcpy(to, text.data(), n);
+  std::memset(to + n, ' ', w - n);
+}
+
+void BuildGrouperRecord(TKorvalener& run) {
+  TSPGRec& r = run.CaseRecord;
+  ClearRecordBuffer(run);
+  for (int i = 0; i < kDiagnosesPut; ++i) WriteColumns(run, r.Diagnoses[i], GriDiagnosis(i));
+  for (int i = 0; i < kGriProcedures; ++i) WriteColumns(run, r.Procedures[i], GriProcedure(i));
+  PutDate(run, r.DischargeDate, kGriDischargeDate);
+  if (BirthYearOnly(r.BirthDate)) {
+    WriteColumns(run, r.Age, kGriAge);
+  } else {
+    PutDate(run, r.BirthDate, kGriBirthDate);
+  }
+  PutDate(run, r.AdmissionDate, kGriAdmissionDate);
+  WriteColumns(run, r.Sex, kGriSex);
+  if (r.BirthWeight.size() < kBirthWeightDigits) {
+    char padded[kBirthWeightDigits];
+    std::size_t zeros = kBirthWeightDigits - r.BirthWeight.size();
+    std::memset(padded, '0', zeros);
+    std::memcpy(padded + zeros, r.BirthWeight.data(), r.BirthWeight.size());
+    r.BirthWeight = std::string_view(padded, kBirthWeightDigits);
+  }
+  WriteColumns(run, r.BirthWeight, kGriBirthWeight);
+  WriteColumns(run, r.AdmissionType, kGriAdmissionType);
+  WriteColumns(run, r.DischargeDecision, kGriDischargeDecision);
+  WriteColumns(run, r.DischargeDestination, kGriDischargeDestination);
+  WriteColumns(run, r.DischargeTreatment, kGriDischargeTreatment);
+  WriteColumns(run, r.MbField6, kGriMbField6);
+}
+
+void WriteGrouperInput(TKorvalener& run) {
+  Say(run, "Createing GrouperInputFile...");
+  LineReader in;
+  if (!in.Open(run.CaseTextFileName)) {
+    Say(run, "Can not open inputfile: ", run.InFile);
+    throw OrderlyStop(1);
+  }
+  TextWriter out;
+  if (!out.Create(run.GrouperInputFileName)) {
+    Say(run, "Can not write GrouperInputFile: ", run.GrouperInputFileName);
+    throw OrderlyStop(1);
+  }
+  // Every line is a case, an empty one included; the end test follows each line, so an empty
+  // text still gives one record.
+  do {
+    std::string_view line = in.ReadLine();
+    ClearRecordBuffer(run);
+    ReadCaseLine(run, line);
+    BuildGrouperRecord(run);
+    out.Write(std::string_view(run.RecordBuffer.data(), kGrouperInputRecordSize));
+  } while (!in.AtEnd());
+  in.Close();
+  out.Close();
+}
 
 }  // namespace korval

@@ -1,9 +1,187 @@
 #include "engine/medstat_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "common/errors.h"
+#include "common/korval_global.h"
+#include "common/text_file.h"
+#include "engine/case_line.h"
+#include "engine/code_normalise.h"
+
 namespace korval {
 
-// Not built yet: the "MS" pipeline converts nothing.
-void DetectMedstatLayout(TKorvalener&) {}
-void ConvertMedstat(TKorvalener&) {}
+namespace {
+
+// Code counts of the two "MB" layouts.
+constexpr int kShortMbCodes = 10;
+constexpr int kLongMbCodes = 30;
+// An "MD" record carries the principal diagnosis and 50 more, the principal procedure and 99
+// more; every code field is followed by fields the engine does not read.
+constexpr int kMdDiagnoses = 51;
+constexpr int kMdProcedures = 100;
+constexpr int kMdSkippedAfterDiagnosis = 2;
+constexpr int kMdSkippedAfterProcedure = 4;
+// Field 7 of an "MN" record is the birth weight in grams.
+constexpr int kMnWeightField = 7;
+constexpr std::size_t kBirthWeightDigits = 4;
+
+constexpr std::string_view kCaseInputKind = "B";
+constexpr std::string_view kDiagnosisSystem = "ICD";
+constexpr std::string_view kProcedureSystem = "CHOP";
+
+void Skip(std::string_view& line, int fields) {
+  for (int i = 0; i < fields; ++i) SplitField(line);
+}
+
+[[noreturn]] void CannotOpenInput(const TKorvalener& run) {
+  Say(run, "Can not open inputfile: ", run.InFile);
+  throw OrderlyStop(1);
+}
+
+// "MB": a new case with its data, its first diagnoses and procedures.
+void ReadMbRecord(TKorvalener& run, std::string_view line) {
+  ResetCase(run);
+  TSPGRec& r = run.CaseRecord;
+  r.LayoutTag = kFullLayoutTag;
+  r.WriterTag = kMedstatWriterTag;
+  Skip(line, 1);  // record type
+  r.MbField2 = SplitField(line);
+  r.MbField3 = SplitField(line);
+  r.MbField4 = SplitField(line);
+  std::string_view case_id = SplitField(line);
+  r.CaseId = case_id;
+  r.CaseIdCopy = case_id;
+  r.InputKind = kCaseInputKind;
+  r.MbField6 = SplitField(line);
+  Skip(line, 4);  // fields 7 to 10
+  r.Sex = SplitField(line);
+  r.BirthDate = SplitField(line);
+  r.Age = SplitField(line);
+  r.MbField14 = SplitField(line);
+  r.MbField15 = SplitField(line);
+  r.AdmissionDate = SplitField(line);
+  r.MbField17 = SplitField(line);
+  r.AdmissionType = SplitField(line);
+  r.MbField19 = SplitField(line);
+  r.MbField20 = SplitField(line);
+  r.MbField21 = SplitField(line);
+  r.MbField22 = SplitField(line);
+  r.LeaveHours = SplitField(line);
+  r.MbField24 = SplitField(line);
+  r.MbField25 = SplitField(line);
+  r.DischargeDate = SplitField(line);
+  r.DischargeDecision = SplitField(line);
+  r.DischargeDestination = SplitField(line);
+  r.DischargeTreatment = SplitField(line);
+
+  const int codes = run.MedstatLongLayout ? kLongMbCodes : kShortMbCodes;
+  for (int i = 0; i < codes; ++i) StoreNormalisedDiagnosis(run, SplitField(line), r.Diagnoses[i]);
+  r.DiagnosisSystem = kDiagnosisSystem;
+  StoreNormalisedProcedure(run, SplitField(line), r.Procedures[0]);
+  r.ProcedureExtra = SplitField(line);
+  for (int i = 1; i < codes; ++i) StoreNormalisedProcedure(run, SplitField(line), r.Procedures[i]);
+  r.ProcedureSystem = kProcedureSystem;
+  ApplyZCodeRule(run);
+}
+
+// "MD": the case's full code lists, replacing those of the "MB" record (and of an earlier
+// "MD" record) entirely.
+void ReadMdRecord(TKorvalener& run, std::string_view line) {
+  TSPGRec& r = run.CaseRecord;
+  Skip(line, 3);
+  StoreNormalisedDiagnosis(run, SplitField(line), r.Diagnoses[0]);
+  Skip(line, 2);
+  StoreNormalisedDiagnosis(run, SplitField(line), r.Diagnoses[1]);
+  for (int i = 2; i < kMdDiagnoses; ++i) {
+    StoreNormalisedDiagnosis(run, SplitField(line), r.Diagnoses[i]);
+    Skip(line, kMdSkippedAfterDiagnosis);
+  }
+  StoreNormalisedProcedure(run, SplitField(line), r.Procedures[0]);
+  Skip(line, 1);
+  r.ProcedureExtra = SplitField(line);
+  Skip(line, 2);
+  for (int i = 1; i < kMdProcedures; ++i) {
+    StoreNormalisedProcedure(run, SplitField(line), r.Procedures[i]);
+    Skip(line, kMdSkippedAfterProcedure);
+  }
+  ApplyZCodeRule(run);
+}
+
+// "MN": the birth weight of a newborn, zero-padded to four digits.
+void ReadMnRecord(TKorvalener& run, std::string_view line) {
+  Skip(line, kMnWeightField - 1);
+  FixedText<4>& weight = run.CaseRecord.BirthWeight;
+  weight = SplitField(line);
+  if (weight.size() < kBirthWeightDigits) {
+    char padded[kBirthWeightDigits];
+    std::size_t zeros = kBirthWeightDigits - weight.size();
+    std::memset(padded, '0', zeros);
+    std::memcpy(padded + zeros, weight.data(), weight.size());
+    weight = std::string_view(padded, kBirthWeightDigits);
+  }
+}
+
+// "MF": one more value carried to the output.
+void ReadMfRecord(TKorvalener& run, std::string_view line) {
+  Skip(line, 1);
+  run.CaseRecord.MfField2 = SplitField(line);
+}
+
+void WriteCase(const TKorvalener& run, TextWriter& out) {
+  WriteCaseFields(run, out);
+  out.LineEnd();
+}
+
+}  // namespace
+
+void DetectMedstatLayout(TKorvalener& run) {
+  LineReader in;
+  if (!in.Open(run.InFile)) CannotOpenInput(run);
+  try {
+    for (int i = 0; i < kLayoutProbeLines && !in.AtEnd(); ++i) {
+      std::string_view line = in.ReadLine();
+      if (line.substr(0, 3) == "MB|") {
+        run.MedstatLongLayout = std::count(line.begin(), line.end(), '|') == kLongMbSeparators;
+        break;
+      }
+    }
+  } catch (const FileError&) {
+    CannotOpenInput(run);  // a file that cannot be read is reported like one that cannot be opened
+  }
+  in.Close();
+}
+
+void ConvertMedstat(TKorvalener& run) {
+  Say(run, "Createing SPGInputFile...");
+  LineReader in;
+  if (!in.Open(run.InFile)) CannotOpenInput(run);
+  TextWriter out;
+  if (!out.Create(run.CaseTextFileName)) {
+    Say(run, "Can not write SpgInputFile: ", run.CaseTextFileName);
+    throw OrderlyStop(1);
+  }
+  // A case is an "MB" line and the lines after it up to the next "MB" line; it is written when
+  // the next case begins, and the last one at the end of the file.
+  bool pending = false;
+  do {
+    std::string_view line = in.ReadLine();
+    std::string_view type = line.substr(0, 2);
+    if (type == "MB") {
+      if (pending) WriteCase(run, out);
+      pending = true;
+      ReadMbRecord(run, line);
+    } else if (type == "MD") {
+      ReadMdRecord(run, line);
+    } else if (type == "MN") {
+      ReadMnRecord(run, line);
+    } else if (type == "MF") {
+      ReadMfRecord(run, line);
+    }
+  } while (!in.AtEnd());
+  WriteCase(run, out);
+  in.Close();
+  out.Close();
+}
 
 }  // namespace korval

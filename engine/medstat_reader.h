@@ -1,14 +1,30 @@
 // The MEDSTAT reader: federal statistics case files ("MB", "MD", "MN", "MF" records) turned into
-// the SPG input text, one line per case.
+// the SPG input text, one line per case (record layouts in doc/medstat.md).
 #pragma once
+
+#include <string_view>
 
 #include "engine/korvalener.h"
 
 namespace korval {
 
-// Sets run.MedstatLongLayout from the first "MB|" line among the first 5 lines of InFile.
+// A first "MB" line with exactly this many "|" marks the long layout (30 diagnoses and 30
+// procedures); with any other count the short one (10 and 10) applies.
+inline constexpr int kLongMbSeparators = 90;
+// Only this many lines from the start of the file are looked at for the first "MB" line.
+inline constexpr int kLayoutProbeLines = 5;
+// The writer tag that marks an SPG input text written by this reader.
+inline constexpr std::string_view kMedstatWriterTag = "Korvalen_6.0/1.11/2011";
+
+// Sets run.MedstatLongLayout from the first "MB|" line among the first 5 lines of InFile; without
+// such a line the flag keeps its value. Throws OrderlyStop(1) after its message when InFile
+// cannot be opened.
 void DetectMedstatLayout(TKorvalener& run);
-// Converts InFile into the SPG input text CaseTextFileName.
+// Converts InFile into the SPG input text CaseTextFileName, one line per case; the case in
+// progress at the end of the file is always written, so a file without "MB" lines gives one
+// line. Streams: memory does not grow with the number of cases. Throws OrderlyStop(1) after its
+// message when a file cannot be opened or created; a read or write error later throws
+// FileError.
 void ConvertMedstat(TKorvalener& run);
 
 }  // namespace korval
