@@ -1,0 +1,171 @@
+// The result writers: fields 197 to 217 of the full result line and the three short layouts.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/text_file.h"
+#include "engine/korvalener.h"
+#include "engine/result_writers.h"
+#include "tests/support/test_support.h"
+
+namespace korval {
+namespace {
+
+class Writers : public ::testing::Test {
+ protected:
+  Writers() : run(dir.path()) {
+    run.CostWeightVersion = "6.0";
+    run.GrouperVersion = "1.11";
+    ResetCase(run);
+  }
+
+  // Runs `write` on a fresh result file and returns what reached the file.
+  template <typename F>
+  std::string Written(F write) {
+    TextWriter out;
+    EXPECT_TRUE(out.Create(dir / "out.txt"));
+    write(out);
+    out.Close();
+    return test::ReadFile(dir / "out.txt");
+  }
+
+  // Gives every printed field of the record a value of its own.
+  void FillAll() {
+    TSPGRec& r = run.CaseRecord;
+    r.CaseId = "C1";
+    r.GrouperDrg = "470";
+    r.DrgAttribute3 = "06";
+    r.FshFlag = "0";
+    r.FinalDrg = "912";
+    r.CostWeight = "1.234";
+    r.EffectiveCostWeight = "1.500";
+    r.OutlierFlag = "3";
+    r.StayDaysText = "12";
+    r.StayHoursText = "280";
+    r.DrgAttribute15 = "Y";
+    r.DrgAttribute1 = "P";
+    r.DrgText = "Text";
+    r.DrgText2 = "Text2";
+    const char* params[] = {"4.5", "2", "10", "20", "2.5", "0.8"};
+    for (int i = 0; i < 6; ++i) r.CostWeightParams[static_cast<std::size_t>(i)] = params[i];
+    r.DrgAttribute2 = "MDC05";
+    r.DrgAttribute14Text = "Att14";
+    const char* codes[][2] = {{"K1", "T1"}, {"K2", "T2"}, {"K3", "T3"}};
+    for (int i = 0; i < 3; ++i) {
+      r.DrgCodeTexts[static_cast<std::size_t>(i)].Code = codes[i][0];
+      r.DrgCodeTexts[static_cast<std::size_t>(i)].Text = codes[i][1];
+    }
+    r.StayDaysText2 = "13";
+    r.DiagLevels = "0213";
+    r.MaxDiagLevel = "3";
+    r.ProcLevels = "10";
+    r.MaxProcLevel = "1";
+    r.ProcLevelCount = "1";
+    r.SpgTrace = "3M:470^spg:912^";
+    r.DiagUsed = "1000";
+    r.ProcUsed = "01";
+  }
+
+  test::TempDir dir;
+  TKorvalener run;
+};
+
+TEST_F(Writers, ResultFieldsInTheirOrder) {
+  FillAll();
+  std::string text = Written([&](TextWriter& out) { WriteResultFields(run, out); });
+  EXPECT_EQ(text,
+            "Korvalen|6.0/1.11/2011|470|1.11|06|0|6.0|912|1.234|6.0|1.500|3|12|280|1.0|Y|"
+            "P^06^Text^912^Text2^1.234^4.5^2^10^20^2.5^0.8|"
+            "MDC05^Att14^K1^T1^K2^T2^K3^T3|"
+            "13|"
+            "0213^3^10^1^1^^^|"
+            "3M:470^spg:912^;1000^01|\r\n");
+}
+
+TEST_F(Writers, TableGroupsOnlyForGermanAndFrench) {
+  FillAll();
+  for (char language : {'D', 'F', 'I', 'E'}) {
+    run.Language = language;
+    std::string text = Written([&](TextWriter& out) { WriteResultFields(run, out); });
+    EXPECT_EQ(std::count(text.begin(), text.end(), '|'), 21) << language;
+    bool groups = language == 'D' || language == 'F';
+    EXPECT_EQ(text.find("|Y|||13|") != std::string::npos, !groups) << language << ": " << text;
+  }
+}
+
+TEST_F(Writers, EmptyCaseKeepsEveryGroupSeparator) {
+  run.Language = 'D';
+  std::string text = Written([&](TextWriter& out) { WriteResultFields(run, out); });
+  EXPECT_EQ(text,
+            "Korvalen|6.0/1.11/2011||1.11|||6.0|||6.0|||||1.0||"
+            "^^^^^^^^^^^|^^^^^^^||^^^^^^^|;^|\r\n");
+}
+
+struct LayoutCase {
+  const char* layout;  // "default", "medstat", "prf"
+  const char* out_format;
+  std::int32_t record;
+  const char* expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const LayoutCase& c) {
+  return os << c.layout << " OutFormat '" << c.out_format << "' record " << c.record;
+}
+
+TEST_F(Writers, ShortLayouts) {
+  FillAll();
+  run.ExtraVersion = "";
+  const char* long16 = "C1|6.0|1.11||06|912|Text2|12|280|H|4.5|2|10|20|1.234|1.500|";
+  const std::string l16 = long16;
+  const LayoutCase cases[] = {
+      {"default", "", 0, ""},
+      {"default", "ordi", 0, ""},
+      {"default", "ORDI", 0, ""},
+      {"default", "", 1, "912|H|1.500|\r\n"},
+      {"default", "ordi", 2, "912|H|1.500|\r\n"},  // the extra line follows the long line only
+      {"default", "", -1, "912|H|1.500|\r\n"},
+      {"medstat", "MEDSTATDRG", 0, ""},
+      {"medstat", "MEDSTATDRG", 3, "912|H|1.500|470|\r\n"},
+      {"prf", "DRGPRF", 0, ""},
+      {"prf", "DRGPRF", 1, "912|H|1.500|470|\r\n"},
+  };
+  for (const LayoutCase& c : cases) {
+    run.OutFormat = c.out_format;
+    std::string layout = c.layout;
+    std::string text = Written([&](TextWriter& out) {
+      if (layout == "default") WriteDefaultLayout(run, out, c.record);
+      if (layout == "medstat") WriteMedstatDrgLayout(run, out, c.record);
+      if (layout == "prf") WriteDrgPrfLayout(run, out, c.record);
+    });
+    std::string expected = c.expected;
+    if (c.record == 0) {
+      if (layout == "default") expected = l16 + "\r\n";
+      if (layout == "default" && std::string(c.out_format) == "ordi") expected += "470|\r\n";
+      if (layout == "medstat") expected = l16 + "470|\r\n";
+      if (layout == "prf") expected = l16 + "470|0213|3|10|1|1|\r\n";
+    }
+    EXPECT_EQ(text, expected) << c;
+  }
+}
+
+TEST(OutlierLetter, FromTheFlag) {
+  EXPECT_EQ(OutlierLetter("1"), "I");
+  EXPECT_EQ(OutlierLetter("2"), "L");
+  EXPECT_EQ(OutlierLetter("3"), "H");
+  EXPECT_EQ(OutlierLetter("4"), "HH");
+  EXPECT_EQ(OutlierLetter(""), "");
+  EXPECT_EQ(OutlierLetter("5"), "");
+}
+
+TEST_F(Writers, LongLineNamesTheVersionsAndExtraVersion) {
+  FillAll();
+  run.ExtraVersion = "X9";
+  run.CaseRecord.OutlierFlag = "4";
+  std::string text = Written([&](TextWriter& out) { WriteDefaultLayout(run, out, 0); });
+  EXPECT_EQ(text, "C1|6.0|1.11|X9|06|912|Text2|12|280|HH|4.5|2|10|20|1.234|1.500|\r\n");
+}
+
+}  // namespace
+}  // namespace korval
