@@ -55,6 +55,8 @@ void SetDigit(FixedText<N>& field, char digit) {
   field = std::string_view(&digit, 1);
 }
 
+}  // namespace
+
 // Cases keyed in by hand ("P") carry the two-digit codes of the statistics forms; the grouper
 // and the SPG rules expect the one-digit codes.
 void ConvertTwoDigitCodes(TSPGRec& r) {
@@ -98,8 +100,6 @@ void ConvertTwoDigitCodes(TSPGRec& r) {
 
   if (char d = ZeroLedDigit(r.DischargeTreatment, "1234589")) SetDigit(r.DischargeTreatment, d);
 }
-
-}  // namespace
 
 void ReadCaseLine(TKorvalener& run, std::string_view line) {
   ResetCase(run);

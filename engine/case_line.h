@@ -22,6 +22,9 @@ inline constexpr int kCaseFieldCount = 196;
 // the Z-code rule applied, the two-digit codes of an "P" line converted. An "F" or "f" line
 // switches the run's Language to 'F' for the rest of the run. Never fails.
 void ReadCaseLine(TKorvalener& run, std::string_view line);
+// Converts the two-digit codes of a case keyed in by hand (InputKind "P") into the one-digit
+// codes: Sex, AdmissionType, DischargeDecision, DischargeDestination, DischargeTreatment.
+void ConvertTwoDigitCodes(TSPGRec& r);
 // Writes the case record as the 196 fields of the full layout, each followed by "|", and no
 // line end. The layout tag is written as stored, whatever layout it names.
 void WriteCaseFields(const TKorvalener& run, TextWriter& out);
