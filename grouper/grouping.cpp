@@ -159,7 +159,7 @@ const std::array<char, 3>& ChooseDrg(const GrouperDictionary& dict, const Groupe
 void GroupRecord(const GrouperDictionary& dict, const char* in, char* out, GroupedCase& work) {
   ReadGrouperCase(dict, in, work);
   std::memcpy(out, in, kOutInputCopy.width);
-  std::memset(out + kOutInputCopy.width, ' ', kGrouperOutputRecordSize - kOutInputCopy.width);
+  std::memset(out + kOutInputCopy.width, ' ', kTabOutputRecordSize - kOutInputCopy.width);
   std::memcpy(out + kOutDrg.offset(), ChooseDrg(dict, work).data(), kOutDrg.width);
   WriteLevels(out, kOutDiagnosisLevels, work.diagnosis_levels, work.last_diagnosis);
   WriteLevels(out, kOutProcedureLevels, work.procedure_levels, work.last_procedure);

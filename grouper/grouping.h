@@ -16,8 +16,8 @@ struct GrouperField {
   constexpr std::size_t offset() const { return static_cast<std::size_t>(start - 1); }
 };
 
-inline constexpr std::size_t kGrouperInputRecordSize = 1625;
-inline constexpr std::size_t kGrouperOutputRecordSize = 1965;
+inline constexpr std::size_t kTabInputRecordSize = 1625;
+inline constexpr std::size_t kTabOutputRecordSize = 1965;
 
 // Input record.
 inline constexpr GrouperField kInAdmissionDate{62, 10};  // DD/MM/YYYY
@@ -54,13 +54,13 @@ struct GroupedCase {
   std::int32_t procedure_count = 0;      // procedures with a level above 0
 };
 
-// Reads the codes, levels and case values of `record` (kGrouperInputRecordSize bytes) into `out`.
+// Reads the codes, levels and case values of `record` (kTabInputRecordSize bytes) into `out`.
 void ReadGrouperCase(const GrouperDictionary& dict, const char* record, GroupedCase& out);
 
 // The DRG of the first rule that holds, else the default DRG.
 const std::array<char, 3>& ChooseDrg(const GrouperDictionary& dict, const GroupedCase& c);
 
-// Groups `in` (kGrouperInputRecordSize bytes) into `out` (kGrouperOutputRecordSize bytes).
+// Groups `in` (kTabInputRecordSize bytes) into `out` (kTabOutputRecordSize bytes).
 // `work` is scratch space reused across records, so that grouping allocates nothing.
 void GroupRecord(const GrouperDictionary& dict, const char* in, char* out, GroupedCase& work);
 

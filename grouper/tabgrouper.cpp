@@ -42,35 +42,35 @@ std::size_t ReadFully(std::FILE* f, char* buffer, std::size_t size, const std::s
 
 std::uint64_t GroupInto(const GrouperDictionary& dict, std::FILE* in, const std::string& input,
                         std::FILE* out, const std::string& temp) {
-  std::vector<char> in_block(kBlockRecords * kGrouperInputRecordSize);
-  std::vector<char> out_block(kBlockRecords * kGrouperOutputRecordSize);
+  std::vector<char> in_block(kBlockRecords * kTabInputRecordSize);
+  std::vector<char> out_block(kBlockRecords * kTabOutputRecordSize);
   auto work = std::make_unique<GroupedCase>();
   std::uint64_t records = 0;
   for (;;) {
     std::size_t got = ReadFully(in, in_block.data(), in_block.size(), input);
-    std::size_t whole = got / kGrouperInputRecordSize;
+    std::size_t whole = got / kTabInputRecordSize;
     for (std::size_t r = 0; r < whole; ++r) {
-      const char* record = in_block.data() + r * kGrouperInputRecordSize;
+      const char* record = in_block.data() + r * kTabInputRecordSize;
       const char* line_end = record + kInLineEnd.offset();
       if (line_end[0] != '\r' || line_end[1] != '\n') {
         const std::uint64_t number = records + r + 1;
         throw GroupingError(input + ": record " + std::to_string(number) + " (byte offset " +
-                            std::to_string((number - 1) * kGrouperInputRecordSize) +
+                            std::to_string((number - 1) * kTabInputRecordSize) +
                             ") does not end with CR LF in columns 1624-1625; grouper input "
                             "records are 1625 bytes each");
       }
-      GroupRecord(dict, record, out_block.data() + r * kGrouperOutputRecordSize, *work);
+      GroupRecord(dict, record, out_block.data() + r * kTabOutputRecordSize, *work);
     }
     if (whole > 0 &&
-        std::fwrite(out_block.data(), kGrouperOutputRecordSize, whole, out) != whole)
+        std::fwrite(out_block.data(), kTabOutputRecordSize, whole, out) != whole)
       throw GroupingError(temp + ": cannot write the grouper output (" + Reason() + ")");
     records += whole;
     if (got < in_block.size()) {
-      std::size_t rest = got - whole * kGrouperInputRecordSize;
+      std::size_t rest = got - whole * kTabInputRecordSize;
       if (rest != 0) {
         throw GroupingError(input + ": ends with a partial record of " + std::to_string(rest) +
                             " bytes at byte offset " +
-                            std::to_string(records * kGrouperInputRecordSize) + " (record " +
+                            std::to_string(records * kTabInputRecordSize) + " (record " +
                             std::to_string(records + 1) +
                             "); grouper input records are 1625 bytes each");
       }
