@@ -318,12 +318,16 @@ ATTR15_GROUPS = {629, 637, 386, 387, 388, 389, 390, 391, 907, 988, 900, 901, 920
                  908, 470, 469, 39, 119, 364, 6}
 
 
-def attribute3(g):
+ATTR25_GROUPS = {127, 316, 243, 134, 463, 464}
+
+
+def attribute3(g, grouper_given):
     if g.number in ATTR15_GROUPS or g.mdc == "15":
         return "15"
-    if g.part == "M" and g.weight_class == 1 and h("a25", g.number) < 0.3:
+    if g.number in ATTR25_GROUPS:
         return "25"
-    if g.number in (121, 127, 89, 416, 14, 316):
+    if (g.part == "M" and g.number not in grouper_given and g.weight_class == 1
+            and h("a25", g.number) < 0.3):
         return "25"
     return {"P": "04", "M": "06", "A": "01"}[g.part]
 
@@ -373,6 +377,7 @@ def values(g, version):
 
 def drg_rows(groups, version):
     rows = []
+    given = grouper_numbers()
     for n in sorted(groups):
         g = groups[n]
         cw, ms, ltp, htp, htp2, f13, f14 = values(g, version)
@@ -384,7 +389,7 @@ def drg_rows(groups, version):
         if g.mdc == "15" or n in (900, 901, 907, 920, 921, 1901):
             col15 = "N"
         mdc_code = "MDC" + g.mdc if g.mdc.isdigit() else g.mdc
-        cols = [g.part, g.mdc, attribute3(g), g.de, g.fr,
+        cols = [g.part, g.mdc, attribute3(g, given), g.de, g.fr,
                 "%s (%s)" % (g.base_de, mdc_code), "%s (%s)" % (g.base_fr, mdc_code),
                 cw, ms, str(ltp), str(htp), str(htp2), f13, f14, col15, "", "",
                 mdc_code, mdc_de, mdc_fr, part_code, part_de, part_fr,
@@ -466,12 +471,11 @@ TCBPROC = {
 TCSP = [("8102", "8105"), ("8104", "8105"), ("8106", "8108"), ("8106", "8107"),
         ("8108", "8051"), ("8051", "8106"), ("8103", "8102")]
 
+# Medical groups that a non-operating-room procedure moves to another group.
 TCCM = {
-    ("121", "3606"): "112", ("121", "3607"): "112", ("122", "3606"): "112",
-    ("243", "8051"): "214", ("243", "8053"): "214", ("316", "3995"): "575",
-    ("235", "7915"): "210", ("235", "8151"): "209", ("89", "3321"): "77",
-    ("174", "4543"): "170", ("175", "4543"): "170", ("127", "3794"): "116",
-    ("14", "9671"): "533", ("416", "9672"): "543",
+    ("316", "3995"): "575", ("331", "3995"): "575", ("14", "9671"): "533", ("17", "9671"): "533",
+    ("416", "9672"): "543", ("417", "9672"): "543", ("127", "9671"): "538",
+    ("122", "3722"): "121", ("122", "3723"): "121", ("88", "9390"): "561",
 }
 
 TAPCCM = {"14": "533", "17": "533", "89": "536", "90": "536", "87": "536", "88": "536",
@@ -638,11 +642,12 @@ def split_conditions(f):
     split = f["split"]
     if split == "one":
         return [c]
+    # The grouper splits at level 3; the SPG severity class moves level-2 cases up (Tapcc).
     if split == "cc":
-        return [dict(c, maxdxlevel="2-"), c]
+        return [dict(c, maxdxlevel="3-"), c]
     if split == "mcc":
-        return [dict(c, maxdxlevel="4-"), dict(c, maxdxlevel="2-"), c]
-    return [dict(c, age="18-", maxdxlevel="2-"), dict(c, age="18-"), c]
+        return [dict(c, maxdxlevel="4-"), dict(c, maxdxlevel="3-"), c]
+    return [dict(c, age="18-", maxdxlevel="3-"), dict(c, age="18-"), c]
 
 
 def rule_lines():
@@ -710,7 +715,7 @@ def write_tsv(path, comment, rows):
     lines = HEADER.rstrip("\n").split("\n") + ["# " + comment]
     for row in rows:
         for v in row:
-            assert "|" not in v and "^" not in v and "\t" not in v, row
+            assert not set(v) & set("|^;\t\r\n"), row
         lines.append("\t".join(row))
     write_text(path, lines)
 
