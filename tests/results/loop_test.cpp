@@ -1,0 +1,265 @@
+// The result loop: the real engine on fixture case texts and grouper output files ("DRG" with
+// "-no3m"), the record mode of the single-case formats called directly, and the stop on a case
+// that cannot be completed.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/errors.h"
+#include "engine/korvalener.h"
+#include "engine/result_loop.h"
+#include "tests/support/spg_fixture.h"
+#include "tests/support/test_support.h"
+
+namespace korval {
+namespace {
+
+// What the grouper answers for one case: its DRG and the level digits.
+struct GrouperAnswer {
+  const char* drg;
+  const char* diag_levels;
+  const char* proc_levels;
+};
+
+// The grouper output for tests/data/results/cases.spi, one record per case line.
+const std::vector<GrouperAnswer> kCasesAnswers = {
+    {"123", "02", "1"},   // C001 inlier
+    {"123", "01", ""},    // C002 above the second high trim point
+    {"470", "0", ""},     // C003 below the low trim point
+    {"470", "00", "11"},  // C004 short layout; leave hours make it an inlier
+    {"123", "0", ""},     // C005 transfer after a short stay: one-day group 901
+    {"123", "0", ""},     // C006 French texts, above the high trim point
+};
+
+std::string GrouperOutput(const std::vector<GrouperAnswer>& answers) {
+  std::string bytes;
+  for (const GrouperAnswer& a : answers) {
+    bytes += test::MakeGrouperOutputRecord(test::ZeroPaddedDrg(a.drg), a.diag_levels,
+                                           a.proc_levels);
+  }
+  return bytes;
+}
+
+std::string Data(const std::string& name) {
+  return test::ReadFile(test::TestDataDir() + "results/" + name);
+}
+
+// The lines of `text` from the first up to (not including) line `end`, each with its CR LF.
+std::string FirstLines(const std::string& text, std::size_t end) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < end && at != std::string::npos; ++i) {
+    at = text.find("\r\n", at);
+    if (at != std::string::npos) at += 2;
+  }
+  return text.substr(0, at);
+}
+
+// The engine installed in a temporary folder with the fixture index files and cases.spi.
+class Engine : public ::testing::Test {
+ protected:
+  Engine() {
+    korval = test::InstallProgram("korval", dir);
+    test::BuildIndex(dir / "drg.inx", Data("drg.tsv"));
+    test::BuildIndex(dir / "dom.inx", Data("dom.tsv"));
+    test::WriteFile(dir / "cases.spi", Data("cases.spi"));
+  }
+
+  test::ProcessResult Run(const std::vector<std::string>& more) {
+    std::vector<std::string> argv = {korval,        "-infile=" + (dir / "cases.spi"),
+                                     "-informat=DRG", "-no3m=",
+                                     "-cw=6.0",     "-grouper=1.11"};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return test::RunProgram(argv, dir.path());
+  }
+  std::string Result() { return test::ReadFile(dir / "cases_drg.txt"); }
+
+  test::TempDir dir;
+  std::string korval;
+};
+
+TEST_F(Engine, FullResultLines) {
+  test::WriteFile(dir / "cases.gro", GrouperOutput(kCasesAnswers));
+  test::ProcessResult r = Run({});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "");  // silent without "-hide"
+  std::string result = Result();
+  EXPECT_EQ(result, Data("cases_drg.txt"));
+  for (const std::string& line : test::Lines(result)) {
+    EXPECT_EQ(std::count(line.begin(), line.end(), '|'), 217) << line;
+  }
+}
+
+// Groups A and B stay empty for a language other than D and F, until a case marked "F"
+// switches the run to French.
+TEST_F(Engine, TableGroupsOnlyForGermanAndFrench) {
+  test::WriteFile(dir / "cases.gro", GrouperOutput(kCasesAnswers));
+  test::ProcessResult r = Run({"-language=E"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Result(), Data("cases_drg_language_e.txt"));
+}
+
+TEST_F(Engine, MessagesOnlyWhenAskedFor) {
+  test::WriteFile(dir / "cases.gro", GrouperOutput(kCasesAnswers));
+  test::ProcessResult r = Run({"-hide=0"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("Calculating SPG...\r\n"), std::string::npos) << r.out;
+}
+
+// A weight that does not convert in the fourth case used to end the loop silently with a partial
+// line and exit code 0: now the three earlier lines stay whole, the case is named, the run fails.
+TEST_F(Engine, StopsAtACaseThatCannotBeCompleted) {
+  std::vector<GrouperAnswer> answers = kCasesAnswers;
+  answers[3] = {"555", "0", ""};  // its row's cost weight is "abc"
+  test::WriteFile(dir / "cases.gro", GrouperOutput(answers));
+  for (bool verbose : {false, true}) {
+    test::ProcessResult r = Run({verbose ? "-hide=0" : "-hide=1"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(Result(), FirstLines(Data("cases_drg.txt"), 3));
+    for (const char* part : {"Case 4", "C004", "'abc' is not a valid number", "6.0#555"}) {
+      EXPECT_NE(r.err.find(part), std::string::npos) << part << " missing in: " << r.err;
+      EXPECT_EQ(r.out.find(part) != std::string::npos, verbose) << part << " in: " << r.out;
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+// Fewer grouper records than case lines: the first case without a whole record is never grouped
+// against bytes of an earlier record.
+TEST_F(Engine, StopsAtTheFirstCaseWithoutAGrouperRecord) {
+  std::string gro = GrouperOutput({kCasesAnswers.begin(), kCasesAnswers.begin() + 2});
+  test::WriteFile(dir / "cases.gro", gro + std::string(100, ' '));
+  test::ProcessResult r = Run({});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(Result(), FirstLines(Data("cases_drg.txt"), 2));
+  EXPECT_NE(r.err.find("Case 3"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("C003"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("grouper output record"), std::string::npos) << r.err;
+}
+
+TEST_F(Engine, MissingGrouperOutputFails) {
+  test::ProcessResult r = Run({"-hide=0"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("Unknown error"), std::string::npos) << r.out;
+  EXPECT_FALSE(test::Exists(dir / "cases_drg.txt"));
+}
+
+// The loop called directly on a run object over fixture index files.
+class Loop : public ::testing::Test {
+ protected:
+  Loop() : indexed(Data("drg.tsv"), Data("dom.tsv")), run(indexed.run()) {
+    run.CostWeightVersion = "6.0";
+    run.GrouperVersion = "1.11";
+    run.Language = 'D';
+    run.OutFileName = indexed.dir() / "out.txt";
+    run.GrouperOutputFileName = indexed.dir() / "case.gro";
+    run.CaseTextFileName = indexed.dir() / "case.spi";
+  }
+
+  // The single case of a DRG2009 line as its reader leaves it: 13 days of stay.
+  void FillSingleCase() {
+    ResetCase(run);
+    TSPGRec& r = run.CaseRecord;
+    r.CaseId = "R1";
+    r.MbField6 = "A";
+    r.Sex = "1";
+    r.BirthDate = "19600315";
+    r.AdmissionDate = "201001040800";
+    r.AdmissionType = "1";
+    r.DischargeDate = "201001161000";
+    r.DischargeDecision = "1";
+    r.DischargeDestination = "1";
+    r.DischargeTreatment = "1";
+    r.Diagnoses[0] = "I219";
+    r.Diagnoses[1] = "J189";
+    r.Procedures[0] = "8151";
+  }
+
+  std::string Output() { return test::ReadFile(run.OutFileName); }
+
+  test::IndexedRun indexed;
+  TKorvalener& run;
+};
+
+// The case, then two variants; the third (group 901, no trim points) keeps the effective cost
+// weight of the record before it. A trailing part-record is ignored.
+const std::vector<GrouperAnswer> kRecordAnswers = {
+    {"123", "0213", "10"}, {"470", "01", ""}, {"901", "0", ""}};
+
+TEST_F(Loop, RecordModeLayouts) {
+  const struct {
+    const char* out_format;
+    const char* expected;
+  } cases[] = {
+      {"", "record_default.txt"},       {"ordi", "record_ordi.txt"},
+      {"medstatdrg", "record_default.txt"}, {"MEDSTATDRG", "record_medstatdrg.txt"},
+      {"MEDSTATDRG17", "record_medstatdrg.txt"}, {"DRGPRF", "record_drgprf.txt"},
+  };
+  for (const auto& c : cases) {
+    test::WriteFile(run.GrouperOutputFileName,
+                    GrouperOutput(kRecordAnswers) + std::string(100, ' '));
+    run.InFormat = "DRG2009";
+    run.OutFormat = c.out_format;
+    FillSingleCase();
+    CalculateSpg(run);
+    EXPECT_EQ(Output(), Data(c.expected)) << "OutFormat '" << c.out_format << "'";
+  }
+}
+
+TEST_F(Loop, RecordModeEmptyGrouperOutput) {
+  test::WriteFile(run.GrouperOutputFileName, "");
+  run.InFormat = "DRG2007";
+  FillSingleCase();
+  CalculateSpg(run);
+  EXPECT_TRUE(test::Exists(run.OutFileName));
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(Loop, RecordModeStopsAtARecordThatCannotBeCompleted) {
+  test::WriteFile(run.GrouperOutputFileName,
+                  GrouperOutput({{"123", "0213", "10"}, {"555", "0", ""}, {"470", "0", ""}}));
+  run.InFormat = "DRG2009";
+  run.OutFormat = "DRGPRF";
+  FillSingleCase();
+  EXPECT_THROW(
+      {
+        try {
+          CalculateSpg(run);
+        } catch (const OrderlyStop& stop) {
+          EXPECT_EQ(stop.code(), 1);
+          throw;
+        }
+      },
+      OrderlyStop);
+  EXPECT_EQ(Output(), FirstLines(Data("record_drgprf.txt"), 1));
+}
+
+// Case-text mode is driven by the lines: the end test follows each case.
+TEST_F(Loop, CaseTextLineCount) {
+  const struct {
+    const char* text;
+    std::size_t lines;
+  } cases[] = {
+      {"", 1},                          // an empty case text is one empty case
+      {"A|1|\r\nB|2|\r\nC|3|\r\n", 3},  // a last line end adds no case
+      {"A|1|\r\nB|2|\r\nC|3|", 3},
+      {"A|1|\r\nB|2|\r\n\r\n", 3},      // an empty last line is one more case
+      {"A|1|\nB|2|\n", 2},
+  };
+  for (const auto& c : cases) {
+    test::WriteFile(run.CaseTextFileName, c.text);
+    test::WriteFile(run.GrouperOutputFileName,
+                    GrouperOutput({{"123", "0", ""}, {"123", "0", ""}, {"123", "0", ""}}));
+    run.InFormat = "DRG";
+    CalculateSpg(run);
+    std::vector<std::string> lines = test::Lines(Output());
+    EXPECT_EQ(lines.size(), c.lines) << "case text '" << c.text << "'";
+    for (const std::string& line : lines) {
+      EXPECT_EQ(std::count(line.begin(), line.end(), '|'), 217) << line;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korval
