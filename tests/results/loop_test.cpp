@@ -107,21 +107,44 @@ TEST_F(Engine, MessagesOnlyWhenAskedFor) {
   EXPECT_NE(r.out.find("Calculating SPG...\r\n"), std::string::npos) << r.out;
 }
 
-// A weight that does not convert in the fourth case used to end the loop silently with a partial
-// line and exit code 0: now the three earlier lines stay whole, the case is named, the run fails.
+// A value that does not convert used to end the loop silently with a partial line and exit
+// code 0: now the earlier lines stay whole, the case is named, the run fails.
 TEST_F(Engine, StopsAtACaseThatCannotBeCompleted) {
-  std::vector<GrouperAnswer> answers = kCasesAnswers;
-  answers[3] = {"555", "0", ""};  // its row's cost weight is "abc"
-  test::WriteFile(dir / "cases.gro", GrouperOutput(answers));
-  for (bool verbose : {false, true}) {
-    test::ProcessResult r = Run({verbose ? "-hide=0" : "-hide=1"});
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(Result(), FirstLines(Data("cases_drg.txt"), 3));
-    for (const char* part : {"Case 4", "C004", "'abc' is not a valid number", "6.0#555"}) {
-      EXPECT_NE(r.err.find(part), std::string::npos) << part << " missing in: " << r.err;
-      EXPECT_EQ(r.out.find(part) != std::string::npos, verbose) << part << " in: " << r.out;
+  const struct {
+    std::size_t case_index;  // 0-based line of cases.spi
+    GrouperAnswer answer;
+    const char* age;  // replaces the age field of that line when not null
+    std::vector<const char*> named;
+  } cases[] = {
+      // The final group's row holds the cost weight "abc".
+      {3, {"555", "0", ""}, nullptr, {"Case 4", "C004", "'abc' is not a valid number", "6.0#555"}},
+      // Group 295 reads the age of the case as a whole number.
+      {1, {"295", "0", ""}, "X1", {"Case 2", "C002", "'X1' is not a valid number"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<GrouperAnswer> answers = kCasesAnswers;
+    answers[c.case_index] = c.answer;
+    test::WriteFile(dir / "cases.gro", GrouperOutput(answers));
+    std::vector<std::string> lines = test::Lines(Data("cases.spi"));
+    if (c.age != nullptr) {
+      std::string& line = lines[c.case_index];
+      std::size_t at = 0;
+      for (int field = 1; field < 13; ++field) at = line.find('|', at) + 1;
+      line.replace(at, line.find('|', at) - at, c.age);
     }
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    test::WriteFile(dir / "cases.spi", text);
+    for (bool verbose : {false, true}) {
+      test::ProcessResult r = Run({verbose ? "-hide=0" : "-hide=1"});
+      EXPECT_EQ(r.exit_code, 1) << c.named[0];
+      EXPECT_EQ(Result(), FirstLines(Data("cases_drg.txt"), c.case_index)) << c.named[0];
+      for (const char* part : c.named) {
+        EXPECT_NE(r.err.find(part), std::string::npos) << part << " missing in: " << r.err;
+        EXPECT_EQ(r.out.find(part) != std::string::npos, verbose) << part << " in: " << r.out;
+      }
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
   }
 }
 
