@@ -128,7 +128,7 @@ bool WriteIndexFile(const std::string& path, const std::vector<IndexRow>& rows,
   {
     Writer writer(temp);
     written = writer.Write(rows, sources);
-    if (!written) error = temp + ": cannot write the index: " + writer.error();
+    if (!written) error = path + ": cannot write the index: " + writer.error();
   }
   std::error_code ec;
   if (written) {
