@@ -1,0 +1,430 @@
+#include "engine/spg_predicates.h"
+
+#include <string>
+#include <utility>
+
+#include "common/def_lookup.h"
+#include "common/errors.h"
+#include "common/korval_global.h"
+#include "engine/grouper_output.h"
+
+namespace korval {
+
+namespace {
+
+constexpr std::string_view kListMarker = "KEY";
+constexpr std::string_view kPairMarker = "KEY2";
+constexpr std::string_view kWeightPrefix = "5.1#";
+constexpr std::int32_t kWeightColumn = 8;
+
+// The message subject of a value read from an index: which file, key and column.
+std::string IndexSubject(std::string_view file, std::string_view key, std::int32_t column) {
+  std::string s(file);
+  s.append(" key ").append(key).append(" column ").append(std::to_string(column));
+  return s;
+}
+
+}  // namespace
+
+void OrderPair(std::string_view& a, std::string_view& b) {
+  if (a > b) std::swap(a, b);
+}
+
+SpgCase::SpgCase(TKorvalener& r) : run(r), rec(r.CaseRecord) {
+  key_.reserve(64);
+  weight_key_.reserve(32);
+}
+
+std::size_t SpgCase::ListPrefix(std::string_view name) {
+  key_.assign("cw");
+  key_.append(run.CostWeightVersion).append("_").append(name).append("_");
+  return key_.size();
+}
+
+std::string_view SpgCase::Lookup(std::int32_t column) {
+  return LookupColumn(run.DomIndex, key_, column, 'D');
+}
+
+// --- Single codes -------------------------------------------------------------------------
+
+bool SpgCase::HasProc(std::string_view code) const {
+  for (int i = 0; i < kSpgProcEntries; ++i) {
+    if (rec.Procedures[static_cast<std::size_t>(i)] == code) return true;
+  }
+  return false;
+}
+
+void SpgCase::MarkProc(std::string_view code) {
+  for (int i = 0; i < kSpgProcEntries; ++i) {
+    if (rec.Procedures[static_cast<std::size_t>(i)] == code) MarkProcEntry(i);
+  }
+}
+
+bool SpgCase::HasDiag(std::string_view code) const {
+  for (int i = 0; i < kSpgDiagEntries; ++i) {
+    if (rec.Diagnoses[static_cast<std::size_t>(i)] == code) return true;
+  }
+  return false;
+}
+
+void SpgCase::MarkDiag(std::string_view code) {
+  for (int i = 0; i < kSpgDiagEntries; ++i) {
+    if (rec.Diagnoses[static_cast<std::size_t>(i)] == code) MarkDiagEntry(i);
+  }
+}
+
+bool SpgCase::HasProcAny(CodeList codes) const {
+  for (std::string_view code : codes) {
+    if (HasProc(code)) return true;
+  }
+  return false;
+}
+
+void SpgCase::MarkProcEach(CodeList codes) {
+  for (std::string_view code : codes) MarkProc(code);
+}
+
+bool SpgCase::HasDiagAny(CodeList codes) const {
+  for (std::string_view code : codes) {
+    if (HasDiag(code)) return true;
+  }
+  return false;
+}
+
+void SpgCase::MarkDiagEach(CodeList codes) {
+  for (std::string_view code : codes) MarkDiag(code);
+}
+
+void SpgCase::MarkProcEntry(std::int32_t i) {
+  if (i >= 0) rec.ProcUsed.set(static_cast<std::size_t>(i), '1');
+}
+
+void SpgCase::MarkDiagEntry(std::int32_t i) {
+  if (i >= 0) rec.DiagUsed.set(static_cast<std::size_t>(i), '1');
+}
+
+// --- Lists ---------------------------------------------------------------------------------
+
+bool SpgCase::HasProcInList(std::string_view list) {
+  const std::size_t prefix = ListPrefix(list);
+  for (const auto& p : rec.Procedures) {
+    if (p.empty()) continue;
+    key_.resize(prefix);
+    key_.append(p.view());
+    if (Lookup(1) == kListMarker) return true;
+  }
+  return false;
+}
+
+void SpgCase::MarkProcList(std::string_view list) {
+  const std::size_t prefix = ListPrefix(list);
+  for (int i = 0; i < kSpgProcEntries; ++i) {
+    const auto& p = rec.Procedures[static_cast<std::size_t>(i)];
+    if (p.empty()) continue;
+    key_.resize(prefix);
+    key_.append(p.view());
+    if (Lookup(1) == kListMarker) MarkProcEntry(i);
+  }
+}
+
+bool SpgCase::HasDiagInList(std::string_view list) {
+  const std::size_t prefix = ListPrefix(list);
+  for (int i = 0; i < kSpgDiagEntries; ++i) {
+    const auto& d = rec.Diagnoses[static_cast<std::size_t>(i)];
+    if (d.empty()) continue;
+    key_.resize(prefix);
+    key_.append(d.view());
+    if (Lookup(1) == kListMarker) return true;
+  }
+  return false;
+}
+
+void SpgCase::MarkDiagList(std::string_view list) {
+  const std::size_t prefix = ListPrefix(list);
+  for (int i = 0; i < kSpgDiagEntries; ++i) {
+    const auto& d = rec.Diagnoses[static_cast<std::size_t>(i)];
+    if (d.empty()) continue;
+    key_.resize(prefix);
+    key_.append(d.view());
+    if (Lookup(1) == kListMarker) MarkDiagEntry(i);
+  }
+}
+
+bool SpgCase::InList(std::string_view list, std::string_view code) {
+  ListPrefix(list);
+  key_.append(code);
+  return Lookup(1) == kListMarker;
+}
+
+// --- Pair lists ----------------------------------------------------------------------------
+
+bool SpgCase::HasProcPairInList(std::string_view list) {
+  const std::size_t prefix = ListPrefix(list);
+  for (int i = 0; i < kPairFirstEntriesForHas; ++i) {
+    std::string_view a = rec.Procedures[static_cast<std::size_t>(i)];
+    if (a.empty()) continue;
+    for (int j = i + 1; j < kSpgProcEntries; ++j) {
+      std::string_view b = rec.Procedures[static_cast<std::size_t>(j)];
+      if (b.empty()) continue;
+      key_.resize(prefix);
+      key_.append(a).append("-").append(b);
+      if (Lookup(1) == kPairMarker) return true;
+      key_.resize(prefix);
+      key_.append(b).append("-").append(a);
+      if (Lookup(1) == kPairMarker) return true;
+    }
+  }
+  return false;
+}
+
+void SpgCase::MarkProcPairList(std::string_view list) {
+  const std::size_t prefix = ListPrefix(list);
+  for (int i = 0; i < kSpgProcEntries - 1; ++i) {
+    std::string_view a = rec.Procedures[static_cast<std::size_t>(i)];
+    if (a.empty()) continue;
+    for (int j = i + 1; j < kSpgProcEntries; ++j) {
+      std::string_view b = rec.Procedures[static_cast<std::size_t>(j)];
+      if (b.empty()) continue;
+      key_.resize(prefix);
+      key_.append(a).append("-").append(b);
+      bool found = Lookup(1) == kPairMarker;
+      key_.resize(prefix);
+      key_.append(b).append("-").append(a);
+      // Both orders are always looked up.
+      if (Lookup(1) == kPairMarker) found = true;
+      if (found) {
+        MarkProcEntry(i);
+        MarkProcEntry(j);
+      }
+    }
+  }
+}
+
+// --- Tables --------------------------------------------------------------------------------
+
+std::string SpgCase::TableValue(std::string_view table, std::string_view code,
+                                std::int32_t column) {
+  ListPrefix(table);
+  key_.append(code);
+  return std::string(Lookup(column));
+}
+
+std::int32_t SpgCase::TableNumber(std::string_view table, std::string_view code,
+                                  std::int32_t column) {
+  std::string text = TableValue(table, code, column);
+  std::int32_t v = 0;
+  if (!TryStrToInt(text, v)) throw ConvertError(text, IndexSubject("dom.inx", key_, column));
+  return v;
+}
+
+std::string SpgCase::FirstProcKeyed(std::string_view table, std::string_view group,
+                                    std::int32_t column) {
+  std::size_t prefix = ListPrefix(table);
+  key_.append(group).append("-");
+  prefix = key_.size();
+  for (const auto& p : rec.Procedures) {
+    if (p.empty()) continue;
+    key_.resize(prefix);
+    key_.append(p.view());
+    std::string_view v = Lookup(column);
+    if (!v.empty()) return std::string(v);
+  }
+  return {};
+}
+
+void SpgCase::MarkProcKeyed(std::string_view table, std::string_view group,
+                            std::int32_t column) {
+  std::size_t prefix = ListPrefix(table);
+  key_.append(group).append("-");
+  prefix = key_.size();
+  for (int i = 0; i < kSpgProcEntries; ++i) {
+    const auto& p = rec.Procedures[static_cast<std::size_t>(i)];
+    if (p.empty()) continue;
+    key_.resize(prefix);
+    key_.append(p.view());
+    if (!Lookup(column).empty()) MarkProcEntry(i);
+  }
+}
+
+// --- Weights and best-weight searches ------------------------------------------------------
+
+double SpgCase::WeightOf(std::string_view group) {
+  // A key buffer of its own: the searches call this in the middle of walking key_.
+  weight_key_.assign(kWeightPrefix).append(group);
+  std::string_view text = LookupColumn(run.DrgIndex, weight_key_, kWeightColumn, 'D');
+  double w = 0;
+  if (!TryStrToFloat(text, w)) {
+    throw ConvertError(text, IndexSubject("drg.inx", weight_key_, kWeightColumn));
+  }
+  return w;
+}
+
+std::int32_t SpgCase::AgeForColumn() const { return StrToInt(rec.Age, "Age"); }
+
+std::string SpgCase::BestTdelic() {
+  const std::int32_t column = rec.MaxDiagLevel.view() < "2" ? 2 : rec.MaxDiagLevel.view() < "4" ? 3 : 4;
+  double best = 0;
+  std::string best_code;
+  TdelicIndex = -1;
+  const std::size_t prefix = ListPrefix("Tdelic");
+  std::string candidate;
+  for (int i = 0; i < kSpgProcEntries; ++i) {
+    const auto& p = rec.Procedures[static_cast<std::size_t>(i)];
+    if (p.empty()) continue;
+    key_.resize(prefix);
+    key_.append(p.view());
+    std::string_view v = Lookup(column);
+    if (v.empty()) continue;
+    candidate.assign(v);  // the weight lookup reuses the result buffer
+    const double w = WeightOf(candidate);
+    if (w > best) {
+      best = w;
+      best_code = candidate;
+      TdelicIndex = i;
+    }
+  }
+  return best_code;
+}
+
+std::string SpgCase::BestTcbproc() {
+  std::int32_t column = 7;
+  if (rec.MaxDiagLevel.view() < "2") {
+    column = AgeForColumn() < 18 ? 3 : 4;
+  } else if (rec.MaxDiagLevel.view() < "4") {
+    column = AgeForColumn() < 18 ? 5 : 6;
+  }
+  TcbprocWeight = 0;
+  TcbprocCode.clear();
+  TcbprocFirst = TcbprocSecond = -1;
+  const std::size_t prefix = ListPrefix("Tcbproc");
+  std::string candidate;
+  for (int i = 0; i < kSpgProcEntries; ++i) {
+    if (rec.Procedures[static_cast<std::size_t>(i)].empty()) continue;
+    for (int j = i + 1; j < kSpgProcEntries; ++j) {
+      if (rec.Procedures[static_cast<std::size_t>(j)].empty()) continue;
+      std::string_view a = rec.Procedures[static_cast<std::size_t>(i)];
+      std::string_view b = rec.Procedures[static_cast<std::size_t>(j)];
+      OrderPair(a, b);
+      key_.resize(prefix);
+      key_.append(a).append("-").append(b);
+      std::string_view v = Lookup(column);
+      if (v.empty()) continue;
+      candidate.assign(v);
+      const double w = WeightOf(candidate);
+      if (w > TcbprocWeight) {
+        TcbprocWeight = w;
+        TcbprocCode = candidate;
+        TcbprocFirst = i;
+        TcbprocSecond = j;
+      }
+    }
+  }
+  return TcbprocCode;
+}
+
+std::string SpgCase::BestTsingproc() {
+  std::int32_t column = 6;
+  if (rec.MaxDiagLevel.view() < "2") {
+    column = AgeForColumn() < 18 ? 3 : 2;
+  } else if (rec.MaxDiagLevel.view() < "4") {
+    column = AgeForColumn() < 18 ? 5 : 4;
+  }
+  TsingprocWeight = 0;
+  TsingprocCode.clear();
+  TsingprocIndex = -1;
+  const std::size_t prefix = ListPrefix("Tsingproc");
+  std::string candidate;
+  for (int i = 0; i < kSpgProcEntries; ++i) {
+    std::string_view p = rec.Procedures[static_cast<std::size_t>(i)];
+    // Procedure 645 has one row per sex; an unknown sex reads the male row.
+    if (p == "645") p = rec.Sex == "2" ? "645X1" : "645X2";
+    if (p.empty()) continue;
+    key_.resize(prefix);
+    key_.append(p);
+    std::string_view v = Lookup(column);
+    if (v.empty()) continue;
+    candidate.assign(v);
+    const double w = WeightOf(candidate);
+    if (w > TsingprocWeight) {
+      TsingprocWeight = w;
+      TsingprocCode = candidate;
+      TsingprocIndex = i;
+    }
+  }
+  return TsingprocCode;
+}
+
+// --- Trace and endings ---------------------------------------------------------------------
+
+void SpgCase::Reassign(std::string_view code, std::string_view label) {
+  W.assign(code);
+  // The case record's attributes 1 and 3 follow the working code.
+  key_.assign(run.CostWeightVersion).append("#").append(W);
+  rec.DrgAttribute1 = LookupColumn(run.DrgIndex, key_, 1, 'D');
+  rec.DrgAttribute3 = LookupColumn(run.DrgIndex, key_, 3, 'D');
+  rec.SpgTrace.append(label);
+  rec.SpgTrace.append(":");
+  rec.SpgTrace.append(W);
+  rec.SpgTrace.append("^");
+}
+
+void SpgCase::CloseTrace(std::string_view code, std::string_view label) {
+  rec.SpgTrace.append(label);
+  rec.SpgTrace.append(":");
+  rec.SpgTrace.append(code);
+  rec.SpgTrace.append("^Exit");
+}
+
+void SpgCase::AppendTrace(std::string_view text) { rec.SpgTrace.append(text); }
+
+void SpgCase::Exit(std::string_view code, std::string_view label) {
+  rec.FinalDrg = code;
+  CloseTrace(code, label);
+  ended_ = true;
+}
+
+void SpgCase::Finish() {
+  CloseTrace(W, "FINAL-END");
+  rec.FinalDrg = W;
+  ended_ = true;
+}
+
+void SpgCase::Store(std::string_view code) {
+  rec.SpgTrace = code;
+  rec.FinalDrg = code;
+  ended_ = true;
+}
+
+// --- Terms of the rule sets ----------------------------------------------------------------
+
+bool SpgCase::ShortStay() const { return run.StayHours < 24 && run.StayDays <= 2; }
+
+bool SpgCase::GrossShortStay() const {
+  return run.GrossStayHours < 24 && run.GrossStayDays <= 2;
+}
+
+void SpgCase::RestoreGrossStayTexts() {
+  rec.StayDaysText = rec.GrossStayDaysText.view();
+  rec.StayHoursText = rec.GrossStayHoursText.view();
+}
+
+void SpgCase::AgeStep() {
+  if (rec.Age.empty()) {
+    rec.Age = std::to_string(AgeInYears(rec.BirthDate, rec.AdmissionDate));
+  }
+}
+
+bool SpgCase::AgeStepAbove(std::int32_t limit) const {
+  std::int32_t age = 0;
+  return TryStrToInt(rec.Age, age) && age > limit;
+}
+
+bool SpgCase::AgeBelow(std::int32_t limit) const {
+  return !rec.Age.empty() && StrToInt(rec.Age, "Age") < limit;
+}
+
+bool SpgCase::AgeAbove(std::int32_t limit) const {
+  return !rec.Age.empty() && StrToInt(rec.Age, "Age") > limit;
+}
+
+}  // namespace korval

@@ -1,0 +1,158 @@
+// SpgCase: the working state of one SPG procedure call and the questions its rules ask about
+// the case: does it carry a code, does one of its codes stand on a named list of dom.inx, which
+// value does a code table give, which table candidate weighs most; plus the used-code marks and
+// the trace of the rule path.
+//
+// Lists and tables live in dom.inx under "cw" + CostWeightVersion + "_" + name + "_" + code
+// (pair and group keys join two codes with "-"); a list holds a code when column 1 reads exactly
+// "KEY" ("KEY2" for pair lists). Weights live in drg.inx under "5.1#" + group, column 8, whatever
+// the run's cost-weight version. Every lookup reads the column as numbered (language D).
+// Absent keys read as "not found"; nothing is reported.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/korvalener.h"
+
+namespace korval {
+
+// Exchanges a and b when a is greater than b byte by byte, so that a <= b afterwards.
+void OrderPair(std::string_view& a, std::string_view& b);
+
+// True when `field` is not empty and its first character is one of `chars`.
+inline bool BeginsWithOneOf(std::string_view field, std::string_view chars) {
+  return !field.empty() && chars.find(field.front()) != std::string_view::npos;
+}
+
+// Characters `pos` to `pos + n - 1` (0-based) of `text`, as far as they exist.
+inline std::string_view Chars(std::string_view text, std::size_t pos, std::size_t n) {
+  return pos <= text.size() ? text.substr(pos, n) : std::string_view{};
+}
+
+using CodeList = std::span<const std::string_view>;
+
+// Procedure entries 0 to 99 and diagnosis entries 0 to 50 are searched; entry i is position
+// i + 1 of ProcUsed / DiagUsed.
+inline constexpr int kSpgProcEntries = 100;
+inline constexpr int kSpgDiagEntries = 51;
+// HasProcPairInList takes the first member of a pair from entries 0 to 28 only.
+inline constexpr int kPairFirstEntriesForHas = 29;
+inline constexpr std::size_t kTraceCapacity = 128;
+
+class SpgCase {
+ public:
+  // REQUIRES: `run` outlives the object. Nothing of the case record is changed here.
+  explicit SpgCase(TKorvalener& run);
+
+  TKorvalener& run;
+  TSPGRec& rec;
+
+  std::string W;   // working code: the group that the rules test and change
+  std::string K0;  // DrgAttribute1 of the grouper's DRG, taken once after the start step
+  std::string A0;  // DrgAttribute3 of the grouper's DRG, taken at the same time
+
+  // Results of the best-weight searches, kept until the next search of the same kind.
+  std::int32_t TdelicIndex = -1;
+  double TcbprocWeight = 0;
+  std::int32_t TcbprocFirst = -1;
+  std::int32_t TcbprocSecond = -1;
+  std::string TcbprocCode;
+  double TsingprocWeight = 0;
+  std::int32_t TsingprocIndex = -1;
+  std::string TsingprocCode;
+
+  // Membership of single codes in the case.
+  bool HasProc(std::string_view code) const;
+  void MarkProc(std::string_view code);
+  bool HasDiag(std::string_view code) const;
+  void MarkDiag(std::string_view code);
+
+  // At least one code of `codes` is present; every present one is marked.
+  bool HasProcAny(CodeList codes) const;
+  void MarkProcEach(CodeList codes);
+  bool HasDiagAny(CodeList codes) const;
+  void MarkDiagEach(CodeList codes);
+
+  // Membership of the case's codes in a dom.inx list.
+  bool HasProcInList(std::string_view list);
+  void MarkProcList(std::string_view list);
+  bool HasDiagInList(std::string_view list);
+  void MarkDiagList(std::string_view list);
+  bool InList(std::string_view list, std::string_view code);
+
+  // Pairs of procedure entries on a pair list, tried in both orders. HasProcPairInList takes
+  // the first member from entries 0 to 28 only; MarkProcPairList from 0 to 98.
+  bool HasProcPairInList(std::string_view list);
+  void MarkProcPairList(std::string_view list);
+
+  // Column `column` of the table row of `code`; empty when absent.
+  std::string TableValue(std::string_view table, std::string_view code, std::int32_t column);
+  // The first non-empty column of the rows keyed group + "-" + procedure, procedures in order.
+  // TableValue read as a whole number; throws ConvertError naming the key when it is not one.
+  std::int32_t TableNumber(std::string_view table, std::string_view code, std::int32_t column);
+  std::string FirstProcKeyed(std::string_view table, std::string_view group, std::int32_t column);
+  void MarkProcKeyed(std::string_view table, std::string_view group, std::int32_t column);
+
+  // Best-weight searches: the candidate of strictly highest weight (the first found among
+  // equals; never one of weight 0 or less). They throw ConvertError for a weight that is not a
+  // number, and BestTcbproc / BestTsingproc for an Age that is not a whole number when the
+  // diagnosis level makes them read it.
+  std::string BestTdelic();
+  std::string BestTcbproc();
+  std::string BestTsingproc();
+  // The weight of group `group`; throws ConvertError naming the key when it is not a number.
+  double WeightOf(std::string_view group);
+
+  // Makes `code` the working code, looks up its attributes 1 and 3 into the case record, and
+  // appends label:code^ to the trace.
+  void Reassign(std::string_view code, std::string_view label);
+  // Appends label:code^Exit to the trace; nothing else changes.
+  void CloseTrace(std::string_view code, std::string_view label);
+  // Appends `text` to the trace (cut at 128 characters).
+  void AppendTrace(std::string_view text);
+
+  // The three ways a rule ends the procedure; each sets Ended().
+  // FinalDrg := code, then CloseTrace(code, label).
+  void Exit(std::string_view code, std::string_view label);
+  // CloseTrace(W, "FINAL-END"), FinalDrg := W.
+  void Finish();
+  // SpgTrace := code, FinalDrg := code (legacy rule sets).
+  void Store(std::string_view code);
+  // For rules that end the procedure their own way.
+  void End() { ended_ = true; }
+  bool Ended() const { return ended_; }
+
+  void MarkProcEntry(std::int32_t i);
+  void MarkDiagEntry(std::int32_t i);
+
+  // Terms of the rule sets.
+  bool ShortStay() const;       // StayHours < 24 and StayDays <= 2 (after leave)
+  bool GrossShortStay() const;  // the same on the gross stay (before leave)
+  void RestoreGrossStayTexts();
+  std::string_view PrincipalDiagnosis() const { return rec.Diagnoses[0].view(); }
+  // The age step, guarded: fills an empty Age from BirthDate and AdmissionDate (cut to 3
+  // characters). Nothing is thrown.
+  void AgeStep();
+  // The age step's own test: Age read as a whole number is above `limit`; an Age that is not a
+  // whole number gives false without a failure.
+  bool AgeStepAbove(std::int32_t limit) const;
+  // Age not empty and, read as a whole number, below / above the limit. Throws ConvertError
+  // for an Age that is not a whole number.
+  bool AgeBelow(std::int32_t limit) const;
+  bool AgeAbove(std::int32_t limit) const;
+
+ private:
+  // Sets key_ to "cw" + V + "_" + name + "_" and returns its length.
+  std::size_t ListPrefix(std::string_view name);
+  std::string_view Lookup(std::int32_t column);
+  std::int32_t AgeForColumn() const;
+
+  std::string key_;         // reused for every list and table key of the call
+  std::string weight_key_;  // reused for every weight key
+  bool ended_ = false;
+};
+
+}  // namespace korval

@@ -1,0 +1,299 @@
+// Rule set 6.0: the early exits and the chain of reassignments, then the procedure tables, the
+// severity class, the last exits, the FSH flag and the finish. Every code a rule relied on is
+// marked in DiagUsed / ProcUsed before the rule reassigns or exits.
+#include <string>
+#include <string_view>
+
+#include "common/korval_global.h"
+#include "engine/spg_rules.h"
+
+namespace korval {
+
+namespace {
+
+constexpr std::string_view kHeartAssistProcs[] = {"4191", "9972", "9979"};
+constexpr std::string_view kBurnDiagnoses[] = {"T311", "T312", "T313", "T314"};
+constexpr std::string_view kBleedingProcs[] = {"3848", "3929"};
+constexpr std::string_view kDeliveryOutcomes[] = {"Z370", "Z371", "Z372", "Z373", "Z374",
+                                                  "Z375", "Z376", "Z377", "Z378"};
+constexpr std::string_view kDeliveryGroups[] = {"468", "476", "477"};
+constexpr std::string_view kCranioGroups[] = {"1", "2", "530", "738", "739"};
+constexpr std::string_view kCardioGroups[] = {"108", "547"};
+
+// "Severit\xE9" is the label as the result files carry it, in code page 1252.
+constexpr std::string_view kSeverityLabel = "Severit\xE9:";
+
+bool IsOneOf(std::string_view code, CodeList codes) {
+  for (std::string_view c : codes) {
+    if (code == c) return true;
+  }
+  return false;
+}
+
+bool PrincipalIsImplantCheck(const SpgCase& c) {
+  std::string_view first4 = Chars(c.PrincipalDiagnosis(), 0, 4);
+  return first4 == "Z458" || first4 == "T851";
+}
+
+// The first section: early exits, then reassignments with one exit among them.
+void EarlyExitsAndReassignments(SpgCase& c) {
+  TSPGRec& r = c.rec;
+
+  // exits 907 for short stays in 637 unless MbField22 is set
+  if (c.W == "637" && c.ShortStay() && (r.MbField22.empty() || r.MbField22 == "0"))
+    return c.Exit("907", "spg");
+  // exits 908 for admissions of type 4 on 1 January
+  if (Chars(r.AdmissionDate, 4, 4) == "0101" && r.AdmissionType == "4")
+    return c.Exit("908", "spg");
+  // deaths within a gross short stay
+  if (!c.InList("Lpremdc", c.W) && r.DischargeDecision == "5" && c.A0 != "15" &&
+      c.GrossShortStay()) {
+    c.RestoreGrossStayTexts();
+    return c.Exit(c.K0 == "P" ? "920" : "921", "no-Lpremdc");
+  }
+  // transfers out within a gross short stay
+  if (!c.InList("Lpremdc", c.W) && !BeginsWithOneOf(r.MbField17, "56") &&
+      BeginsWithOneOf(r.DischargeDestination, "456") && c.A0 != "15" && c.GrossShortStay()) {
+    c.RestoreGrossStayTexts();
+    return c.Exit(c.K0 == "P" ? "1901" : "901", "no-Lpremdc");
+  }
+  if (c.W == "803" && c.HasProc("0092")) {
+    c.MarkProc("0092");
+    return c.Exit("904", "spg");
+  }
+  if (c.W == "804" && !c.HasProc("4191") && !c.HasProc("9972") && !c.HasProc("9979"))
+    return c.Exit("906", "spg");
+  // 482 on the diagnosis level alone, or on an intensive-care procedure
+  if (c.W == "482" && (c.rec.MaxDiagLevel.view() > "1" || c.HasProcInList("Licc"))) {
+    c.MarkProcList("Licc");
+    return c.Exit("859", "Exit-859");
+  }
+  if (c.InList("Lpremdc", c.W)) return c.Exit(c.W, "Exit-PREMDC");
+
+  if (c.HasProcAny(kHeartAssistProcs)) {
+    c.MarkProcEach(kHeartAssistProcs);
+    c.Reassign("905", "spg");
+  }
+  if (c.HasProcInList("Lcdef")) {
+    c.MarkProcList("Lcdef");
+    c.Reassign(r.MaxDiagLevel.view() > "3" ? "903" : "902", "Lcdef");
+  }
+  if (c.W == "458" && c.HasDiagAny(kBurnDiagnoses)) {
+    c.MarkDiagEach(kBurnDiagnoses);
+    c.Reassign("914", "spg");
+  }
+  if (c.W == "156" && c.HasProcInList("Litic")) {
+    c.MarkProcList("Litic");
+    c.Reassign("935", "Litic");
+  }
+  if (c.HasProcInList("Listimc") && !PrincipalIsImplantCheck(c)) {
+    c.MarkProcList("Listimc");
+    c.Reassign("911", "Listimc");
+  }
+  if (c.W == "585" && c.HasProcInList("Litic")) {
+    c.MarkProcList("Litic");
+    c.Reassign("936", "spg");
+  }
+  if (c.W == "550" && (c.HasProc("3848") || c.HasProc("3929"))) {
+    c.MarkProcEach(kBleedingProcs);
+    c.Reassign("913", "spg");
+  }
+  if (c.W == "567" && c.HasProcInList("Lkiduri")) {
+    c.MarkProcList("Lkiduri");
+    c.Reassign("940", "Lkiduri");
+  }
+  if (c.W == "154" && c.HasProcInList("Litic")) {
+    c.MarkProcList("Litic");
+    c.Reassign("933", "Litic");
+  }
+  if (c.W == "303" && c.HasProcInList("Lkiduri")) {
+    c.MarkProcList("Lkiduri");
+    c.Reassign("937", "Lkiduri");
+  }
+  if (c.W == "304" && c.HasProcInList("Lkiduri")) {
+    c.MarkProcList("Lkiduri");
+    c.Reassign("938", "Lkiduri");
+  }
+  // marks R521, 0390 and 8606 where present, also when 8608 alone decided; 8608 stays unmarked
+  if (c.HasProc("8608") || (c.HasDiag("R521") && c.HasProc("0390") && c.HasProc("8606"))) {
+    c.MarkDiag("R521");
+    c.MarkProc("0390");
+    c.MarkProc("8606");
+    return c.Exit("915", "Exit-915");
+  }
+  if (c.W == "155" && c.HasProcInList("Litic")) {
+    c.MarkProcList("Litic");
+    c.Reassign("934", "Litic");
+  }
+  if (c.HasProcInList("Listimc") && PrincipalIsImplantCheck(c)) {
+    c.MarkProcList("Listimc");
+    c.MarkDiagEntry(0);
+    c.Reassign("912", "Listimc");
+  }
+  if (c.W == "305" && c.HasProcInList("Lkiduri")) {
+    c.MarkProcList("Lkiduri");
+    c.Reassign("939", "Lkiduri");
+  }
+  if (c.W == "63" && c.HasProcInList("Lenmt")) {
+    c.MarkProcList("Lenmt");
+    c.Reassign("932", "Lenmt");
+  }
+  c.AgeStep();
+  if (c.W == "243" && c.AgeStepAbove(75)) c.Reassign("930", "spg");
+  // 221 and 222 without a knee operation: nothing to mark
+  if (c.W == "221" && !c.HasProcInList("Lopknee")) c.Reassign("917", "Lopknee");
+  if (c.W == "222" && !c.HasProcInList("Lopknee")) c.Reassign("918", "Lopknee");
+}
+
+// Deliveries (468, 476, 477): with a delivery outcome and a procedure on Tdelic the Tdelic
+// candidate decides, and only it; otherwise the heavier of the best pair (Tcbproc) and the best
+// single procedure (Tsingproc), the pair winning equal weights.
+void DeliveryTables(SpgCase& c) {
+  if (c.HasDiagAny(kDeliveryOutcomes) && c.HasProcInList("Tdelic")) {
+    std::string code = c.BestTdelic();
+    if (code.empty()) return;
+    c.MarkProcList("Tdelic");
+    c.MarkDiagEach(kDeliveryOutcomes);
+    c.MarkProcEntry(c.TdelicIndex);
+    return c.Reassign(code, "Tdelic");
+  }
+  std::string pair = c.BestTcbproc();
+  std::string single = c.BestTsingproc();
+  if (pair.empty() && single.empty()) return;
+  if (c.TsingprocWeight > c.TcbprocWeight) {
+    c.MarkProcEntry(c.TsingprocIndex);
+    return c.Reassign(single, "Tsingproc");
+  }
+  c.MarkProcEntry(c.TcbprocFirst);
+  c.MarkProcEntry(c.TcbprocSecond);
+  c.Reassign(pair, "Tcbproc");
+}
+
+// The severity class from the diagnosis levels and intensive-care procedures, written into the
+// trace, and the severity tables. Ends the procedure when Tapccm gives a group.
+void SeverityClass(SpgCase& c) {
+  TSPGRec& r = c.rec;
+  if (c.InList("Lnicc", c.W) || !c.HasProcInList("Licc")) {
+    if (r.MaxDiagLevel.view() < "2") {
+      r.Severity = "1";
+    } else if (r.MaxDiagLevel.view() <= "3") {
+      r.Severity = "2";
+    } else {
+      r.Severity = c.A0 == "25" ? "2" : "3";
+    }
+  } else {
+    std::string v = c.TableValue("Tapccm", c.W, 2);
+    if (!v.empty()) {
+      // Severity stays "1"
+      r.FinalDrg = v;
+      c.AppendTrace(kSeverityLabel);
+      c.AppendTrace("1^");
+      c.CloseTrace(v, "Tapccm");
+      return c.End();
+    }
+    r.Severity = r.MaxDiagLevel.view() > "1" ? "3" : "2";
+  }
+  c.AppendTrace(kSeverityLabel);
+  c.AppendTrace(r.Severity);
+  c.AppendTrace("^");
+
+  if (r.Severity == "2") {
+    std::string v = c.TableValue("Tapcc", c.W, 2);
+    if (!v.empty()) c.Reassign(v, "Tapcc");
+  }
+  if (r.Severity == "3") {
+    std::string v = c.TableValue("Tapcc", c.W, 3);
+    if (!v.empty()) {
+      c.Reassign(v, "Tapcc");
+    } else {
+      v = c.TableValue("Tapcc2", c.W, 2);
+      if (!v.empty()) c.Reassign(v, "Tapcc2");
+    }
+  }
+}
+
+// 410 by acute coronary diagnoses, then by age; an adult 410 without them goes on as 410.
+void Group410(SpgCase& c) {
+  if (c.HasDiagInList("Laclk")) {
+    c.MarkDiagList("Laclk");
+    return c.Exit("985", "Laclk");
+  }
+  if (c.HasDiagInList("Lnoaclk")) {
+    c.MarkDiagList("Lnoaclk");
+    return c.Exit("986", "Lnoaclk");
+  }
+  if (c.AgeBelow(18)) return c.Exit("987", "spg");
+}
+
+// The second section: tables, severity, last exits, FSH flag, finish.
+void TablesSeverityAndFinish(SpgCase& c) {
+  TSPGRec& r = c.rec;
+
+  // short stays with an endoscopic procedure on Lincendo and none on Lexcendo
+  if (!r.GrossStayDaysText.empty() && StrToInt(r.GrossStayDaysText, "GrossStayDaysText") < 3 &&
+      !c.HasProcInList("Lexcendo") && c.HasProcInList("Lincendo")) {
+    c.MarkProcList("Lincendo");
+    return c.Exit("810", "Lexcendo&Lincendo");
+  }
+  if (IsOneOf(c.W, kDeliveryGroups)) DeliveryTables(c);
+  if (IsOneOf(c.W, kCranioGroups) && !c.HasProcInList("Lcranio")) return c.Exit("811", "Lcranio");
+  if (IsOneOf(c.W, kCardioGroups) && !c.HasProcInList("Lcardio")) c.Reassign("812", "Lcardio");
+  if (c.W == "295" && c.AgeBelow(18)) c.Reassign("813", "spg");
+  if (c.W == "740" && c.AgeBelow(18)) c.Reassign("814", "spg");
+  if (c.W == "547" && c.InList("Lcm", c.PrincipalDiagnosis())) {
+    c.MarkDiagEntry(0);
+    c.Reassign("873", "Lcm");
+  }
+  if (c.W == "558" && c.HasProcPairInList("Tcsp")) {
+    c.MarkProcPairList("Tcsp");
+    c.Reassign("874", "Tcsp");
+  }
+  if (c.W == "564" && c.HasProcInList("Lsgd")) {
+    c.MarkProcList("Lsgd");
+    if (c.InList("Lsuc", c.PrincipalDiagnosis())) {
+      c.MarkDiagEntry(0);
+      c.Reassign("858", "Lsgd&Lsuc");
+    } else {
+      c.Reassign("866", "Lsgd");
+    }
+  }
+  if (std::string ccm = c.FirstProcKeyed("Tccm", c.W, 3); !ccm.empty()) {
+    c.MarkProcKeyed("Tccm", c.W, 3);  // keyed by the group before the reassignment
+    c.Reassign(ccm, "Tccm");
+  }
+  if (c.A0 != "15") {
+    SeverityClass(c);
+    if (c.Ended()) return;
+  }
+  if (c.W == "587" && c.AgeAbove(17)) c.Reassign("586", "spg");
+  if (c.W == "410") {
+    Group410(c);
+    if (c.Ended()) return;
+  }
+  if (c.W == "629") return c.Exit(r.AdmissionType == "3" ? "629" : "988", "spg");
+  // groups with more procedure levels than Tapmop allows exit to the table's group
+  if (c.InList("Tapmop", c.W) &&
+      StrToInt(r.ProcLevelCount, "ProcLevelCount") > c.TableNumber("Tapmop", c.W, 2)) {
+    r.FinalDrg = c.TableValue("Tapmop", c.W, 3);
+    c.CloseTrace(r.FinalDrg, "Tapmop");
+    return c.End();
+  }
+  // short stays in an FSH group: flag only, the procedure goes on to the finish
+  if (c.run.GrossStayDays < 3 && r.DischargeDecision != "5" && r.DischargeDestination != "6" &&
+      r.Severity.view() < "2" && !c.InList("Lapexcsh", c.W) && c.InList("Lapincsh", c.W) &&
+      StrToInt(r.ProcLevelCount, "ProcLevelCount") < 3) {
+    r.FshFlag = "1";
+    c.CloseTrace("FSH=1", "Lapexcsh&Lapincsh");
+  }
+  c.Finish();
+}
+
+}  // namespace
+
+void RunRuleSet60(SpgCase& c) {
+  EarlyExitsAndReassignments(c);
+  if (c.Ended()) return;
+  TablesSeverityAndFinish(c);
+}
+
+}  // namespace korval
