@@ -20,7 +20,7 @@ struct EngineRun {
   bool started = false;  // false: the program could not be started (missing, not executable)
   bool exited = false;   // true: it ended by itself and `exit_code` holds its code
   int exit_code = 0;
-  int signal = 0;        // when it did not end by itself: the signal that ended it
+  int signal = 0;  // when it did not end by itself: the signal that ended it
 
   bool Succeeded() const { return started && exited && exit_code == 0; }
 };

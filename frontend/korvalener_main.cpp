@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 
 #include "common/korval_global.h"
 #include "common/platform.h"
@@ -99,13 +100,21 @@ void SetAutoSizedCaption(QLabel* label, const QRect& place, const QString& capti
 std::string Bytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
 QString FromBytes(const std::string& bytes) { return QFile::decodeName(bytes.c_str()); }
 
-// The hourglass for the whole application while the engine runs.
+// The hourglass for the whole application while the engine runs; the messages that follow get
+// the normal cursor again.
 class WaitCursor {
  public:
   WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  ~WaitCursor() { Restore(); }
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
+  void Restore() {
+    if (active_) QApplication::restoreOverrideCursor();
+    active_ = false;
+  }
+
+ private:
+  bool active_ = true;
 };
 
 }  // namespace
@@ -140,8 +149,8 @@ void TForm1::CreateControls() {
   Panel2 = Named(new TPanel(this), "Panel2", kPanel2Place);
   Panel2->SetCaption(QStringLiteral("Panel2"));
 
-  GroupBox3 = Named(new QGroupBox(QStringLiteral("Input Datei "), Panel2), "GroupBox3",
-                    kGroupBox3Place);
+  GroupBox3 =
+      Named(new QGroupBox(QStringLiteral("Input Datei "), Panel2), "GroupBox3", kGroupBox3Place);
   OpenBtn = Named(new QPushButton(QStringLiteral("&Öffnen"), GroupBox3), "OpenBtn", kOpenBtnPlace);
   OpenBtn->setIcon(look->standardIcon(QStyle::SP_DialogOpenButton));
   BtnviewSource = Named(new QToolButton(GroupBox3), "BtnviewSource", kBtnviewSourcePlace);
@@ -150,10 +159,11 @@ void TForm1::CreateControls() {
   BtnviewSource->setEnabled(false);
   OpenLabel = NewLabel(GroupBox3, "OpenLabel", kOpenLabelPlace, kNoFileChosen);
   SetAutoSizedCaption(OpenLabel, kOpenLabelPlace, kNoFileChosen);
-  LabelVersion = NewLabel(GroupBox3, "LabelVersion", kLabelVersionPlace, QStringLiteral("LabelVersion"));
+  LabelVersion =
+      NewLabel(GroupBox3, "LabelVersion", kLabelVersionPlace, QStringLiteral("LabelVersion"));
 
-  GroupBox1 = Named(new QGroupBox(QStringLiteral("Gruppierung "), Panel2), "GroupBox1",
-                    kGroupBox1Place);
+  GroupBox1 =
+      Named(new QGroupBox(QStringLiteral("Gruppierung "), Panel2), "GroupBox1", kGroupBox1Place);
   GroupBox4 = Named(new QGroupBox(QStringLiteral("Costweight Version"), GroupBox1), "GroupBox4",
                     kGroupBox4Place);
   cwList = NewListBox(GroupBox4, "cwList", {QStringLiteral("6.0")});
@@ -162,17 +172,17 @@ void TForm1::CreateControls() {
   GrouperList = NewListBox(GroupBox5, "GrouperList",
                            {QStringLiteral("[1.8]"), QStringLiteral("[1.9]"),
                             QStringLiteral("[1.10]"), QStringLiteral("[1.11]")});
-  Sprache = new TRadioGroup(QStringLiteral("DRG Texte "),
-                            {QStringLiteral("keine"), QStringLiteral("deutsch"),
-                             QStringLiteral("französisch")},
-                            GroupBox1);
+  Sprache = new TRadioGroup(
+      QStringLiteral("DRG Texte "),
+      {QStringLiteral("keine"), QStringLiteral("deutsch"), QStringLiteral("französisch")},
+      GroupBox1);
   Named(Sprache, "Sprache", kSprachePlace);
   Sprache->SetItemIndex(kLanguageNone);
   Label1 = NewLabel(GroupBox1, "Label1", kLabel1Place, QString());
   Label1->setWordWrap(true);
 
-  GroupBox2 = Named(new QGroupBox(QStringLiteral("Output Datei "), Panel2), "GroupBox2",
-                    kGroupBox2Place);
+  GroupBox2 =
+      Named(new QGroupBox(QStringLiteral("Output Datei "), Panel2), "GroupBox2", kGroupBox2Place);
   BtnViewDest = Named(new QToolButton(GroupBox2), "BtnViewDest", kBtnViewDestPlace);
   BtnViewDest->setIcon(look->standardIcon(QStyle::SP_FileDialogContentsView));
   BtnViewDest->setAutoRaise(true);
@@ -180,8 +190,8 @@ void TForm1::CreateControls() {
   SaveLabel = NewLabel(GroupBox2, "SaveLabel", kSaveLabelPlace, kNoFileChosen);
   SetAutoSizedCaption(SaveLabel, kSaveLabelPlace, kNoFileChosen);
 
-  OpenDialog1 = new TOpenDialog(QStringLiteral("BFS-Dateien (*.dat)|*.dat|SPG Dateien (*.spi)|*.spi"),
-                                dialogs_.get(), this);
+  OpenDialog1 = new TOpenDialog(
+      QStringLiteral("BFS-Dateien (*.dat)|*.dat|SPG Dateien (*.spi)|*.spi"), dialogs_.get(), this);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
 
   connect(StartBtn, &QPushButton::clicked, this, &TForm1::StartBtnClick);
@@ -260,12 +270,14 @@ void TForm1::StartBtnClick() {
   if (write_command_file_) {
     const std::string path = CommandFilePath();
     if (!WriteCommandFile(path, command_line)) {
+      hourglass.Restore();
       dialogs_->ShowError(this, FromBytes(CommandFileErrorMessage(path)));
       return;
     }
   }
 
   const EngineRun run = RunEngine(command_line);
+  hourglass.Restore();
   if (!run.started) {
     dialogs_->ShowError(this, FromBytes(GroupererrorMessage(command_line)));
     return;
@@ -277,8 +289,9 @@ void TForm1::StartBtnClick() {
     return;
   }
   if (ResultWritten(Bytes(SaveLabel->text()))) {
-    dialogs_->ShowInformation(this, QString::fromUtf8(kFinishedMessage.data(),
-                                                      static_cast<qsizetype>(kFinishedMessage.size())));
+    dialogs_->ShowInformation(this,
+                              QString::fromUtf8(kFinishedMessage.data(),
+                                                static_cast<qsizetype>(kFinishedMessage.size())));
     BtnViewDest->setEnabled(true);
   } else {
     dialogs_->ShowInformation(this, FromBytes(OutputMissingMessage(program_dir)));

@@ -1,6 +1,8 @@
 // The window program's main form, driven as a user drives it: the file dialog and the message
 // boxes are replaced by a recorder, the engine by a shell script named korval in a temporary
 // program folder that records its arguments and writes a result file of a chosen size.
+#include "frontend/korvalener_main.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -21,7 +23,6 @@
 #include "common/filetool.h"
 #include "frontend/form_controls.h"
 #include "frontend/form_dialogs.h"
-#include "frontend/korvalener_main.h"
 
 using korval::FileChoice;
 using korval::TForm1;
@@ -55,6 +56,7 @@ const QString kMissingEnd = QStringLiteral("korval.ini \rund starten Sie Korvale
 struct Message {
   QString kind;  // "error" or "information"
   QString text;
+  bool under_hourglass = false;  // shown while the wait cursor was still set
 };
 
 // Answers the file dialog from a queue and records every message instead of showing it.
@@ -74,9 +76,12 @@ class RecordingDialogs : public TFormDialogs {
     answers.pop_front();
     return answer;
   }
-  void ShowError(QWidget*, const QString& text) override { messages.push_back({"error", text}); }
-  void ShowInformation(QWidget*, const QString& text) override {
-    messages.push_back({"information", text});
+  void ShowError(QWidget*, const QString& text) override { Record("error", text); }
+  void ShowInformation(QWidget*, const QString& text) override { Record("information", text); }
+
+ private:
+  void Record(const QString& kind, const QString& text) {
+    messages.push_back({kind, text, QApplication::overrideCursor() != nullptr});
   }
 };
 
@@ -298,7 +303,8 @@ class FormTest : public QObject {
 
     auto* dialog = form.findChild<korval::TOpenDialog*>("OpenDialog1");
     QVERIFY(dialog != nullptr);
-    QCOMPARE(dialog->Filter(), QStringLiteral("BFS-Dateien (*.dat)|*.dat|SPG Dateien (*.spi)|*.spi"));
+    QCOMPARE(dialog->Filter(),
+             QStringLiteral("BFS-Dateien (*.dat)|*.dat|SPG Dateien (*.spi)|*.spi"));
     QCOMPARE(dialog->FilterIndex(), 1);
     form.OpenBtn->click();  // cancelled: nothing changes
     QCOMPARE(bench.dialogs().filters_offered,
@@ -405,22 +411,31 @@ class FormTest : public QObject {
     bench.Choose(file, 1);
     bench.form->Sprache->Button(1)->click();
     bench.Start();
-    QCOMPARE(bench.form->Label1->text(),
-             "korval \"-infile=" + file +
-                 "\" -informat=MS \"-cw=6.0\" \"-grouper=1.11\" -language=D");
+    QCOMPARE(
+        bench.form->Label1->text(),
+        "korval \"-infile=" + file + "\" -informat=MS \"-cw=6.0\" \"-grouper=1.11\" -language=D");
   }
 
   void fileNameReachesEngineWhole_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("quoted");  // as it stands in the command line; empty: unchanged
-    QTest::newRow("blanks") << "my cases.dat" << "my cases_drg.txt" << "";
+    QTest::newRow("blanks") << "my cases.dat"
+                            << "my cases_drg.txt"
+                            << "";
     QTest::newRow("umlaut") << QStringLiteral("Fälle.dat") << QStringLiteral("Fälle_drg.txt") << "";
-    QTest::newRow("backslash") << "a\\b.dat" << "a\\b_drg.txt" << "";
-    QTest::newRow("double quote") << "a\"b.dat" << "a\"b_drg.txt" << "a\\\"b.dat";
-    QTest::newRow("backslash before quote")
-        << "a\\\"b.dat" << "a\\\"b_drg.txt" << "a\\\\\\\"b.dat";
-    QTest::newRow("backslash at the end") << "cases\\" << "cases\\_drg.txt" << "cases\\\\";
+    QTest::newRow("backslash") << "a\\b.dat"
+                               << "a\\b_drg.txt"
+                               << "";
+    QTest::newRow("double quote") << "a\"b.dat"
+                                  << "a\"b_drg.txt"
+                                  << "a\\\"b.dat";
+    QTest::newRow("backslash before quote") << "a\\\"b.dat"
+                                            << "a\\\"b_drg.txt"
+                                            << "a\\\\\\\"b.dat";
+    QTest::newRow("backslash at the end") << "cases\\"
+                                          << "cases\\_drg.txt"
+                                          << "cases\\\\";
   }
 
   void fileNameReachesEngineWhole() {
@@ -448,20 +463,28 @@ class FormTest : public QObject {
     QTest::addColumn<QString>("head");  // the message before the command line or folder
     QTest::addColumn<bool>("view_dest");
     const QString missing = "missing";  // stands for the result-not-found message
-    QTest::newRow("result of 128 bytes") << true << 128 << "0" << "information"
+    QTest::newRow("result of 128 bytes") << true << 128 << "0"
+                                         << "information"
                                          << "Gruppierung beendet!" << true;
-    QTest::newRow("result of 127 bytes") << true << 127 << "0" << "information" << missing << false;
-    QTest::newRow("empty result") << true << 0 << "0" << "information" << missing << false;
-    QTest::newRow("no result") << true << -1 << "0" << "information" << missing << false;
+    QTest::newRow("result of 127 bytes") << true << 127 << "0"
+                                         << "information" << missing << false;
+    QTest::newRow("empty result") << true << 0 << "0"
+                                  << "information" << missing << false;
+    QTest::newRow("no result") << true << -1 << "0"
+                               << "information" << missing << false;
     // Before, a run that stopped on a failure after writing part of its result read as finished.
     QTest::newRow("exit code 3 after a long result")
-        << true << 4096 << "3" << "error"
+        << true << 4096 << "3"
+        << "error"
         << "Gruppierung fehlgeschlagen: korval endete mit Exit-Code 3.\r" << false;
-    QTest::newRow("killed") << true << 4096 << "kill" << "error"
+    QTest::newRow("killed") << true << 4096 << "kill"
+                            << "error"
                             << "Gruppierung fehlgeschlagen: korval wurde durch Signal 9 "
                                "abgebrochen.\r"
                             << false;
-    QTest::newRow("engine missing") << false << 0 << "0" << "error" << "Groupererror:\r" << false;
+    QTest::newRow("engine missing") << false << 0 << "0"
+                                    << "error"
+                                    << "Groupererror:\r" << false;
   }
 
   void runOutcome() {
@@ -487,6 +510,7 @@ class FormTest : public QObject {
       QCOMPARE(message.text, head);
     }
     QCOMPARE(bench.form->BtnViewDest->isEnabled(), view_dest);
+    QVERIFY(!message.under_hourglass);
     QVERIFY(QApplication::overrideCursor() == nullptr);
   }
 
@@ -530,6 +554,7 @@ class FormTest : public QObject {
     QCOMPARE(message.kind, QStringLiteral("error"));
     QVERIFY2(message.text.contains(home + "/korvalen.txt"), qPrintable(message.text));
     QVERIFY(bench.EngineArguments().isEmpty());
+    QVERIFY(!message.under_hourglass);
     QVERIFY(QApplication::overrideCursor() == nullptr);
   }
 
@@ -571,7 +596,8 @@ class FormTest : public QObject {
       static_cast<QDialog*>(dialog)->accept();  // as the Open button does
     });
     const QStringList filters{"BFS-Dateien (*.dat)", "SPG Dateien (*.spi)"};
-    const std::optional<FileChoice> choice = korval::PlatformDialogs()->OpenFile(nullptr, filters, 1);
+    const std::optional<FileChoice> choice =
+        korval::PlatformDialogs()->OpenFile(nullptr, filters, 1);
     QCOMPARE(offered, filters);
     QCOMPARE(selected_at_start, filters[0]);
     QVERIFY(choice.has_value());
