@@ -19,6 +19,7 @@
 #include "frontend/form_controls.h"
 #include "frontend/form_dialogs.h"
 #include "frontend/run_launcher.h"
+#include "frontend/text_viewer.h"
 
 namespace korval {
 
@@ -241,7 +242,7 @@ void TForm1::BtnviewSourceClick() { OpenInViewer(OpenLabel->text()); }
 void TForm1::BtnViewDestClick() { OpenInViewer(OutputFileName); }
 
 void TForm1::OpenInViewer(const QString& file) {
-  const std::vector<std::string> viewer = ViewerCommand(Bytes(file));
+  const std::vector<std::string> viewer = TextViewerCommand(Bytes(file));
   if (!StartProcessDetached(viewer))
     dialogs_->ShowError(this, FromBytes(ViewerErrorMessage(viewer.front())));
 }

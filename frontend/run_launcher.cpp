@@ -1,10 +1,10 @@
 #include "frontend/run_launcher.h"
 
-#include <cstdlib>
 #include <fstream>
 
 #include "common/korval_global.h"
 #include "common/platform.h"
+#include "frontend/text_viewer.h"
 
 namespace korval {
 
@@ -72,11 +72,6 @@ bool WriteCommandFile(const std::string& path, std::string_view command_line) {
   out.write("\r\n", 2);
   out.close();
   return !out.fail();
-}
-
-std::vector<std::string> ViewerCommand(const std::string& file) {
-  const char* viewer = std::getenv(kViewerVariable);
-  return {viewer != nullptr && *viewer != '\0' ? viewer : "xdg-open", file};
 }
 
 std::string GroupererrorMessage(std::string_view command_line) {

@@ -7,7 +7,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "frontend/engine_runner.h"
 
@@ -56,10 +55,6 @@ std::string CommandFilePath();
 // Creates or truncates `path` and writes `command_line` into it as one line (CR LF).
 // False when the file cannot be written.
 bool WriteCommandFile(const std::string& path, std::string_view command_line);
-
-// The program that shows a file: the one named by KORVALENER_VIEWER when set, else xdg-open.
-inline constexpr char kViewerVariable[] = "KORVALENER_VIEWER";
-std::vector<std::string> ViewerCommand(const std::string& file);
 
 // The window's messages. "\r" separates their lines.
 inline constexpr std::string_view kFinishedMessage = "Gruppierung beendet!";

@@ -582,6 +582,50 @@ class FormTest : public QObject {
     QVERIFY2(message.text.contains(bench.Root() + "/no viewer"), qPrintable(message.text));
   }
 
+  // The real engine and the stand-in grouper, copied into a temporary program folder with their
+  // tables, group the sample files that the window chooses.
+  void realEngineGroupsSamples_data() {
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<bool>("with_grouper");
+    QTest::addColumn<QString>("head");  // the message, or its first line before the command line
+    QTest::newRow("MEDSTAT file") << "medstat_short.dat" << 1 << true << "Gruppierung beendet!";
+    QTest::newRow("SPG input text") << "cases.spi" << 2 << true << "Gruppierung beendet!";
+    QTest::newRow("grouper missing")
+        << "medstat_short.dat" << 1 << false
+        << "Gruppierung fehlgeschlagen: korval endete mit Exit-Code 1.\r";
+  }
+
+  void realEngineGroupsSamples() {
+    QFETCH(QString, sample);
+    QFETCH(int, filter);
+    QFETCH(bool, with_grouper);
+    QFETCH(QString, head);
+    Bench bench({}, false);
+    const QString bin = QStringLiteral(KORVAL_BIN_DIR);
+    QStringList files{"korval",     "drg.inx",         "dom.inx",         "auto.txt",
+                      "korval.ini", "swissin2009.dic", "swissout2009.dic"};
+    if (with_grouper) files << "tabgrouper";
+    for (const QString& name : files) {
+      if (!QFile::exists(bin + "/" + name)) QSKIP(qPrintable("not built: " + bin + "/" + name));
+      QVERIFY(QFile::copy(bin + "/" + name, bench.ProgramFolder() + "/" + name));
+    }
+    const QString input = bench.Data(sample);
+    QVERIFY(QFile::copy(QStringLiteral(KORVAL_SOURCE_DIR) + "/data/samples/" + sample, input));
+
+    bench.Choose(input, filter);
+    bench.Start();
+    const Message message = OnlyMessage(bench);
+    if (head.endsWith(QLatin1Char('\r'))) {
+      QCOMPARE(message.text, head + bench.form->Label1->text());
+      QVERIFY(!bench.form->BtnViewDest->isEnabled());
+    } else {
+      QCOMPARE(message.text, head);
+      QVERIFY(QFile(bench.form->OutputFileName).size() >= 128);
+      QVERIFY(bench.form->BtnViewDest->isEnabled());
+    }
+  }
+
   void platformFileDialogOffersBothFilters() {
     const QTemporaryDir dir;
     const QString file = dir.path() + "/cases.spi";

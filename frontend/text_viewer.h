@@ -1,0 +1,17 @@
+// The desktop's text viewer, in which the window shows the input file and the result file.
+// `text_viewer_posix.cpp` implements it for Linux; a Windows build swaps that file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korval {
+
+// The environment variable that names another viewer program.
+inline constexpr char kViewerVariable[] = "KORVALENER_VIEWER";
+
+// The argument vector that shows `file`: the program named by KORVALENER_VIEWER when it is set
+// and not empty, else the desktop's opener; the file is one argument, whatever it holds.
+std::vector<std::string> TextViewerCommand(const std::string& file);
+
+}  // namespace korval
