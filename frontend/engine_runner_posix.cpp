@@ -79,11 +79,8 @@ EngineRun RunEngine(std::string_view command_line) {
   do {
     waited = ::waitpid(pid, &status, 0);
   } while (waited < 0 && errno == EINTR);
-  if (waited != pid) {
-    // The child was collected elsewhere; its end is unknown, so it does not count as a success.
-    run.signal = 0;
-    return run;
-  }
+  // A child collected elsewhere has an unknown end, which does not count as a success.
+  if (waited != pid) return run;
   if (WIFEXITED(status)) {
     run.exited = true;
     run.exit_code = WEXITSTATUS(status);
