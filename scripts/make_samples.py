@@ -69,7 +69,7 @@ CASES = [
          dx=["I461", "R570", "I500"], px=["3794", "9671"]),
     # burns of 30 % of the body surface: 458 -> 914
     dict(birth="19800101", age="31", adm="201104070300", dis="201104280900",
-         dx=["T2130", "T313", "T2430"], px=["8628"]),
+         dx=["T2130", "T313", "T2430"]),
     # child with gastrectomy: 156 -> 935
     dict(birth="19960610", age="14", adm="201105010800", dis="201105200900",
          dx=["C160"], px=["4262"]),
@@ -181,9 +181,9 @@ CASES = [
     # chemotherapy for a child: 410 -> 987
     dict(birth="19990101", age="12", adm="201108240700", dis="201108260900",
          dx=["Z511", "C710"], px=["9925"]),
-    # bowel obstruction with sepsis at 55: 587 -> 586
+    # perforated diverticulitis with sepsis at 55: 587 -> 586
     dict(birth="19560202", age="55", adm="201108250700", dis="201109200900",
-         dx=["K565", "A419"]),
+         dx=["K572", "A419"]),
     # diabetes at 14: 295 -> 813
     dict(sex="2", birth="19970303", age="14", adm="201108260700", dis="201108300900",
          dx=["E1011"]),
@@ -199,6 +199,9 @@ CASES = [
     # Z47.0 moved to principal, plate removal: 477 -> Tsingproc 231
     dict(sex="2", birth="19700101", age="41", adm="201109050700", dis="201109070900",
          dx=["S8280", "Z470"], px=["7867"]),
+    # bone marrow donor: harvest -> 905 (also in the older rule sets)
+    dict(sex="2", birth="19820202", age="29", adm="201109070700", dis="201109080900",
+         dx=["Z524"], px=["4191"]),
     # pneumonia with 30 leave hours and a long stay
     dict(birth="19460101", age="65", adm="201109060800", dis="201110200900", leave="30",
          dx=["J189", "E119"], px=["8741"]),
