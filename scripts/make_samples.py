@@ -199,6 +199,9 @@ CASES = [
     # Z47.0 moved to principal, plate removal: 477 -> Tsingproc 231
     dict(sex="2", birth="19700101", age="41", adm="201109050700", dis="201109070900",
          dx=["S8280", "Z470"], px=["7867"]),
+    # hip replacement home after two days: below the low trim point
+    dict(sex="2", birth="19440303", age="67", adm="201109120700", dis="201109130900",
+         dx=["M161"], px=["8151"]),
     # bone marrow donor: harvest -> 905 (also in the older rule sets)
     dict(sex="2", birth="19820202", age="29", adm="201109070700", dis="201109080900",
          dx=["Z524"], px=["4191"]),

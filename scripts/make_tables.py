@@ -336,6 +336,10 @@ PART_CODES = {"P": ("OR", "Operative Partition", "Partition chirurgicale"),
               "M": ("MED", "Medizinische Partition", "Partition médicale"),
               "A": ("AND", "Andere Partition", "Autre partition")}
 
+# Operations and treatments that usually take one to three days.
+SHORT_STAY_GROUPS = {6, 39, 40, 41, 57, 59, 119, 161, 162, 167, 229, 231, 310, 311, 336, 337,
+                     364, 493, 494, 15, 143, 225, 380, 379, 373, 810, 902}
+
 VERSION_FACTOR = {"3_1": 0.93, "3.1": 0.95, "4.1": 0.97, "5.1": 1.0, "6.0": 1.02}
 
 
@@ -350,6 +354,9 @@ def values(g, version):
     else:
         cw = (0.45 + 1.4 * r) * jitter
         ms = (2.5 + 7.0 * h("ms", g.base_code)) * jitter
+    if g.number in SHORT_STAY_GROUPS:
+        cw = 0.45 + 0.8 * r
+        ms = 1.6 + 1.8 * h("ms", g.base_code)
     boost = [1.0, 1.35, 1.8, 2.6][g.weight_class]
     cw *= boost
     ms *= 1.0 + 0.28 * g.weight_class
