@@ -105,13 +105,15 @@ bool IndexTable::Load(const char* path, std::string& error) {
     return false;
   }
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path, &raw, SQLITE_OPEN_READONLY, nullptr);
+  int rc = sqlite3_open_v2(path, &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<sqlite3, CloseDb> db(raw);
   if (rc != SQLITE_OK) {
     error = std::string("cannot open: ") + (raw ? sqlite3_errmsg(raw) : "out of memory");
     return false;
   }
 
+  // Reading through a memory map spares a copy of every page; the file is read once, front to end.
+  sqlite3_exec(db.get(), "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
   Statement meta = Prepare(db.get(), "SELECT name, value FROM meta");
   if (meta == nullptr) {
     error = std::string("not an index file (") + sqlite3_errmsg(db.get()) + ")";
