@@ -104,23 +104,23 @@ void ConvertTwoDigitCodes(TSPGRec& r) {
 void ReadCaseLine(TKorvalener& run, std::string_view line) {
   ResetCase(run);
   TSPGRec& r = run.CaseRecord;
-  ForEachHeadField(r, [&line](auto& field) { field = SplitField(line); });
+  ForEachHeadField(r, [&line](auto& field) { field = TakeField(line); });
 
   const bool full = r.LayoutTag == kFullLayoutTag;
   const int diagnoses = full ? kFullLayoutDiagnoses : kShortLayoutDiagnoses;
   const int procedures = full ? kFullLayoutProcedures : kShortLayoutProcedures;
-  for (int i = 0; i < diagnoses; ++i) StoreNormalisedDiagnosis(run, SplitField(line), r.Diagnoses[i]);
-  r.DiagnosisSystem = SplitField(line);
-  StoreNormalisedProcedure(run, SplitField(line), r.Procedures[0]);
-  r.ProcedureExtra = SplitField(line);
-  for (int i = 1; i < procedures; ++i) StoreNormalisedProcedure(run, SplitField(line), r.Procedures[i]);
+  for (int i = 0; i < diagnoses; ++i) StoreNormalisedDiagnosis(run, TakeField(line), r.Diagnoses[i]);
+  r.DiagnosisSystem = TakeField(line);
+  StoreNormalisedProcedure(run, TakeField(line), r.Procedures[0]);
+  r.ProcedureExtra = TakeField(line);
+  for (int i = 1; i < procedures; ++i) StoreNormalisedProcedure(run, TakeField(line), r.Procedures[i]);
   ApplyZCodeRule(run);
 
-  r.ProcedureSystem = SplitField(line);
-  r.BirthWeight = SplitField(line);
-  r.MfField2 = SplitField(line);
-  r.AuxFlag = SplitField(line);
-  for (auto& extra : r.ExtraFields) extra = SplitField(line);
+  r.ProcedureSystem = TakeField(line);
+  r.BirthWeight = TakeField(line);
+  r.MfField2 = TakeField(line);
+  r.AuxFlag = TakeField(line);
+  for (auto& extra : r.ExtraFields) extra = TakeField(line);
 
   if (r.InputKind == "P") {
     ConvertTwoDigitCodes(r);

@@ -18,6 +18,20 @@ inline constexpr int kShortLayoutDiagnoses = 30;
 inline constexpr int kShortLayoutProcedures = 30;
 inline constexpr int kCaseFieldCount = 196;
 
+// Takes the next field off the front of `line`, by the rule of SplitField (a single blank is
+// empty; past the end every field is empty). Inline for the readers' hot loops, which take
+// hundreds of mostly short or empty fields per line.
+inline std::string_view TakeField(std::string_view& line) {
+  const char* begin = line.data();
+  const char* end = begin + line.size();
+  const char* bar = begin;
+  while (bar != end && *bar != '|') ++bar;
+  std::string_view field(begin, static_cast<std::size_t>(bar - begin));
+  line = bar == end ? std::string_view() : std::string_view(bar + 1, static_cast<std::size_t>(end - bar - 1));
+  if (field.size() == 1 && field[0] == ' ') return {};
+  return field;
+}
+
 // Resets the case record and fills it from one line (without its line end): codes normalised,
 // the Z-code rule applied, the two-digit codes of an "P" line converted. An "F" or "f" line
 // switches the run's Language to 'F' for the rest of the run. Never fails.

@@ -62,8 +62,15 @@ void WriteColumns(TKorvalener& run, std::string_view text, int first, int width)
 void BuildGrouperRecord(TKorvalener& run) {
   TSPGRec& r = run.CaseRecord;
   ClearRecordBuffer(run);
-  for (int i = 0; i < kDiagnosesPut; ++i) WriteColumns(run, r.Diagnoses[i], GriDiagnosis(i));
-  for (int i = 0; i < kGriProcedures; ++i) WriteColumns(run, r.Procedures[i], GriProcedure(i));
+  // The buffer is freshly blank, so an empty code need not be put, with one exception: the
+  // principal procedure is always put, as it overwrites the 51st diagnosis.
+  for (int i = 0; i < kDiagnosesPut; ++i) {
+    if (!r.Diagnoses[i].empty()) WriteColumns(run, r.Diagnoses[i], GriDiagnosis(i));
+  }
+  WriteColumns(run, r.Procedures[0], GriProcedure(0));
+  for (int i = 1; i < kGriProcedures; ++i) {
+    if (!r.Procedures[i].empty()) WriteColumns(run, r.Procedures[i], GriProcedure(i));
+  }
   PutDate(run, r.DischargeDate, kGriDischargeDate);
   if (BirthYearOnly(r.BirthDate)) {
     WriteColumns(run, r.Age, kGriAge);

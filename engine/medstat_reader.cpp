@@ -31,7 +31,7 @@ constexpr std::string_view kDiagnosisSystem = "ICD";
 constexpr std::string_view kProcedureSystem = "CHOP";
 
 void Skip(std::string_view& line, int fields) {
-  for (int i = 0; i < fields; ++i) SplitField(line);
+  for (int i = 0; i < fields; ++i) TakeField(line);
 }
 
 [[noreturn]] void CannotOpenInput(const TKorvalener& run) {
@@ -46,41 +46,41 @@ void ReadMbRecord(TKorvalener& run, std::string_view line) {
   r.LayoutTag = kFullLayoutTag;
   r.WriterTag = kMedstatWriterTag;
   Skip(line, 1);  // record type
-  r.MbField2 = SplitField(line);
-  r.MbField3 = SplitField(line);
-  r.MbField4 = SplitField(line);
-  std::string_view case_id = SplitField(line);
+  r.MbField2 = TakeField(line);
+  r.MbField3 = TakeField(line);
+  r.MbField4 = TakeField(line);
+  std::string_view case_id = TakeField(line);
   r.CaseId = case_id;
   r.CaseIdCopy = case_id;
   r.InputKind = kCaseInputKind;
-  r.MbField6 = SplitField(line);
+  r.MbField6 = TakeField(line);
   Skip(line, 4);  // fields 7 to 10
-  r.Sex = SplitField(line);
-  r.BirthDate = SplitField(line);
-  r.Age = SplitField(line);
-  r.MbField14 = SplitField(line);
-  r.MbField15 = SplitField(line);
-  r.AdmissionDate = SplitField(line);
-  r.MbField17 = SplitField(line);
-  r.AdmissionType = SplitField(line);
-  r.MbField19 = SplitField(line);
-  r.MbField20 = SplitField(line);
-  r.MbField21 = SplitField(line);
-  r.MbField22 = SplitField(line);
-  r.LeaveHours = SplitField(line);
-  r.MbField24 = SplitField(line);
-  r.MbField25 = SplitField(line);
-  r.DischargeDate = SplitField(line);
-  r.DischargeDecision = SplitField(line);
-  r.DischargeDestination = SplitField(line);
-  r.DischargeTreatment = SplitField(line);
+  r.Sex = TakeField(line);
+  r.BirthDate = TakeField(line);
+  r.Age = TakeField(line);
+  r.MbField14 = TakeField(line);
+  r.MbField15 = TakeField(line);
+  r.AdmissionDate = TakeField(line);
+  r.MbField17 = TakeField(line);
+  r.AdmissionType = TakeField(line);
+  r.MbField19 = TakeField(line);
+  r.MbField20 = TakeField(line);
+  r.MbField21 = TakeField(line);
+  r.MbField22 = TakeField(line);
+  r.LeaveHours = TakeField(line);
+  r.MbField24 = TakeField(line);
+  r.MbField25 = TakeField(line);
+  r.DischargeDate = TakeField(line);
+  r.DischargeDecision = TakeField(line);
+  r.DischargeDestination = TakeField(line);
+  r.DischargeTreatment = TakeField(line);
 
   const int codes = run.MedstatLongLayout ? kLongMbCodes : kShortMbCodes;
-  for (int i = 0; i < codes; ++i) StoreNormalisedDiagnosis(run, SplitField(line), r.Diagnoses[i]);
+  for (int i = 0; i < codes; ++i) StoreNormalisedDiagnosis(run, TakeField(line), r.Diagnoses[i]);
   r.DiagnosisSystem = kDiagnosisSystem;
-  StoreNormalisedProcedure(run, SplitField(line), r.Procedures[0]);
-  r.ProcedureExtra = SplitField(line);
-  for (int i = 1; i < codes; ++i) StoreNormalisedProcedure(run, SplitField(line), r.Procedures[i]);
+  StoreNormalisedProcedure(run, TakeField(line), r.Procedures[0]);
+  r.ProcedureExtra = TakeField(line);
+  for (int i = 1; i < codes; ++i) StoreNormalisedProcedure(run, TakeField(line), r.Procedures[i]);
   r.ProcedureSystem = kProcedureSystem;
   ApplyZCodeRule(run);
 }
@@ -90,19 +90,19 @@ void ReadMbRecord(TKorvalener& run, std::string_view line) {
 void ReadMdRecord(TKorvalener& run, std::string_view line) {
   TSPGRec& r = run.CaseRecord;
   Skip(line, 3);
-  StoreNormalisedDiagnosis(run, SplitField(line), r.Diagnoses[0]);
+  StoreNormalisedDiagnosis(run, TakeField(line), r.Diagnoses[0]);
   Skip(line, 2);
-  StoreNormalisedDiagnosis(run, SplitField(line), r.Diagnoses[1]);
+  StoreNormalisedDiagnosis(run, TakeField(line), r.Diagnoses[1]);
   for (int i = 2; i < kMdDiagnoses; ++i) {
-    StoreNormalisedDiagnosis(run, SplitField(line), r.Diagnoses[i]);
+    StoreNormalisedDiagnosis(run, TakeField(line), r.Diagnoses[i]);
     Skip(line, kMdSkippedAfterDiagnosis);
   }
-  StoreNormalisedProcedure(run, SplitField(line), r.Procedures[0]);
+  StoreNormalisedProcedure(run, TakeField(line), r.Procedures[0]);
   Skip(line, 1);
-  r.ProcedureExtra = SplitField(line);
+  r.ProcedureExtra = TakeField(line);
   Skip(line, 2);
   for (int i = 1; i < kMdProcedures; ++i) {
-    StoreNormalisedProcedure(run, SplitField(line), r.Procedures[i]);
+    StoreNormalisedProcedure(run, TakeField(line), r.Procedures[i]);
     Skip(line, kMdSkippedAfterProcedure);
   }
   ApplyZCodeRule(run);
@@ -112,7 +112,7 @@ void ReadMdRecord(TKorvalener& run, std::string_view line) {
 void ReadMnRecord(TKorvalener& run, std::string_view line) {
   Skip(line, kMnWeightField - 1);
   FixedText<4>& weight = run.CaseRecord.BirthWeight;
-  weight = SplitField(line);
+  weight = TakeField(line);
   if (weight.size() < kBirthWeightDigits) {
     char padded[kBirthWeightDigits];
     std::size_t zeros = kBirthWeightDigits - weight.size();
@@ -125,7 +125,7 @@ void ReadMnRecord(TKorvalener& run, std::string_view line) {
 // "MF": one more value carried to the output.
 void ReadMfRecord(TKorvalener& run, std::string_view line) {
   Skip(line, 1);
-  run.CaseRecord.MfField2 = SplitField(line);
+  run.CaseRecord.MfField2 = TakeField(line);
 }
 
 void WriteCase(const TKorvalener& run, TextWriter& out) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/korval_global.h"
+
 #include "tests/input/input_fixture.h"
 
 namespace korval::test {
@@ -134,6 +136,19 @@ class CaseLineTest : public ::testing::Test {
   TempDir dir_;
   std::unique_ptr<TKorvalener> run_;
 };
+
+// The readers' inline splitter takes the same fields as SplitField.
+TEST(TakeFieldTest, SameFieldsAsSplitField) {
+  const char* const lines[] = {"", "|", "a", "a|", "a|| |b", " | |  |", "x|y|z", "  a |b |",
+                               "||||", " "};
+  for (const char* text : lines) {
+    std::string_view a = text, b = text;
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(TakeField(a), SplitField(b)) << "line '" << text << "' field " << i + 1;
+      EXPECT_EQ(a, b) << "line '" << text << "' rest after field " << i + 1;
+    }
+  }
+}
 
 TEST_F(CaseLineTest, FullLayoutFieldByField) {
   std::map<int, std::string> values;

@@ -101,6 +101,11 @@ TEST_F(GrouperRecordTest, FixtureCaseColumnByColumn) {
         << "columns " << e.cols.start << " to " << e.cols.start + e.cols.width - 1;
   }
   EXPECT_EQ(r.BirthWeight.view(), "0950");  // the case record keeps the padded weight
+
+  // Without a principal procedure the 51st diagnosis still does not reach the grouper.
+  r.Procedures[0].clear();
+  BuildGrouperRecord(*run_);
+  EXPECT_EQ(Cols(624, 10), std::string(10, ' '));
   EXPECT_EQ(GriDiagnosis(49).start, 614);
   EXPECT_EQ(GriProcedure(99).start, 1614);
 }
