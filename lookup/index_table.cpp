@@ -146,6 +146,12 @@ bool IndexTable::Load(const char* path, std::string& error) {
     error = "damaged index (row count \"" + count_text + "\")";
     return false;
   }
+  // Every row takes bytes of the file, so a larger count is damage, not a reason to reserve
+  // memory for it.
+  if (expected > std::filesystem::file_size(path, ec) || ec) {
+    error = "damaged index (row count " + count_text + " for a file of its size)";
+    return false;
+  }
   if (!LoadRows(db.get(), expected, error)) {
     *this = IndexTable();
     return false;

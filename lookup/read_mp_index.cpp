@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "lookup/index_table.h"
@@ -46,7 +47,13 @@ IndexHandle ReadMPIndex_Open(const char* path) {
   }
   auto table = std::make_unique<IndexTable>();
   std::string error;
-  if (!table->Load(path, error)) {
+  bool loaded = false;
+  try {
+    loaded = table->Load(path, error);
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory to load the index";
+  }
+  if (!loaded) {
     LastError() = name + ": " + error;
     return 0;
   }

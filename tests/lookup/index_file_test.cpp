@@ -121,6 +121,12 @@ TEST(IndexFile, AFailedOpenSaysWhichFileAndWhy) {
          Sql(p, "DELETE FROM rows WHERE key = 'l'");
        },
        "damaged index (1 rows, its row count says 2)"},
+      {"row count beyond the file",
+       [](const std::string& p) {
+         Write(p, {{"k", {"v"}}});
+         Sql(p, "UPDATE meta SET value = '1000000000' WHERE name = 'row_count'");
+       },
+       "damaged index (row count 1000000000 for a file of its size)"},
       {"columns off",
        [](const std::string& p) {
          Write(p, {{"k", {"v", "w"}}});
