@@ -33,6 +33,20 @@ void OrderPair(std::string_view& a, std::string_view& b) {
 SpgCase::SpgCase(TKorvalener& r) : run(r), rec(r.CaseRecord) {
   key_.reserve(64);
   weight_key_.reserve(32);
+  // Every walk over the entries stops behind the last filled one: empty entries are skipped
+  // anyway, and most cases fill a handful of the hundred.
+  for (int i = kSpgProcEntries; i > 0; --i) {
+    if (!rec.Procedures[static_cast<std::size_t>(i - 1)].empty()) {
+      proc_end_ = i;
+      break;
+    }
+  }
+  for (int i = kSpgDiagEntries; i > 0; --i) {
+    if (!rec.Diagnoses[static_cast<std::size_t>(i - 1)].empty()) {
+      diag_end_ = i;
+      break;
+    }
+  }
 }
 
 std::size_t SpgCase::ListPrefix(std::string_view name) {
@@ -48,27 +62,27 @@ std::string_view SpgCase::Lookup(std::int32_t column) {
 // --- Single codes -------------------------------------------------------------------------
 
 bool SpgCase::HasProc(std::string_view code) const {
-  for (int i = 0; i < kSpgProcEntries; ++i) {
+  for (int i = 0; i < proc_end_; ++i) {
     if (rec.Procedures[static_cast<std::size_t>(i)] == code) return true;
   }
   return false;
 }
 
 void SpgCase::MarkProc(std::string_view code) {
-  for (int i = 0; i < kSpgProcEntries; ++i) {
+  for (int i = 0; i < proc_end_; ++i) {
     if (rec.Procedures[static_cast<std::size_t>(i)] == code) MarkProcEntry(i);
   }
 }
 
 bool SpgCase::HasDiag(std::string_view code) const {
-  for (int i = 0; i < kSpgDiagEntries; ++i) {
+  for (int i = 0; i < diag_end_; ++i) {
     if (rec.Diagnoses[static_cast<std::size_t>(i)] == code) return true;
   }
   return false;
 }
 
 void SpgCase::MarkDiag(std::string_view code) {
-  for (int i = 0; i < kSpgDiagEntries; ++i) {
+  for (int i = 0; i < diag_end_; ++i) {
     if (rec.Diagnoses[static_cast<std::size_t>(i)] == code) MarkDiagEntry(i);
   }
 }
@@ -107,7 +121,8 @@ void SpgCase::MarkDiagEntry(std::int32_t i) {
 
 bool SpgCase::HasProcInList(std::string_view list) {
   const std::size_t prefix = ListPrefix(list);
-  for (const auto& p : rec.Procedures) {
+  for (int i = 0; i < proc_end_; ++i) {
+    const auto& p = rec.Procedures[static_cast<std::size_t>(i)];
     if (p.empty()) continue;
     key_.resize(prefix);
     key_.append(p.view());
@@ -118,7 +133,7 @@ bool SpgCase::HasProcInList(std::string_view list) {
 
 void SpgCase::MarkProcList(std::string_view list) {
   const std::size_t prefix = ListPrefix(list);
-  for (int i = 0; i < kSpgProcEntries; ++i) {
+  for (int i = 0; i < proc_end_; ++i) {
     const auto& p = rec.Procedures[static_cast<std::size_t>(i)];
     if (p.empty()) continue;
     key_.resize(prefix);
@@ -129,7 +144,7 @@ void SpgCase::MarkProcList(std::string_view list) {
 
 bool SpgCase::HasDiagInList(std::string_view list) {
   const std::size_t prefix = ListPrefix(list);
-  for (int i = 0; i < kSpgDiagEntries; ++i) {
+  for (int i = 0; i < diag_end_; ++i) {
     const auto& d = rec.Diagnoses[static_cast<std::size_t>(i)];
     if (d.empty()) continue;
     key_.resize(prefix);
@@ -141,7 +156,7 @@ bool SpgCase::HasDiagInList(std::string_view list) {
 
 void SpgCase::MarkDiagList(std::string_view list) {
   const std::size_t prefix = ListPrefix(list);
-  for (int i = 0; i < kSpgDiagEntries; ++i) {
+  for (int i = 0; i < diag_end_; ++i) {
     const auto& d = rec.Diagnoses[static_cast<std::size_t>(i)];
     if (d.empty()) continue;
     key_.resize(prefix);
@@ -160,10 +175,10 @@ bool SpgCase::InList(std::string_view list, std::string_view code) {
 
 bool SpgCase::HasProcPairInList(std::string_view list) {
   const std::size_t prefix = ListPrefix(list);
-  for (int i = 0; i < kPairFirstEntriesForHas; ++i) {
+  for (int i = 0; i < kPairFirstEntriesForHas && i < proc_end_; ++i) {
     std::string_view a = rec.Procedures[static_cast<std::size_t>(i)];
     if (a.empty()) continue;
-    for (int j = i + 1; j < kSpgProcEntries; ++j) {
+    for (int j = i + 1; j < proc_end_; ++j) {
       std::string_view b = rec.Procedures[static_cast<std::size_t>(j)];
       if (b.empty()) continue;
       key_.resize(prefix);
@@ -179,10 +194,10 @@ bool SpgCase::HasProcPairInList(std::string_view list) {
 
 void SpgCase::MarkProcPairList(std::string_view list) {
   const std::size_t prefix = ListPrefix(list);
-  for (int i = 0; i < kSpgProcEntries - 1; ++i) {
+  for (int i = 0; i < proc_end_; ++i) {
     std::string_view a = rec.Procedures[static_cast<std::size_t>(i)];
     if (a.empty()) continue;
-    for (int j = i + 1; j < kSpgProcEntries; ++j) {
+    for (int j = i + 1; j < proc_end_; ++j) {
       std::string_view b = rec.Procedures[static_cast<std::size_t>(j)];
       if (b.empty()) continue;
       key_.resize(prefix);
@@ -222,7 +237,8 @@ std::string SpgCase::FirstProcKeyed(std::string_view table, std::string_view gro
   std::size_t prefix = ListPrefix(table);
   key_.append(group).append("-");
   prefix = key_.size();
-  for (const auto& p : rec.Procedures) {
+  for (int i = 0; i < proc_end_; ++i) {
+    const auto& p = rec.Procedures[static_cast<std::size_t>(i)];
     if (p.empty()) continue;
     key_.resize(prefix);
     key_.append(p.view());
@@ -232,12 +248,11 @@ std::string SpgCase::FirstProcKeyed(std::string_view table, std::string_view gro
   return {};
 }
 
-void SpgCase::MarkProcKeyed(std::string_view table, std::string_view group,
-                            std::int32_t column) {
+void SpgCase::MarkProcKeyed(std::string_view table, std::string_view group, std::int32_t column) {
   std::size_t prefix = ListPrefix(table);
   key_.append(group).append("-");
   prefix = key_.size();
-  for (int i = 0; i < kSpgProcEntries; ++i) {
+  for (int i = 0; i < proc_end_; ++i) {
     const auto& p = rec.Procedures[static_cast<std::size_t>(i)];
     if (p.empty()) continue;
     key_.resize(prefix);
@@ -262,13 +277,15 @@ double SpgCase::WeightOf(std::string_view group) {
 std::int32_t SpgCase::AgeForColumn() const { return StrToInt(rec.Age, "Age"); }
 
 std::string SpgCase::BestTdelic() {
-  const std::int32_t column = rec.MaxDiagLevel.view() < "2" ? 2 : rec.MaxDiagLevel.view() < "4" ? 3 : 4;
+  const std::int32_t column = rec.MaxDiagLevel.view() < "2"   ? 2
+                              : rec.MaxDiagLevel.view() < "4" ? 3
+                                                              : 4;
   double best = 0;
   std::string best_code;
   TdelicIndex = -1;
   const std::size_t prefix = ListPrefix("Tdelic");
   std::string candidate;
-  for (int i = 0; i < kSpgProcEntries; ++i) {
+  for (int i = 0; i < proc_end_; ++i) {
     const auto& p = rec.Procedures[static_cast<std::size_t>(i)];
     if (p.empty()) continue;
     key_.resize(prefix);
@@ -298,9 +315,9 @@ std::string SpgCase::BestTcbproc() {
   TcbprocFirst = TcbprocSecond = -1;
   const std::size_t prefix = ListPrefix("Tcbproc");
   std::string candidate;
-  for (int i = 0; i < kSpgProcEntries; ++i) {
+  for (int i = 0; i < proc_end_; ++i) {
     if (rec.Procedures[static_cast<std::size_t>(i)].empty()) continue;
-    for (int j = i + 1; j < kSpgProcEntries; ++j) {
+    for (int j = i + 1; j < proc_end_; ++j) {
       if (rec.Procedures[static_cast<std::size_t>(j)].empty()) continue;
       std::string_view a = rec.Procedures[static_cast<std::size_t>(i)];
       std::string_view b = rec.Procedures[static_cast<std::size_t>(j)];
@@ -334,7 +351,7 @@ std::string SpgCase::BestTsingproc() {
   TsingprocIndex = -1;
   const std::size_t prefix = ListPrefix("Tsingproc");
   std::string candidate;
-  for (int i = 0; i < kSpgProcEntries; ++i) {
+  for (int i = 0; i < proc_end_; ++i) {
     std::string_view p = rec.Procedures[static_cast<std::size_t>(i)];
     // Procedure 645 has one row per sex; an unknown sex reads the male row.
     if (p == "645") p = rec.Sex == "2" ? "645X1" : "645X2";
@@ -399,9 +416,7 @@ void SpgCase::Store(std::string_view code) {
 
 bool SpgCase::ShortStay() const { return run.StayHours < 24 && run.StayDays <= 2; }
 
-bool SpgCase::GrossShortStay() const {
-  return run.GrossStayHours < 24 && run.GrossStayDays <= 2;
-}
+bool SpgCase::GrossShortStay() const { return run.GrossStayHours < 24 && run.GrossStayDays <= 2; }
 
 void SpgCase::RestoreGrossStayTexts() {
   rec.StayDaysText = rec.GrossStayDaysText.view();

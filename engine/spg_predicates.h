@@ -44,7 +44,9 @@ inline constexpr std::size_t kTraceCapacity = 128;
 
 class SpgCase {
  public:
-  // REQUIRES: `run` outlives the object. Nothing of the case record is changed here.
+  // REQUIRES: `run` outlives the object, and the case's diagnosis and procedure entries do not
+  // change while it lives (the walks over them are bounded by the last filled entry, found
+  // here). Nothing of the case record is changed here.
   explicit SpgCase(TKorvalener& run);
 
   TKorvalener& run;
@@ -153,6 +155,8 @@ class SpgCase {
   std::string key_;         // reused for every list and table key of the call
   std::string weight_key_;  // reused for every weight key
   bool ended_ = false;
+  int proc_end_ = 0;  // one past the last filled procedure entry
+  int diag_end_ = 0;  // one past the last filled diagnosis entry (at most 51)
 };
 
 }  // namespace korval

@@ -43,17 +43,18 @@ void EarlyExitsAndReassignments(SpgCase& c) {
   if (c.W == "637" && c.ShortStay() && (r.MbField22.empty() || r.MbField22 == "0"))
     return c.Exit("907", "spg");
   // exits 908 for admissions of type 4 on 1 January
-  if (Chars(r.AdmissionDate, 4, 4) == "0101" && r.AdmissionType == "4")
-    return c.Exit("908", "spg");
+  if (Chars(r.AdmissionDate, 4, 4) == "0101" && r.AdmissionType == "4") return c.Exit("908", "spg");
   // deaths within a gross short stay
-  if (!c.InList("Lpremdc", c.W) && r.DischargeDecision == "5" && c.A0 != "15" &&
-      c.GrossShortStay()) {
+  // (Here and below, field tests stand before a list test of the same condition: the result is
+  // the same, and most cases then need no lookup.)
+  if (r.DischargeDecision == "5" && c.A0 != "15" && c.GrossShortStay() &&
+      !c.InList("Lpremdc", c.W)) {
     c.RestoreGrossStayTexts();
     return c.Exit(c.K0 == "P" ? "920" : "921", "no-Lpremdc");
   }
   // transfers out within a gross short stay
-  if (!c.InList("Lpremdc", c.W) && !BeginsWithOneOf(r.MbField17, "56") &&
-      BeginsWithOneOf(r.DischargeDestination, "456") && c.A0 != "15" && c.GrossShortStay()) {
+  if (!BeginsWithOneOf(r.MbField17, "56") && BeginsWithOneOf(r.DischargeDestination, "456") &&
+      c.A0 != "15" && c.GrossShortStay() && !c.InList("Lpremdc", c.W)) {
     c.RestoreGrossStayTexts();
     return c.Exit(c.K0 == "P" ? "1901" : "901", "no-Lpremdc");
   }
@@ -125,7 +126,7 @@ void EarlyExitsAndReassignments(SpgCase& c) {
     c.MarkProcList("Litic");
     c.Reassign("934", "Litic");
   }
-  if (c.HasProcInList("Listimc") && PrincipalIsImplantCheck(c)) {
+  if (PrincipalIsImplantCheck(c) && c.HasProcInList("Listimc")) {
     c.MarkProcList("Listimc");
     c.MarkDiagEntry(0);
     c.Reassign("912", "Listimc");

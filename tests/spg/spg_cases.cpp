@@ -27,11 +27,12 @@ std::string DrgTables() {
     t += TsvRow(p + "812", {{3, "25"}});
   }
   // Weights of the table candidates.
-  for (auto [group, weight] : {std::pair{"373", "1.5"}, {"374", "1.6"}, {"375", "1.7"},
-                               {"376", "2.0"}, {"377", "1.5"}, {"611", "1.1"}, {"612", "1.2"},
-                               {"613", "1.3"}, {"614", "1.4"}, {"615", "1.5"}, {"622", "1.2"},
-                               {"623", "1.0"}, {"624", "1.0"}, {"625", "2.0"}, {"626", "1.0"},
-                               {"627", "1.2"}, {"616", "1.2"}, {"631", "1.0"}, {"632", " 1.1 "}, {"633", "0"}, {"699", "1,5"}}) {
+  for (auto [group, weight] :
+       {std::pair{"373", "1.5"}, {"374", "1.6"}, {"375", "1.7"}, {"376", "2.0"},   {"377", "1.5"},
+        {"611", "1.1"},          {"612", "1.2"}, {"613", "1.3"}, {"614", "1.4"},   {"615", "1.5"},
+        {"622", "1.2"},          {"623", "1.0"}, {"624", "1.0"}, {"625", "2.0"},   {"626", "1.0"},
+        {"627", "1.2"},          {"616", "1.2"}, {"631", "1.0"}, {"632", " 1.1 "}, {"633", "0"},
+        {"699", "1,5"}}) {
     t += TsvRow(std::string("5.1#") + group, {{8, weight}});
   }
   return t;
@@ -44,13 +45,27 @@ std::string DomTables() {
     return "cw" + v + "_" + name + "_" + code;
   };
   for (std::string v : {"6.0", "5.1"}) {
-    for (auto [list, code] :
-         {std::pair{"Lpremdc", "700"}, {"Licc", "9962"}, {"Lcdef", "3780"}, {"Litic", "3990"},
-          {"Listimc", "0293"}, {"Lkiduri", "5561"}, {"Lenmt", "0601"}, {"Lopknee", "8154"},
-          {"Lexcendo", "4513"}, {"Lincendo", "4514"}, {"Lcranio", "0131"}, {"Lcardio", "3610"},
-          {"Lsgd", "4489"}, {"Laclk", "I210"}, {"Lnoaclk", "I200"}, {"Lcm", "I420"},
-          {"Lsuc", "K650"}, {"Lnicc", "600"}, {"Lapexcsh", "350"}, {"Lapincsh", "350"},
-          {"Lapincsh", "351"}}) {
+    for (auto [list, code] : {std::pair{"Lpremdc", "700"},
+                              {"Licc", "9962"},
+                              {"Lcdef", "3780"},
+                              {"Litic", "3990"},
+                              {"Listimc", "0293"},
+                              {"Lkiduri", "5561"},
+                              {"Lenmt", "0601"},
+                              {"Lopknee", "8154"},
+                              {"Lexcendo", "4513"},
+                              {"Lincendo", "4514"},
+                              {"Lcranio", "0131"},
+                              {"Lcardio", "3610"},
+                              {"Lsgd", "4489"},
+                              {"Laclk", "I210"},
+                              {"Lnoaclk", "I200"},
+                              {"Lcm", "I420"},
+                              {"Lsuc", "K650"},
+                              {"Lnicc", "600"},
+                              {"Lapexcsh", "350"},
+                              {"Lapincsh", "350"},
+                              {"Lapincsh", "351"}}) {
       t += TsvRow(key(v, list, code), {{1, "KEY"}});
     }
   }
@@ -114,8 +129,8 @@ void PrepareCase(TKorvalener& run, const Case& c, const std::string& cost_weight
       c.diag_levels.empty() ? std::string(c.diagnoses.size(), '0') : c.diag_levels;
   std::string proc_levels =
       c.proc_levels.empty() ? std::string(c.procedures.size(), '0') : c.proc_levels;
-  test::LoadRecord(run, test::MakeGrouperOutputRecord(test::ZeroPaddedDrg(c.drg), diag_levels,
-                                                      proc_levels));
+  test::LoadRecord(
+      run, test::MakeGrouperOutputRecord(test::ZeroPaddedDrg(c.drg), diag_levels, proc_levels));
 }
 
 void ExpectCase(const Case& c, const std::string& cost_weight_version,

@@ -19,8 +19,8 @@ struct Case {
   std::string drg{};   // the grouper's DRG (written zero-padded into the record)
   std::vector<std::string> diagnoses{};
   std::vector<std::string> procedures{};
-  std::string diag_levels{};  // empty: one "0" per diagnosis
-  std::string proc_levels{};  // empty: one "0" per procedure
+  std::string diag_levels{};              // empty: one "0" per diagnosis
+  std::string proc_levels{};              // empty: one "0" per procedure
   std::function<void(TSPGRec&)> setup{};  // any other case field
   std::string final_drg{};
   std::string trace{};

@@ -1,5 +1,7 @@
 // The frame of the SPG procedure and its predicates: the rule-set choice, the pair ranges, the
 // best-weight tie rules, the trace operations and their cut, and conversion failures.
+#include "engine/spg_procedure.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 #include "common/errors.h"
 #include "engine/grouper_output.h"
 #include "engine/spg_predicates.h"
-#include "engine/spg_procedure.h"
 #include "engine/spg_rules.h"
 #include "tests/spg/spg_cases.h"
 
@@ -21,16 +22,16 @@ TEST(SpgProcedure, RuleSetChoiceComparesVersionsAsText) {
     const char *cv, *gv;
     SpgRuleSet set;
   } rows[] = {
-      {"3_1", "1.7", SpgRuleSet::kLegacyA},   {"3_1", "1.10", SpgRuleSet::kLegacyA},
-      {"3.1", "1.8", SpgRuleSet::kLegacyA},   {"4.1", "1.8", SpgRuleSet::kLegacyA},
-      {"10.0", "1.8", SpgRuleSet::kLegacyA},  {"", "1.8", SpgRuleSet::kLegacyA},
-      {"5.1", "1.8", SpgRuleSet::kSet51},     {"5.1", "1.9", SpgRuleSet::kSet51},
-      {"5.1", "1.10", SpgRuleSet::kSet51},    {"5.1", "1.11", SpgRuleSet::kSet51},
-      {"5.1", "1.7", SpgRuleSet::kLegacyB},   {"5.1", "1.2b", SpgRuleSet::kLegacyC},
-      {"5.1", "1.12", SpgRuleSet::kLegacyC},  {"5.1", "", SpgRuleSet::kLegacyC},
-      {"5.1", "1.8 ", SpgRuleSet::kLegacyC},  {"6.0", "1.7", SpgRuleSet::kSet60},
-      {"6.0", "", SpgRuleSet::kSet60},        {"5.10", "1.8", SpgRuleSet::kNone},
-      {"6.1", "1.11", SpgRuleSet::kNone},     {"5.2", "1.8", SpgRuleSet::kNone},
+      {"3_1", "1.7", SpgRuleSet::kLegacyA},  {"3_1", "1.10", SpgRuleSet::kLegacyA},
+      {"3.1", "1.8", SpgRuleSet::kLegacyA},  {"4.1", "1.8", SpgRuleSet::kLegacyA},
+      {"10.0", "1.8", SpgRuleSet::kLegacyA}, {"", "1.8", SpgRuleSet::kLegacyA},
+      {"5.1", "1.8", SpgRuleSet::kSet51},    {"5.1", "1.9", SpgRuleSet::kSet51},
+      {"5.1", "1.10", SpgRuleSet::kSet51},   {"5.1", "1.11", SpgRuleSet::kSet51},
+      {"5.1", "1.7", SpgRuleSet::kLegacyB},  {"5.1", "1.2b", SpgRuleSet::kLegacyC},
+      {"5.1", "1.12", SpgRuleSet::kLegacyC}, {"5.1", "", SpgRuleSet::kLegacyC},
+      {"5.1", "1.8 ", SpgRuleSet::kLegacyC}, {"6.0", "1.7", SpgRuleSet::kSet60},
+      {"6.0", "", SpgRuleSet::kSet60},       {"5.10", "1.8", SpgRuleSet::kNone},
+      {"6.1", "1.11", SpgRuleSet::kNone},    {"5.2", "1.8", SpgRuleSet::kNone},
       {"6.0 ", "1.8", SpgRuleSet::kNone},
   };
   for (const Row& row : rows) {
@@ -91,7 +92,8 @@ TEST_F(SpgPredicates, PairRanges) {
   for (const Row& row : rows) {
     Case c{.drg = "120"};
     c.procedures.assign(100, "");
-    for (int i = 0; i < 100; ++i) c.procedures[static_cast<std::size_t>(i)] = std::to_string(5000 + i);
+    for (int i = 0; i < 100; ++i)
+      c.procedures[static_cast<std::size_t>(i)] = std::to_string(5000 + i);
     c.procedures[static_cast<std::size_t>(row.first)] = "8152";
     c.procedures[static_cast<std::size_t>(row.second)] = "8151";
     SpgCase& s = Prepare(c);
@@ -187,12 +189,9 @@ TEST(SpgProcedure, ConversionFailuresEscapeWithValueAndKey) {
     Case c;
     std::string value, subject_part, trace;
   } rows[] = {
-      {Case{.note = "weight with a decimal comma", .drg = "476", .procedures = {"7399"}},
-       "1,5", "5.1#699", "3M:476^"},
-      {Case{.note = "empty Tapmop limit",
-            .drg = "381",
-            .procedures = {"1111"},
-            .proc_levels = "1"},
+      {Case{.note = "weight with a decimal comma", .drg = "476", .procedures = {"7399"}}, "1,5",
+       "5.1#699", "3M:476^"},
+      {Case{.note = "empty Tapmop limit", .drg = "381", .procedures = {"1111"}, .proc_levels = "1"},
        "", "cw6.0_Tapmop_381", "3M:381^" + Sev('1')},
       {Case{.note = "Age not a number for 295",
             .drg = "295",

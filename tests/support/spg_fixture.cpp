@@ -19,8 +19,7 @@ void Put(std::string& record, Columns cols, std::string_view text) {
 }  // namespace
 
 std::string MakeGrouperOutputRecord(std::string_view drg, std::string_view diag_levels,
-                                    std::string_view proc_levels,
-                                    std::string_view input_record) {
+                                    std::string_view proc_levels, std::string_view input_record) {
   std::string record(kGrouperOutputRecordSize, ' ');
   Put(record, Columns{1, kInputRecordColumns}, input_record);
   Put(record, kGrouperDrg, drg);
