@@ -340,6 +340,15 @@ PART_CODES = {"P": ("OR", "Operative Partition", "Partition chirurgicale"),
 SHORT_STAY_GROUPS = {6, 39, 40, 41, 57, 59, 119, 161, 162, 167, 229, 231, 310, 311, 336, 337,
                      364, 493, 494, 15, 143, 225, 380, 379, 373, 810, 902}
 
+# Groups whose weight and stay the family's level would understate: (cost weight, mean stay).
+COSTLY_GROUPS = {
+    103: (12.0, 30), 302: (6.5, 18), 480: (11.0, 28), 495: (13.0, 32), 541: (14.0, 35),
+    803: (10.0, 40), 804: (6.0, 25), 904: (11.0, 42), 906: (6.0, 24), 482: (9.5, 32),
+    859: (12.0, 38), 637: (9.0, 30), 386: (7.5, 38), 387: (4.5, 24), 388: (2.2, 15),
+    389: (2.6, 13), 390: (1.3, 7), 530: (6.5, 22), 545: (7.5, 20), 547: (6.8, 19),
+    873: (7.2, 21), 874: (6.0, 18), 914: (3.5, 20), 504: (8.0, 30), 908: (1.0, 6),
+}
+
 VERSION_FACTOR = {"3_1": 0.93, "3.1": 0.95, "4.1": 0.97, "5.1": 1.0, "6.0": 1.02}
 
 
@@ -360,12 +369,14 @@ def values(g, version):
     boost = [1.0, 1.35, 1.8, 2.6][g.weight_class]
     cw *= boost
     ms *= 1.0 + 0.28 * g.weight_class
-    if g.mdc == "15" and g.number not in (386, 637):
+    if g.mdc == "15":
         cw, ms = 0.3 + 0.5 * r, 3.0 + 2.0 * h("ms", g.number)
-    if g.number in (386, 637, 803, 541, 103, 480, 495):
-        cw, ms = 8.0 + 6.0 * r, 25.0 + 20.0 * h("ms", g.number)
-    if g.number in (900, 901, 907, 920, 921, 1901, 908):
+    if g.number in (900, 901, 907, 920, 921, 1901):
         cw, ms = 0.2 + 0.4 * r, 1.3
+    if g.number in COSTLY_GROUPS:
+        base_cw, base_ms = COSTLY_GROUPS[g.number]
+        cw = base_cw * (0.92 + 0.16 * r)
+        ms = base_ms * (0.92 + 0.16 * h("ms", g.number))
     cw *= VERSION_FACTOR[version] * (0.97 + 0.06 * h("vcw", version, g.number))
     ms *= 1.0 + 0.12 * (h("vms", version, g.number) - 0.5) - 0.03 * VERSIONS.index(version)
     ms = max(ms, 1.3)
