@@ -208,6 +208,10 @@ CASES = [
     # pneumonia with 30 leave hours and a long stay
     dict(birth="19460101", age="65", adm="201109060800", dis="201110200900", leave="30",
          dx=["J189", "E119"], px=["8741"]),
+    # detailed code forms that the newer groupers map (A41.88 -> A418, 00.51.10 -> 0051):
+    # 116 -> 903 with grouper 1.11
+    dict(birth="19470404", age="64", adm="201109200700", dis="201109300900",
+         dx=["I500", "A41.88"], px=["00.51.10"]),
 ]
 
 # The short-layout file: ten cases of everyday medicine and surgery.
