@@ -74,14 +74,24 @@ bool CodeTable::Add(std::string_view code, bool prefix, std::uint8_t value) {
     return true;
   }
   CodeKey key = CodeKey::From(code);
-  if (!prefix) return exact_.Insert(key, value);
+  if (!prefix) {
+    if (!exact_.Insert(key, value)) return false;
+    NoteFirstByte(key);
+    return true;
+  }
   if (!prefixes_.Insert(key, value)) return false;
+  NoteFirstByte(key);
   prefix_lengths_ |= static_cast<std::uint16_t>(1u << key.length());
   return true;
 }
 
 bool CodeTable::Find(const CodeKey& key, std::uint8_t& value) const {
   if (key.empty()) return false;
+  if (!MayHold(key)) {
+    if (!any_) return false;
+    value = any_value_;
+    return true;
+  }
   if (const Slot* s = exact_.Lookup(key)) {
     value = s->value;
     return true;

@@ -56,6 +56,18 @@ class CodeTable {
     bool Insert(const CodeKey& key, std::uint8_t value);
   };
 
+  // Bit b set when some entry begins with byte b: most codes are refused by one bit test
+  // (the rule lists are mostly chapters of their own letters).
+  void NoteFirstByte(const CodeKey& key) {
+    const unsigned b = static_cast<unsigned>(key.head & 0xFFu);
+    first_bytes_[b >> 6] |= std::uint64_t{1} << (b & 63u);
+  }
+  bool MayHold(const CodeKey& key) const {
+    const unsigned b = static_cast<unsigned>(key.head & 0xFFu);
+    return (first_bytes_[b >> 6] >> (b & 63u)) & 1u;
+  }
+
+  std::uint64_t first_bytes_[4] = {0, 0, 0, 0};
   FlatMap exact_;
   FlatMap prefixes_;
   std::uint16_t prefix_lengths_ = 0;  // bit n set when a prefix of length n is in the table

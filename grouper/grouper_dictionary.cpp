@@ -1,5 +1,6 @@
 #include "grouper/grouper_dictionary.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -63,6 +64,19 @@ bool ParseNumber(std::string_view text, std::int32_t& value) {
     value = value * 10 + (c - '0');
   }
   return value <= kMaxRangeValue;
+}
+
+// Relative cost of testing a condition on one record.
+int ConditionCost(const RuleCondition& c) {
+  switch (c.kind) {
+    case RuleCondition::Kind::kPrincipalDiagnosis:
+      return 1;
+    case RuleCondition::Kind::kSecondaryDiagnosis:
+    case RuleCondition::Kind::kProcedure:
+      return 2;
+    default:
+      return 0;
+  }
 }
 
 // Reads one dictionary file's lines into the dictionary.
@@ -206,6 +220,12 @@ class Parser {
       }
       rule.conditions.push_back(std::move(condition));
     }
+    // All conditions must hold and none has side effects, so the cheap tests go first: a rule
+    // is mostly refused by its age, sex or level before its code lists are looked at.
+    std::stable_sort(rule.conditions.begin(), rule.conditions.end(),
+                     [](const RuleCondition& a, const RuleCondition& b) {
+                       return ConditionCost(a) < ConditionCost(b);
+                     });
     dict_.rules.push_back(std::move(rule));
   }
 

@@ -58,9 +58,19 @@ TEST(GrouperDictionary, RulesInOrderWithDefault) {
   EXPECT_EQ(std::string(d.rules[0].drg.data(), 3), "089");
   EXPECT_EQ(d.rules[0].line, 2);
   ASSERT_EQ(d.rules[0].conditions.size(), 3u);
-  EXPECT_EQ(d.rules[0].conditions[1].range.low, 18);
-  EXPECT_EQ(d.rules[0].conditions[1].range.high, 999999);
-  EXPECT_EQ(d.rules[0].conditions[2].sexes, "12");
+  for (const RuleCondition& c : d.rules[0].conditions) {
+    if (c.kind == RuleCondition::Kind::kAge) {
+      EXPECT_EQ(c.range.low, 18);
+      EXPECT_EQ(c.range.high, 999999);
+    } else if (c.kind == RuleCondition::Kind::kSex) {
+      EXPECT_EQ(c.sexes, "12");
+    } else {
+      EXPECT_EQ(c.kind, RuleCondition::Kind::kPrincipalDiagnosis);
+      EXPECT_TRUE(c.codes->Matches(CodeKey::From("J13")));
+      EXPECT_FALSE(c.codes->Matches(CodeKey::From("J130")));
+      EXPECT_TRUE(c.codes->Matches(CodeKey::From("J189")));
+    }
+  }
   EXPECT_EQ(std::string(d.rules[1].drg.data(), 3), "007");
   EXPECT_TRUE(d.rules[1].conditions.empty());
 }
