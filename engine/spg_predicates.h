@@ -135,6 +135,11 @@ class SpgCase {
   bool GrossShortStay() const;  // the same on the gross stay (before leave)
   void RestoreGrossStayTexts();
   std::string_view PrincipalDiagnosis() const { return rec.Diagnoses[0].view(); }
+  // The first 4 characters of the principal diagnosis are "Z458" or "T851".
+  bool PrincipalIsZ458OrT851() const {
+    std::string_view first4 = Chars(PrincipalDiagnosis(), 0, 4);
+    return first4 == "Z458" || first4 == "T851";
+  }
   // The age step, guarded: fills an empty Age from BirthDate and AdmissionDate (cut to 3
   // characters). Nothing is thrown.
   void AgeStep();

@@ -30,11 +30,6 @@ bool IsOneOf(std::string_view code, CodeList codes) {
   return false;
 }
 
-bool PrincipalIsImplantCheck(const SpgCase& c) {
-  std::string_view first4 = Chars(c.PrincipalDiagnosis(), 0, 4);
-  return first4 == "Z458" || first4 == "T851";
-}
-
 // The first section: early exits, then reassignments with one exit among them.
 void EarlyExitsAndReassignments(SpgCase& c) {
   TSPGRec& r = c.rec;
@@ -87,7 +82,7 @@ void EarlyExitsAndReassignments(SpgCase& c) {
     c.MarkProcList("Litic");
     c.Reassign("935", "Litic");
   }
-  if (c.HasProcInList("Listimc") && !PrincipalIsImplantCheck(c)) {
+  if (c.HasProcInList("Listimc") && !c.PrincipalIsZ458OrT851()) {
     c.MarkProcList("Listimc");
     c.Reassign("911", "Listimc");
   }
@@ -126,7 +121,7 @@ void EarlyExitsAndReassignments(SpgCase& c) {
     c.MarkProcList("Litic");
     c.Reassign("934", "Litic");
   }
-  if (PrincipalIsImplantCheck(c) && c.HasProcInList("Listimc")) {
+  if (c.PrincipalIsZ458OrT851() && c.HasProcInList("Listimc")) {
     c.MarkProcList("Listimc");
     c.MarkDiagEntry(0);
     c.Reassign("912", "Listimc");
