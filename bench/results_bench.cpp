@@ -4,6 +4,7 @@
 // cases (compare peak_rss_mb of the two sizes).
 //
 // Uses the demonstration catalogue (drg.inx, dom.inx) that the build puts into bin/.
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,8 +14,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "engine/grouper_output.h"
 #include "engine/korvalener.h"
@@ -67,9 +66,9 @@ class Workload {
       std::snprintf(discharge, sizeof discharge, "2010%02d%02d%02d40", end_month, end_day,
                     8 + i % 10);
       std::snprintf(birth, sizeof birth, "19%02d%02d%02d", 20 + i % 80, 1 + i % 12, 1 + i % 28);
-      std::string line = "DRG09|B" + std::to_string(i) + "|B||Korvalen_6.0/1.11/2011|||" +
-                         "|B" + std::to_string(i) + "|A|" + std::to_string(1 + i % 2) + "|" +
-                         birth + "||||" + admission + "|1|1||||0||||" + discharge + "|1|" +
+      std::string line = "DRG09|B" + std::to_string(i) + "|B||Korvalen_6.0/1.11/2011|||" + "|B" +
+                         std::to_string(i) + "|A|" + std::to_string(1 + i % 2) + "|" + birth +
+                         "||||" + admission + "|1|1||||0||||" + discharge + "|1|" +
                          std::to_string(1 + i % 8) + "|1|";
       int diagnoses = 1 + i % 6;
       for (int d = 0; d < 51; ++d) {
@@ -145,7 +144,10 @@ void BM_DrgNo3mPipeline(benchmark::State& state) {
 }
 
 // The smaller size first: peak memory is a high-water mark of the whole process.
-BENCHMARK(BM_DrgNo3mPipeline)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_DrgNo3mPipeline)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
 }  // namespace

@@ -124,8 +124,7 @@ bool ApplyRule(Rule rule, const Figures& f, FixedText<1>& flag, double& e) {
       flag = "4";
       std::int32_t beyond = 0;
       if (!Difference(f.htp2, f.htp, days) || !Difference(f.los, f.htp2, beyond) ||
-          !DayWeight(f, day_weight) ||
-          !HighOutlierPart(day_weight, days, f.htp, high_factor, part))
+          !DayWeight(f, day_weight) || !HighOutlierPart(day_weight, days, f.htp, high_factor, part))
         return false;
       result = f.cw + part + day_weight * beyond * long_factor;
     }

@@ -1,14 +1,15 @@
 // Completion by cost-weight version: the outlier class and the effective cost weight of each
 // rule, the rounding, the one-day groups and the figures that do not convert.
+#include "engine/completion.h"
+
+#include <gtest/gtest.h>
+
 #include <clocale>
 #include <cstdint>
 #include <limits>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "common/errors.h"
-#include "engine/completion.h"
 #include "engine/korvalener.h"
 #include "tests/support/test_support.h"
 
@@ -31,9 +32,9 @@ struct RuleCase {
 };
 
 std::ostream& operator<<(std::ostream& os, const RuleCase& c) {
-  return os << "version " << c.version << " CW '" << c.cw << "' MS '" << c.ms << "' LTP '"
-            << c.ltp << "' HTP '" << c.htp << "' HTP2 '" << c.htp2 << "' F13 '" << c.f13
-            << "' F14 '" << c.f14 << "' LOS " << c.los;
+  return os << "version " << c.version << " CW '" << c.cw << "' MS '" << c.ms << "' LTP '" << c.ltp
+            << "' HTP '" << c.htp << "' HTP2 '" << c.htp2 << "' F13 '" << c.f13 << "' F14 '"
+            << c.f14 << "' LOS " << c.los;
 }
 
 class Completion : public ::testing::Test {
@@ -68,7 +69,7 @@ TEST_F(Completion, RulesByVersion) {
       {"3.1", "1.500", "5", "3", "10", "", "", "", 11, "3", "1.7100"},
       {"3.1", "1.500", "5", "3", "10", "5", "", "", 25, "3", "4.6500"},  // never "4"
       {"3.1", "1.234", "5", "3", "10", "", "", "", 5, "1", "1.2340"},
-      {"3.1", "1.500", "5", "9", "10", "", "", "", 0, "2", "-0.3900"},   // may go below zero
+      {"3.1", "1.500", "5", "9", "10", "", "", "", 0, "2", "-0.3900"},  // may go below zero
       // "4.1": D x LOS x 2 below LTP; 2.43 - d/HTP above HTP; 0.7 per day above HTP2.
       {"4.1", "2.000", "10", "2", "10", "20", "", "", 1, "2", "0.4000"},
       {"4.1", "2.000", "10", "2", "10", "20", "", "", 2, "1", "2.0000"},
@@ -99,12 +100,12 @@ TEST_F(Completion, RulesByVersion) {
       {"3_1", "1.5", "5", "3", "10", "20", "", "", 1, "1", "1.5"},
       {"6.1", "1.5", "5", "3", "10", "20", "", "", 30, "1", "1.5"},
       // Arithmetic failures keep the flag and the copied CostWeight text.
-      {"4.1", "2.000", "", "2", "10", "20", "", "", 1, "2", "2.000"},    // MS 0
+      {"4.1", "2.000", "", "2", "10", "20", "", "", 1, "2", "2.000"},  // MS 0
       {"6.0", "2.000", "0", "2", "10", "20", "2.5", "0.8", 30, "4", "2.000"},
-      {"4.1", "2.000", "10", "1", "0", "20", "", "", 5, "3", "2.000"},   // HTP 0 in d / HTP
+      {"4.1", "2.000", "10", "1", "0", "20", "", "", 5, "3", "2.000"},        // HTP 0 in d / HTP
       {"4.1", "9e300", "1e-300", "2", "10", "20", "", "", 15, "3", "9e300"},  // overflow
-      {"3.1", "1.5", "5", "-9999999", "-9999999", "", "", "", std::numeric_limits<std::int32_t>::max(),
-       "3", "1.5"},  // integer overflow of LOS - HTP
+      {"3.1", "1.5", "5", "-9999999", "-9999999", "", "", "",
+       std::numeric_limits<std::int32_t>::max(), "3", "1.5"},  // integer overflow of LOS - HTP
       // MS 0 is no failure where no day weight is needed.
       {"4.1", "2.000", "0", "2", "10", "20", "", "", 5, "1", "2.0000"},
       // Empty CostWeight reads as 0.
@@ -179,7 +180,7 @@ TEST(RoundToThreeDecimals, HalfUpForPositiveCutTowardZeroForNegative) {
   const struct {
     double in;
     double out;
-  } cases[] = {{1.23450, 1.235}, {1.23449, 1.234}, {0.0005, 0.001}, {2.0, 2.0},
+  } cases[] = {{1.23450, 1.235},  {1.23449, 1.234},  {0.0005, 0.001}, {2.0, 2.0},
                {-1.2345, -1.234}, {-1.2349, -1.234}, {-0.0004, 0.0}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(RoundToThreeDecimals(c.in), c.out) << c.in;
 }
@@ -239,7 +240,8 @@ TEST_F(Completion, OneDayGroupsCountOneDay) {
 // applies, and the row's figures decide.
 TEST(CompleteResult, LooksUpTheFinalGroupsRow) {
   test::TempDir dir;
-  std::string row = "6.0#907\tA\tB2\t04\tTextD\tTextF\tText2D\tText2F\t1.000\t5.0\t2\t10\t20\t2.5\t0.8";
+  std::string row =
+      "6.0#907\tA\tB2\t04\tTextD\tTextF\tText2D\tText2F\t1.000\t5.0\t2\t10\t20\t2.5\t0.8";
   test::BuildIndex(dir / "drg.inx", row + "\n");
   TKorvalener run(dir.path());
   run.CostWeightVersion = "6.0";

@@ -1,11 +1,11 @@
 // The result loop: the real engine on fixture case texts and grouper output files ("DRG" with
 // "-no3m"), the record mode of the single-case formats called directly, and the stop on a case
 // that cannot be completed.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/errors.h"
 #include "engine/korvalener.h"
@@ -36,8 +36,8 @@ const std::vector<GrouperAnswer> kCasesAnswers = {
 std::string GrouperOutput(const std::vector<GrouperAnswer>& answers) {
   std::string bytes;
   for (const GrouperAnswer& a : answers) {
-    bytes += test::MakeGrouperOutputRecord(test::ZeroPaddedDrg(a.drg), a.diag_levels,
-                                           a.proc_levels);
+    bytes +=
+        test::MakeGrouperOutputRecord(test::ZeroPaddedDrg(a.drg), a.diag_levels, a.proc_levels);
   }
   return bytes;
 }
@@ -67,9 +67,9 @@ class Engine : public ::testing::Test {
   }
 
   test::ProcessResult Run(const std::vector<std::string>& more) {
-    std::vector<std::string> argv = {korval,        "-infile=" + (dir / "cases.spi"),
-                                     "-informat=DRG", "-no3m=",
-                                     "-cw=6.0",     "-grouper=1.11"};
+    std::vector<std::string> argv = {
+        korval,         "-infile=" + (dir / "cases.spi"), "-informat=DRG", "-no3m=", "-cw=6.0",
+        "-grouper=1.11"};
     argv.insert(argv.end(), more.begin(), more.end());
     return test::RunProgram(argv, dir.path());
   }
@@ -215,9 +215,12 @@ TEST_F(Loop, RecordModeLayouts) {
     const char* out_format;
     const char* expected;
   } cases[] = {
-      {"", "record_default.txt"},       {"ordi", "record_ordi.txt"},
-      {"medstatdrg", "record_default.txt"}, {"MEDSTATDRG", "record_medstatdrg.txt"},
-      {"MEDSTATDRG17", "record_medstatdrg.txt"}, {"DRGPRF", "record_drgprf.txt"},
+      {"", "record_default.txt"},
+      {"ordi", "record_ordi.txt"},
+      {"medstatdrg", "record_default.txt"},
+      {"MEDSTATDRG", "record_medstatdrg.txt"},
+      {"MEDSTATDRG17", "record_medstatdrg.txt"},
+      {"DRGPRF", "record_drgprf.txt"},
   };
   for (const auto& c : cases) {
     test::WriteFile(run.GrouperOutputFileName,
@@ -267,7 +270,7 @@ TEST_F(Loop, CaseTextLineCount) {
       {"", 1},                          // an empty case text is one empty case
       {"A|1|\r\nB|2|\r\nC|3|\r\n", 3},  // a last line end adds no case
       {"A|1|\r\nB|2|\r\nC|3|", 3},
-      {"A|1|\r\nB|2|\r\n\r\n", 3},      // an empty last line is one more case
+      {"A|1|\r\nB|2|\r\n\r\n", 3},  // an empty last line is one more case
       {"A|1|\nB|2|\n", 2},
   };
   for (const auto& c : cases) {

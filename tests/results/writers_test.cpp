@@ -1,9 +1,9 @@
 // The result writers: fields 197 to 217 of the full result line and the three short layouts.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "common/text_file.h"
 #include "engine/korvalener.h"
