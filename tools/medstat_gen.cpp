@@ -228,7 +228,7 @@ class Generator {
   void WriteCase(std::int64_t index);
 
  private:
-  void DrawCodes(Random& rng, AgeGroup group);
+  void DrawCodes(Random& rng, AgeGroup group, bool female, int age);
   void WriteMb(int mb_codes);
   void WriteMd();
 
@@ -245,13 +245,26 @@ class Generator {
   std::vector<std::int64_t> procedure_days_;
 };
 
-void Generator::DrawCodes(Random& rng, AgeGroup group) {
+// Pregnancy codes (chapter O) only for women of child-bearing age, perinatal codes (chapter P)
+// only for newborns.
+bool FitsPatient(const std::string& code, bool female, int age) {
+  if (code.empty()) return true;
+  if (code[0] == 'O') return female && age >= 14 && age <= 50;
+  if (code[0] == 'P') return age == 0;
+  return true;
+}
+
+void Generator::DrawCodes(Random& rng, AgeGroup group, bool female, int age) {
   int diagnoses = Pick(rng, kDiagnosisCounts);
   if (group == AgeGroup::kElder && diagnoses < kMaxDiagnoses && rng.Percent(40)) diagnoses += 2;
   if (diagnoses > kMaxDiagnoses) diagnoses = kMaxDiagnoses;
   codes_.diagnoses.resize(static_cast<std::size_t>(diagnoses));
   for (int i = 0; i < diagnoses; ++i) {
-    DrawCode(rng, pools_.table_diagnoses, pools_.diagnoses, 3, codes_.diagnoses[i]);
+    std::string& code = codes_.diagnoses[i];
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      DrawCode(rng, pools_.table_diagnoses, pools_.diagnoses, 3, code);
+      if (FitsPatient(code, female, age)) break;
+    }
   }
   if (group == AgeGroup::kNewborn) codes_.diagnoses[0] = PickFrom(rng, pools_.newborn_diagnoses);
   // Follow-up care and therapy sessions among the secondary diagnoses (the Z-code rule).
@@ -366,7 +379,7 @@ void Generator::WriteCase(std::int64_t index) {
                                       (adm.month == birth.month && adm.day < birth.day)) ? 1 : 0);
   const bool year_only = !newborn && rng.Percent(2);
 
-  DrawCodes(rng, group);
+  DrawCodes(rng, group, female, age);
   const int mb_codes = options_.long_layout ? kLongMbCodes : kShortMbCodes;
   const bool needs_md = static_cast<int>(codes_.diagnoses.size()) > mb_codes ||
                         static_cast<int>(codes_.procedures.size()) > mb_codes || rng.Percent(10);
