@@ -67,8 +67,13 @@ std::string_view ProcedureView(const TKorvalener& run, const DotlessCode& dotles
   return result.substr(0, kShortProcedureLength);
 }
 
+bool IsZ470(const FixedText<12>& code) {
+  return code.size() == 4 && code[0] == 'Z' && code.view() == "Z470";
+}
+
 bool IsZ51(const FixedText<12>& code) {
-  return code == "Z510" || code == "Z511" || code == "Z512";
+  return code.size() == 4 && code[0] == 'Z' && code[1] == '5' && code[2] == '1' &&
+         code[3] >= '0' && code[3] <= '2';
 }
 
 // The rule looks at the principal diagnosis and the 50 entries after it.
@@ -88,12 +93,20 @@ std::string NormaliseProcedure(const TKorvalener& run, std::string_view code) {
 
 void StoreNormalisedDiagnosis(const TKorvalener& run, std::string_view code,
                               FixedText<12>& entry) {
+  if (code.empty()) {  // most entries of a case: nothing to strip or look up
+    entry.clear();
+    return;
+  }
   DotlessCode dotless(code);
   entry = DiagnosisView(run, dotless);
 }
 
 void StoreNormalisedProcedure(const TKorvalener& run, std::string_view code,
                               FixedText<12>& entry) {
+  if (code.empty()) {  // most entries of a case: nothing to strip or look up
+    entry.clear();
+    return;
+  }
   DotlessCode dotless(code);
   entry = ProcedureView(run, dotless);
 }
@@ -103,7 +116,7 @@ void ApplyZCodeRule(TKorvalener& run) {
   auto& dx = run.CaseRecord.Diagnoses;
   // A follow-up care code (Z47.0) takes the place of the principal diagnosis.
   for (int i = 1; i <= kZRuleLastEntry; ++i) {
-    if (dx[i] == "Z470") {
+    if (IsZ470(dx[i])) {
       dx[0] = dx[i];
       dx[i].clear();
     }
