@@ -22,7 +22,7 @@ class IndexTable {
     std::uint32_t column_count() const { return column_count_; }
     // The text of column `column` (from 1); empty when the row has no such column.
     std::string_view Column(std::int64_t column) const {
-      if (column < 1 || column > column_count_) return {};
+      if (column < 1 || column > column_count_) return std::string_view(data_, 0);
       std::uint32_t start = column == 1 ? 0 : EndOf(column - 1);
       return std::string_view(data_ + start, EndOf(column) - start);
     }

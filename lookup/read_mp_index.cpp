@@ -73,7 +73,7 @@ void ReadMPIndex_GetIndexCol(char* result, IndexHandle handle, const char* key,
   std::string_view text = row.Column(column);
   if (text.size() > static_cast<std::size_t>(kIndexResultMax))
     text = text.substr(0, kIndexResultMax);
-  std::memcpy(result, text.data(), text.size());
+  if (!text.empty()) std::memcpy(result, text.data(), text.size());
   result[text.size()] = '\0';
 }
 
