@@ -58,10 +58,20 @@ void ReadGrouperDrg(TKorvalener& run) {
 
 void ReadGrouperLevels(TKorvalener& run) {
   TSPGRec& rec = run.CaseRecord;
-  rec.DiagLevels = ReadColumns(run, kGrouperDiagLevels.start, kGrouperDiagLevels.width);
+  // Read straight into a local buffer: this runs once per case.
+  static_assert(kGrouperDiagLevels.width <= kGrouperProcLevels.width);
+  char buf[kGrouperProcLevels.width];
+  auto read = [&](Columns cols) {
+    std::size_t n = 0;
+    for (char ch : run.ColumnText(cols)) {
+      if (static_cast<unsigned char>(ch) > 32) buf[n++] = ch;
+    }
+    return std::string_view(buf, n);
+  };
+  rec.DiagLevels = read(kGrouperDiagLevels);
   const char max_diag = HighestLevel(rec.DiagLevels);
   rec.MaxDiagLevel = std::string_view(&max_diag, 1);
-  rec.ProcLevels = ReadColumns(run, kGrouperProcLevels.start, kGrouperProcLevels.width);
+  rec.ProcLevels = read(kGrouperProcLevels);
   const char max_proc = HighestLevel(rec.ProcLevels);
   rec.MaxProcLevel = std::string_view(&max_proc, 1);
   int count = 0;
