@@ -80,8 +80,8 @@ std::unique_ptr<TKorvalener> MakeRun(const std::string& medstat) {
 
 void SetCounters(benchmark::State& state, int cases) {
   state.SetItemsProcessed(state.iterations() * cases);
-  state.counters["cases_per_second"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * cases, benchmark::Counter::kIsRate);
+  state.counters["cases_per_second"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * cases, benchmark::Counter::kIsRate);
   state.counters["max_rss_kb"] = static_cast<double>(MaxRssKb());
 }
 
@@ -96,7 +96,11 @@ void BM_MedstatToGrouperInput(benchmark::State& state) {
   }
   SetCounters(state, cases);
 }
-BENCHMARK(BM_MedstatToGrouperInput)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MedstatToGrouperInput)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The two steps on their own.
 void BM_ConvertMedstat(benchmark::State& state) {

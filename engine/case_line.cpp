@@ -109,11 +109,13 @@ void ReadCaseLine(TKorvalener& run, std::string_view line) {
   const bool full = r.LayoutTag == kFullLayoutTag;
   const int diagnoses = full ? kFullLayoutDiagnoses : kShortLayoutDiagnoses;
   const int procedures = full ? kFullLayoutProcedures : kShortLayoutProcedures;
-  for (int i = 0; i < diagnoses; ++i) StoreNormalisedDiagnosis(run, TakeField(line), r.Diagnoses[i]);
+  for (int i = 0; i < diagnoses; ++i)
+    StoreNormalisedDiagnosis(run, TakeField(line), r.Diagnoses[i]);
   r.DiagnosisSystem = TakeField(line);
   StoreNormalisedProcedure(run, TakeField(line), r.Procedures[0]);
   r.ProcedureExtra = TakeField(line);
-  for (int i = 1; i < procedures; ++i) StoreNormalisedProcedure(run, TakeField(line), r.Procedures[i]);
+  for (int i = 1; i < procedures; ++i)
+    StoreNormalisedProcedure(run, TakeField(line), r.Procedures[i]);
   ApplyZCodeRule(run);
 
   r.ProcedureSystem = TakeField(line);

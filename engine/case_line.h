@@ -27,7 +27,8 @@ inline std::string_view TakeField(std::string_view& line) {
   const char* bar = begin;
   while (bar != end && *bar != '|') ++bar;
   std::string_view field(begin, static_cast<std::size_t>(bar - begin));
-  line = bar == end ? std::string_view() : std::string_view(bar + 1, static_cast<std::size_t>(end - bar - 1));
+  line = bar == end ? std::string_view()
+                    : std::string_view(bar + 1, static_cast<std::size_t>(end - bar - 1));
   if (field.size() == 1 && field[0] == ' ') return {};
   return field;
 }

@@ -49,7 +49,8 @@ std::string_view Mapped(const TKorvalener& run, std::string_view prefix, std::st
   char key[kIndexKeyMax];
   std::memcpy(key, prefix.data(), prefix.size());
   std::memcpy(key + prefix.size(), code.data(), code.size());
-  std::string_view found = LookupColumn(run.DomIndex, std::string_view(key, key_size), kMapColumn, 'D');
+  std::string_view found =
+      LookupColumn(run.DomIndex, std::string_view(key, key_size), kMapColumn, 'D');
   return found.empty() ? code : found;
 }
 
@@ -72,8 +73,8 @@ bool IsZ470(const FixedText<12>& code) {
 }
 
 bool IsZ51(const FixedText<12>& code) {
-  return code.size() == 4 && code[0] == 'Z' && code[1] == '5' && code[2] == '1' &&
-         code[3] >= '0' && code[3] <= '2';
+  return code.size() == 4 && code[0] == 'Z' && code[1] == '5' && code[2] == '1' && code[3] >= '0' &&
+         code[3] <= '2';
 }
 
 // The rule looks at the principal diagnosis and the 50 entries after it.
@@ -91,8 +92,7 @@ std::string NormaliseProcedure(const TKorvalener& run, std::string_view code) {
   return std::string(ProcedureView(run, dotless));
 }
 
-void StoreNormalisedDiagnosis(const TKorvalener& run, std::string_view code,
-                              FixedText<12>& entry) {
+void StoreNormalisedDiagnosis(const TKorvalener& run, std::string_view code, FixedText<12>& entry) {
   if (code.empty()) {  // most entries of a case: nothing to strip or look up
     entry.clear();
     return;
@@ -101,8 +101,7 @@ void StoreNormalisedDiagnosis(const TKorvalener& run, std::string_view code,
   entry = DiagnosisView(run, dotless);
 }
 
-void StoreNormalisedProcedure(const TKorvalener& run, std::string_view code,
-                              FixedText<12>& entry) {
+void StoreNormalisedProcedure(const TKorvalener& run, std::string_view code, FixedText<12>& entry) {
   if (code.empty()) {  // most entries of a case: nothing to strip or look up
     entry.clear();
     return;

@@ -30,10 +30,8 @@ std::string NormaliseProcedure(const TKorvalener& run, std::string_view code);
 
 // The same normalisations, stored straight into a code-list entry (cut to its 12 characters)
 // without building a string on the heap: the readers' hot path.
-void StoreNormalisedDiagnosis(const TKorvalener& run, std::string_view code,
-                              FixedText<12>& entry);
-void StoreNormalisedProcedure(const TKorvalener& run, std::string_view code,
-                              FixedText<12>& entry);
+void StoreNormalisedDiagnosis(const TKorvalener& run, std::string_view code, FixedText<12>& entry);
+void StoreNormalisedProcedure(const TKorvalener& run, std::string_view code, FixedText<12>& entry);
 
 // Rearranges the case record's diagnoses so that a "Z470" or a "Z510"/"Z511"/"Z512" code becomes
 // the principal diagnosis (grouper versions 1.9 and later only). A "Z470" among entries 1 to 50

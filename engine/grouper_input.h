@@ -16,8 +16,8 @@ inline constexpr int kGrouperInputLfColumn = 1625;
 // Columns of the grouper input record; every other column of 1 to 1623 is a blank.
 inline constexpr Columns kGriAdmissionDate{62, 10};  // DD/MM/YYYY
 inline constexpr Columns kGriDischargeDate{72, 10};  // DD/MM/YYYY
-inline constexpr Columns kGriBirthDate{86, 10};      // DD/MM/YYYY, blank when only the year is known
-inline constexpr Columns kGriAge{96, 3};             // only when only the birth year is known
+inline constexpr Columns kGriBirthDate{86, 10};  // DD/MM/YYYY, blank when only the year is known
+inline constexpr Columns kGriAge{96, 3};         // only when only the birth year is known
 inline constexpr Columns kGriSex{102, 1};
 inline constexpr Columns kGriBirthWeight{105, 4};  // grams, zero-padded to 4 digits
 inline constexpr Columns kGriAdmissionType{109, 1};

@@ -170,25 +170,25 @@ constexpr Weighted<AgeGroup> kAgeGroups[] = {{AgeGroup::kNewborn, 90},
                                              {AgeGroup::kAdult, 470},
                                              {AgeGroup::kElder, 360}};
 // Where the patient was before admission; how the patient came.
-constexpr Weighted<std::string_view> kStayBefore[] = {
-    {"1", 80}, {"2", 5}, {"3", 3}, {"4", 3}, {"5", 2}, {"6", 5}, {"8", 1}, {"9", 1}};
-constexpr Weighted<std::string_view> kAdmissionTypes[] = {
-    {"1", 45}, {"2", 45}, {"4", 3}, {"5", 3}, {"8", 2}, {"9", 2}};
-constexpr Weighted<std::string_view> kReferrers[] = {
-    {"1", 20}, {"2", 15}, {"3", 40}, {"4", 15}, {"5", 5}, {"8", 4}, {"9", 1}};
+constexpr Weighted<std::string_view> kStayBefore[] = {{"1", 80}, {"2", 5}, {"3", 3}, {"4", 3},
+                                                      {"5", 2},  {"6", 5}, {"8", 1}, {"9", 1}};
+constexpr Weighted<std::string_view> kAdmissionTypes[] = {{"1", 45}, {"2", 45}, {"4", 3},
+                                                          {"5", 3},  {"8", 2},  {"9", 2}};
+constexpr Weighted<std::string_view> kReferrers[] = {{"1", 20}, {"2", 15}, {"3", 40}, {"4", 15},
+                                                     {"5", 5},  {"8", 4},  {"9", 1}};
 constexpr Weighted<std::string_view> kWardClasses[] = {{"1", 80}, {"2", 15}, {"3", 5}};
 constexpr Weighted<std::string_view> kCaseTypes[] = {{"A", 94}, {"B", 4}, {"C", 2}};
 // Discharge decision (5: died), stay after discharge (4, 5, 6: transfers) and treatment after it.
-constexpr Weighted<std::string_view> kDecisions[] = {
-    {"1", 88}, {"2", 4}, {"3", 4}, {"4", 1}, {"8", 2}, {"9", 1}};
+constexpr Weighted<std::string_view> kDecisions[] = {{"1", 88}, {"2", 4}, {"3", 4},
+                                                     {"4", 1},  {"8", 2}, {"9", 1}};
 constexpr Weighted<std::string_view> kDestinations[] = {
     {"1", 78}, {"2", 5}, {"3", 4}, {"4", 1}, {"5", 3}, {"6", 5}, {"7", 1}, {"8", 2}, {"9", 1}};
-constexpr Weighted<std::string_view> kTreatments[] = {
-    {"1", 40}, {"2", 35}, {"3", 10}, {"4", 8}, {"5", 5}, {"8", 1}, {"9", 1}};
+constexpr Weighted<std::string_view> kTreatments[] = {{"1", 40}, {"2", 35}, {"3", 10}, {"4", 8},
+                                                      {"5", 5},  {"8", 1},  {"9", 1}};
 // Diagnoses per case, 1 to 20 (index + 1).
 constexpr Weighted<int> kDiagnosisCounts[] = {
-    {1, 140}, {2, 120}, {3, 110}, {4, 100}, {5, 90}, {6, 80}, {7, 70}, {8, 60}, {9, 50}, {10, 40},
-    {11, 30}, {12, 25}, {13, 20}, {14, 18}, {15, 14}, {16, 11}, {17, 8},  {18, 6}, {19, 4}, {20, 4}};
+    {1, 140}, {2, 120}, {3, 110}, {4, 100}, {5, 90},  {6, 80},  {7, 70}, {8, 60}, {9, 50}, {10, 40},
+    {11, 30}, {12, 25}, {13, 20}, {14, 18}, {15, 14}, {16, 11}, {17, 8}, {18, 6}, {19, 4}, {20, 4}};
 
 struct CaseCodes {
   std::vector<std::string> diagnoses;
@@ -199,8 +199,8 @@ struct CaseCodes {
 // with a dot, as codes are printed, so that the readers meet dotted codes too.
 void DrawCode(Random& rng, const std::vector<std::string>& tables,
               const std::vector<std::string>& builtin, std::size_t dot_after, std::string& code) {
-  const std::string& c = !tables.empty() && rng.Percent(50) ? PickFrom(rng, tables)
-                                                             : PickFrom(rng, builtin);
+  const std::string& c =
+      !tables.empty() && rng.Percent(50) ? PickFrom(rng, tables) : PickFrom(rng, builtin);
   code = c;
   if (code.size() > dot_after && code.find('.') == std::string::npos && rng.Percent(8)) {
     code.insert(dot_after, 1, '.');
@@ -326,7 +326,8 @@ void Generator::WriteMd() {
 
 void Generator::WriteCase(std::int64_t index) {
   // Each case has its own stream, so a case is the same whatever the count.
-  Random rng(options_.seed * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(index) * 0xD1B54A32D192ED03ull);
+  Random rng(options_.seed * 0x9E3779B97F4A7C15ull +
+             static_cast<std::uint64_t>(index) * 0xD1B54A32D192ED03ull);
   rng.Next();
   hospital_ = &kHospitals[rng.Below(std::size(kHospitals))];
   std::snprintf(case_id_, sizeof case_id_, "%010lld", static_cast<long long>(index + 1));
@@ -335,10 +336,18 @@ void Generator::WriteCase(std::int64_t index) {
   const bool newborn = group == AgeGroup::kNewborn;
   int age_years = 0;
   switch (group) {
-    case AgeGroup::kNewborn: age_years = 0; break;
-    case AgeGroup::kChild: age_years = rng.Between(1, 17); break;
-    case AgeGroup::kAdult: age_years = rng.Between(18, 64); break;
-    case AgeGroup::kElder: age_years = rng.Between(65, 101); break;
+    case AgeGroup::kNewborn:
+      age_years = 0;
+      break;
+    case AgeGroup::kChild:
+      age_years = rng.Between(1, 17);
+      break;
+    case AgeGroup::kAdult:
+      age_years = rng.Between(18, 64);
+      break;
+    case AgeGroup::kElder:
+      age_years = rng.Between(65, 101);
+      break;
   }
   const bool female = group == AgeGroup::kElder ? rng.Percent(55) : rng.Percent(50);
 
@@ -375,8 +384,9 @@ void Generator::WriteCase(std::int64_t index) {
   }
   Civil birth = CivilFromDays(birth_day);
   Civil adm = CivilFromDays(admission_day_);
-  int age = adm.year - birth.year - ((adm.month < birth.month ||
-                                      (adm.month == birth.month && adm.day < birth.day)) ? 1 : 0);
+  int age =
+      adm.year - birth.year -
+      ((adm.month < birth.month || (adm.month == birth.month && adm.day < birth.day)) ? 1 : 0);
   const bool year_only = !newborn && rng.Percent(2);
 
   DrawCodes(rng, group, female, age);
@@ -418,7 +428,8 @@ void Generator::WriteCase(std::int64_t index) {
   }
   // Leave hours: only on stays of some days, never more than half the stay.
   if (stay_days_ >= 3 && rng.Percent(8)) {
-    out_.NumberField(static_cast<std::uint64_t>(rng.Between(4, static_cast<int>(std::min<std::int64_t>(stay_days_ * 12, 500)))));
+    out_.NumberField(static_cast<std::uint64_t>(
+        rng.Between(4, static_cast<int>(std::min<std::int64_t>(stay_days_ * 12, 500)))));
   } else {
     out_.Field(rng.Percent(90) ? "0" : "");
   }
@@ -439,14 +450,17 @@ void Generator::WriteCase(std::int64_t index) {
   if (newborn) {
     // "MN": the birth weight in grams in field 7, the weeks of pregnancy in field 8.
     int r = static_cast<int>(rng.Below(100));
-    int weight = r < 5 ? rng.Between(450, 999) : r < 15 ? rng.Between(1000, 2499)
-                                                       : rng.Between(2500, 4800);
+    int weight = r < 5    ? rng.Between(450, 999)
+                 : r < 15 ? rng.Between(1000, 2499)
+                          : rng.Between(2500, 4800);
     out_.Text("MN|");
     out_.Field(hospital_->id);
     out_.Field(case_id_);
     out_.Text("1||0|");
     out_.NumberField(static_cast<std::uint64_t>(weight));
-    out_.NumberField(static_cast<std::uint64_t>(weight < 1000 ? rng.Between(23, 28) : weight < 2500 ? rng.Between(29, 36) : rng.Between(37, 42)));
+    out_.NumberField(static_cast<std::uint64_t>(weight < 1000   ? rng.Between(23, 28)
+                                                : weight < 2500 ? rng.Between(29, 36)
+                                                                : rng.Between(37, 42)));
     out_.EndLine();
   }
   if (needs_md) WriteMd();

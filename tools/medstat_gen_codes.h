@@ -9,10 +9,10 @@
 namespace korval {
 
 struct MedstatCodePools {
-  std::vector<std::string> table_diagnoses;   // from the tables; may be empty
-  std::vector<std::string> table_procedures;  // from the tables; may be empty
-  std::vector<std::string> diagnoses;         // built-in, never empty
-  std::vector<std::string> procedures;        // built-in, never empty
+  std::vector<std::string> table_diagnoses;    // from the tables; may be empty
+  std::vector<std::string> table_procedures;   // from the tables; may be empty
+  std::vector<std::string> diagnoses;          // built-in, never empty
+  std::vector<std::string> procedures;         // built-in, never empty
   std::vector<std::string> newborn_diagnoses;  // principal diagnoses of newborns
   std::vector<std::string> z_codes;            // follow-up and therapy-session codes
 };

@@ -2,12 +2,11 @@
 // language switch, and the writer's 196 fields.
 #include "engine/case_line.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
 
-#include "common/korval_global.h"
+#include <functional>
 
+#include "common/korval_global.h"
 #include "tests/input/input_fixture.h"
 
 namespace korval::test {
@@ -139,8 +138,8 @@ class CaseLineTest : public ::testing::Test {
 
 // The readers' inline splitter takes the same fields as SplitField.
 TEST(TakeFieldTest, SameFieldsAsSplitField) {
-  const char* const lines[] = {"", "|", "a", "a|", "a|| |b", " | |  |", "x|y|z", "  a |b |",
-                               "||||", " "};
+  const char* const lines[] = {"",        "|",     "a",        "a|",   "a|| |b",
+                               " | |  |", "x|y|z", "  a |b |", "||||", " "};
   for (const char* text : lines) {
     std::string_view a = text, b = text;
     for (int i = 0; i < 8; ++i) {
@@ -239,7 +238,7 @@ TEST_F(CaseLineTest, BlanksAndCapacities) {
                                     {187, long_extra},
                                     {196, " "}}));
   const TSPGRec& r = run_->CaseRecord;
-  EXPECT_EQ(r.CaseId.view(), "");    // a single blank is empty
+  EXPECT_EQ(r.CaseId.view(), "");       // a single blank is empty
   EXPECT_EQ(r.AuxField4.view(), "  ");  // two blanks stay
   EXPECT_EQ(r.Sex.view(), "12");
   EXPECT_EQ(r.Diagnoses[0].view(), "ABCDEFGHIJKL");
@@ -288,8 +287,8 @@ struct ConversionCase {
 
 std::ostream& operator<<(std::ostream& os, const ConversionCase& c) {
   return os << "kind '" << c.kind << "' sex '" << c.sex << "' admission '" << c.admission
-            << "' decision '" << c.decision << "' destination '" << c.destination
-            << "' treatment '" << c.treatment << "'";
+            << "' decision '" << c.decision << "' destination '" << c.destination << "' treatment '"
+            << c.treatment << "'";
 }
 
 TEST_F(CaseLineTest, TwoDigitConversionOfKeyedInCases) {

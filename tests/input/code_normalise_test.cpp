@@ -33,8 +33,8 @@ struct NormaliseCase {
 };
 
 std::ostream& operator<<(std::ostream& os, const NormaliseCase& c) {
-  return os << "grouper " << c.grouper << (c.kind == Kind::kDiagnosis ? " diagnosis " : " procedure ")
-            << "'" << c.code << "'";
+  return os << "grouper " << c.grouper
+            << (c.kind == Kind::kDiagnosis ? " diagnosis " : " procedure ") << "'" << c.code << "'";
 }
 
 TEST_F(NormaliseTest, CodesByGrouperVersion) {
@@ -126,7 +126,9 @@ TEST(ZCodeRuleTest, Orderings) {
       {"1.11", {{0, "A"}, {51, "Z470"}}, {"A"}},
       {"1.11", {{0, "Z510"}, {1, "B"}}, {"Z510", "B"}},
       // Only the exact upper-case codes without dots or blanks count.
-      {"1.11", {{0, "A"}, {1, "z470"}, {2, "Z47.0"}, {3, "Z510 "}}, {"A", "z470", "Z47.0", "Z510 "}},
+      {"1.11",
+       {{0, "A"}, {1, "z470"}, {2, "Z47.0"}, {3, "Z510 "}},
+       {"A", "z470", "Z47.0", "Z510 "}},
       // Grouper 1.8 and older: no rule.
       {"1.8", {{0, "A"}, {1, "Z470"}, {2, "Z511"}}, {"A", "Z470", "Z511"}},
       {"1.7", {{0, "A"}, {1, "Z510"}}, {"A", "Z510"}},

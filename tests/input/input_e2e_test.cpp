@@ -1,11 +1,10 @@
 // The real engine on MEDSTAT and SPG input files: the SPG input text and the grouper input file
 // byte for byte, the messages and exit codes of files that cannot be used, and a write failure
 // in the middle of a conversion. Also the synthetic MEDSTAT generator.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "tests/input/input_fixture.h"
 
@@ -46,11 +45,13 @@ TEST(InputEndToEndTest, MedstatToCaseTextAndGrouperInput) {
     SCOPED_TRACE(name);
     EngineFolder engine;
     WriteFile(engine.dir() / (name + ".dat"), ReadFile(TestDataDir() + "input/" + name + ".dat"));
-    ProcessResult r = engine.Run({"-infile=" + name + ".dat", "-informat=MS", "-grouper=1.11",
-                                  "-cw=6.0", "-hide=0"});
+    ProcessResult r = engine.Run(
+        {"-infile=" + name + ".dat", "-informat=MS", "-grouper=1.11", "-cw=6.0", "-hide=0"});
     // The run goes on to the grouper, which is not installed here; both files are written first.
-    EXPECT_EQ(r.out.rfind(Message({kBanner, "Createing SPGInputFile...",
-                                   "Createing GrouperInputFile..."}), 0), 0u)
+    EXPECT_EQ(
+        r.out.rfind(
+            Message({kBanner, "Createing SPGInputFile...", "Createing GrouperInputFile..."}), 0),
+        0u)
         << r.out;
     std::string expected_txt = ReadFile(TestDataDir() + "input/" + name + ".txt");
     std::string expected_gri = ReadFile(TestDataDir() + "input/" + name + ".gri");
@@ -69,14 +70,26 @@ TEST(InputEndToEndTest, FilesThatCannotBeUsed) {
     std::string folder_in_the_way;  // a folder where a file should be written
     std::vector<std::string> said;
   } rows[] = {
-      {"MEDSTAT input missing", "MS", "missing.dat", "",
+      {"MEDSTAT input missing",
+       "MS",
+       "missing.dat",
+       "",
        {kBanner, "Can not open inputfile: missing.dat"}},
-      {"SPG input text not creatable", "MS", "c.dat", "c.txt",
+      {"SPG input text not creatable",
+       "MS",
+       "c.dat",
+       "c.txt",
        {kBanner, "Createing SPGInputFile...", "Can not write SpgInputFile: c.txt"}},
-      {"grouper input not creatable", "MS", "c.dat", "c.gri",
+      {"grouper input not creatable",
+       "MS",
+       "c.dat",
+       "c.gri",
        {kBanner, "Createing SPGInputFile...", "Createing GrouperInputFile...",
         "Can not write GrouperInputFile: c.gri"}},
-      {"SPG input text missing", "DRG", "missing.spi", "",
+      {"SPG input text missing",
+       "DRG",
+       "missing.spi",
+       "",
        {kBanner, "Createing GrouperInputFile...", "Can not open inputfile: missing.spi"}},
   };
   for (const auto& row : rows) {
@@ -103,8 +116,8 @@ TEST(InputEndToEndTest, WriteFailureInsideTheLoopEndsTheRun) {
     SCOPED_TRACE(full + " on a full disk");
     EngineFolder engine;
     // Enough cases that the buffered output is written while the conversion still runs.
-    ProcessResult gen = RunProgram({BinDir() + "medstat_gen", "3000", "5", "short",
-                                    engine.dir() / "big.dat"});
+    ProcessResult gen =
+        RunProgram({BinDir() + "medstat_gen", "3000", "5", "short", engine.dir() / "big.dat"});
     ASSERT_EQ(gen.exit_code, 0) << gen.err;
     ASSERT_EQ(::symlink("/dev/full", (engine.dir() / full).c_str()), 0);
     ProcessResult r = engine.Run({"-infile=big.dat", "-informat=MS", "-grouper=1.11", "-hide=0"});

@@ -18,7 +18,7 @@ namespace korval::test {
 inline constexpr const char* kFixtureDomTsv =
     "cw6.0_YICD_I251\t\tI259\n"
     "cw6.0_YICD_J960\t\tJ9600\n"
-    "cw6.0_YICD_Z380\tX\t\n"  // column 2 empty: no mapping
+    "cw6.0_YICD_Z380\tX\t\n"                       // column 2 empty: no mapping
     "cw6.0_YICD_ABCDEFGHIJKLMNOPQRST\t\tLONG20\n"  // a key of exactly 31 bytes
     "cw6.0_YCHOP_887210\t\t990410\n"
     "cw6.0_YCHOP_0051\t\t3606XY\n"

@@ -24,8 +24,8 @@ std::string Mb(int fields, std::map<int, std::string> values) {
 }
 
 // An "MD" record (654 fields) with the given diagnoses and procedures at their places.
-std::string Md(const std::vector<std::string>& diagnoses, const std::vector<std::string>& procedures,
-               const std::string& extra) {
+std::string Md(const std::vector<std::string>& diagnoses,
+               const std::vector<std::string>& procedures, const std::string& extra) {
   std::map<int, std::string> v{{1, "MD"}, {157, extra}};
   for (std::size_t i = 0; i < diagnoses.size(); ++i) {
     int field = i == 0 ? 4 : i == 1 ? 7 : 3 * static_cast<int>(i) + 2;
@@ -203,8 +203,7 @@ TEST_F(MedstatTest, CaseBoundariesAndSmallRecords) {
       "MF|second value, too long|\r\n"
       "ZZ|other record|\r\n" +
       Mb(50, {{1, "MBX"}, {5, "two"}}) + "\r\n" +  // "MB" and more letters is still "MB"
-      "MN|1|2|3|4|5||\r\n" +
-      Mb(50, {{5, "three"}}) + "\r\n" +
+      "MN|1|2|3|4|5||\r\n" + Mb(50, {{5, "three"}}) + "\r\n" +
       "MN|1|2|3|4|5|123456|\r\n"
       "\r\n" +
       Mb(50, {{5, "four"}});  // no line end
