@@ -29,7 +29,7 @@ printf '%-9s | %-22s | %-22s | %-16s | %-14s | %s\n' cases "MS cases/s (peak MB)
 for n in "${sizes[@]}"; do
   d=$work/run$n
   mkdir -p "$d"
-  "$bin"/medstat_gen --count "$n" --seed 42 --layout long --out "$d/cases.dat" >/dev/null
+  "$bin"/medstat_gen "$n" 42 long "$d/cases.dat" >/dev/null
   ms=$("$measure" run "$work/korval" "-infile=$d/cases.dat" -informat=MS -cw=6.0 -grouper=1.11)
   [ "$(echo "$ms" | field exit)" = 0 ] || { echo "MS run failed: $ms" >&2; exit 1; }
   ms_s=$(echo "$ms" | field seconds); ms_kb=$(echo "$ms" | field maxrss_kb)

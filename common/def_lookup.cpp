@@ -1,6 +1,7 @@
 #include "common/def_lookup.h"
 
 #include <cstring>
+#include <limits>
 
 namespace korval {
 
@@ -12,11 +13,21 @@ char g_result[kIndexResultMax + 1];
 
 std::string_view LookupColumn(IndexHandle handle, std::string_view key, std::int32_t column,
                               char language) {
-  std::memset(g_result, 0, sizeof g_result);
-  if (key.size() > static_cast<std::size_t>(kIndexKeyMax)) return {};
+  // An empty text before every call: a library that writes nothing for an absent key leaves it
+  // empty, and it writes a NUL-terminated text otherwise, so the first byte is all that needs
+  // clearing.
+  g_result[0] = '\0';
+  // A key the buffer cannot hold whole, or one that a NUL would cut short, could only match
+  // another key: it reads as absent.
+  if (key.size() > static_cast<std::size_t>(kIndexKeyMax) ||
+      key.find('\0') != std::string_view::npos)
+    return {};
   std::memcpy(g_key, key.data(), key.size());
   g_key[key.size()] = '\0';
-  if (language != 'D' && language != 'd') ++column;
+  if (language != 'D' && language != 'd') {
+    if (column == std::numeric_limits<std::int32_t>::max()) return {};
+    ++column;
+  }
   ReadMPIndex_GetIndexCol(g_result, handle, g_key, column);
   return std::string_view(g_result, std::strlen(g_result));
 }

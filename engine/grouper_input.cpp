@@ -98,7 +98,7 @@ void WriteGrouperInput(TKorvalener& run) {
   Say(run, "Createing GrouperInputFile...");
   LineReader in;
   if (!in.Open(run.CaseTextFileName)) {
-    Say(run, "Can not open inputfile: ", run.InFile);
+    Say(run, "Can not open inputfile: ", run.InFileOption);
     throw OrderlyStop(1);
   }
   TextWriter out;

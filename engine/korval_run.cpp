@@ -1,6 +1,7 @@
 #include "engine/korval_run.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -111,6 +112,12 @@ int KorvalMain(int argc, char** argv) {
     Say(*run, kProgramName, " terminated.");
   } catch (const OrderlyStop& stop) {
     code = stop.code();
+  } catch (const std::exception& e) {
+    if (run != nullptr) Say(*run, "Unknown error");
+    // The console line stays the engine's own; the reason (which file, which value) always goes
+    // to standard error so that a silent run that failed can be diagnosed.
+    std::fprintf(stderr, "korval: %s\n", e.what());
+    code = 1;
   } catch (...) {
     if (run != nullptr) Say(*run, "Unknown error");
     code = 1;

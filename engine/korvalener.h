@@ -41,6 +41,7 @@ struct TKorvalener {
   bool InDataGiven = false;
   std::string InData;
   std::string InFile;
+  std::string InFileOption;  // the "-infile" value as given, named when the input cannot be opened
   std::string CaseTextFileName;
   std::string OutFileName;
   std::string GrouperInputFileName;

@@ -35,7 +35,7 @@ void Skip(std::string_view& line, int fields) {
 }
 
 [[noreturn]] void CannotOpenInput(const TKorvalener& run) {
-  Say(run, "Can not open inputfile: ", run.InFile);
+  Say(run, "Can not open inputfile: ", run.InFileOption);
   throw OrderlyStop(1);
 }
 

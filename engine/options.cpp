@@ -27,6 +27,7 @@ void SplitArgument(std::string_view arg, std::string_view& name, std::string_vie
 void ApplyOption(TKorvalener& run, std::string_view name, std::string_view value) {
   if (name == "-infile") {
     run.InFile = value;
+    run.InFileOption = value;
   } else if (name == "-indata") {
     run.InDataGiven = true;
     run.InData = value;
@@ -77,6 +78,7 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
   run.OutFormat.clear();
   run.InData.clear();
   run.InFile.clear();
+  run.InFileOption.clear();
   run.OutFileName.clear();
   run.GrouperVersion.clear();
   run.ExtraVersion.clear();

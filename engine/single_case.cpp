@@ -30,7 +30,7 @@ void ReadCaseLineFromFile(TKorvalener& run) {
   if (run.InDataGiven) return;
   LineReader in;
   if (!in.Open(run.InFile)) {
-    Say(run, "Can not open inputfile: ", run.InFile);
+    Say(run, "Can not open inputfile: ", run.InFileOption);
     throw OrderlyStop(1);
   }
   run.InData = std::string(in.ReadLine());

@@ -94,6 +94,8 @@ TEST_F(EngineEntry, VersionTableFile) {
   p = Run(args);
   EXPECT_EQ(p.exit_code, 1);
   EXPECT_EQ(p.out, "Unknown error\r\n");
+  // The reason always reaches standard error, naming the value.
+  EXPECT_NE(p.err.find("20x0"), std::string::npos) << p.err;
 
   // More rows than the table holds: refused with the file and the limit named, never written
   // beyond the table.
