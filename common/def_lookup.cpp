@@ -17,19 +17,17 @@ std::string_view LookupColumn(IndexHandle handle, std::string_view key, std::int
   // empty, and it writes a NUL-terminated text otherwise, so the first byte is all that needs
   // clearing.
   g_result[0] = '\0';
-  // A key the buffer cannot hold whole, or one that a NUL would cut short, could only match
-  // another key: it reads as absent.
-  if (key.size() > static_cast<std::size_t>(kIndexKeyMax) ||
-      key.find('\0') != std::string_view::npos)
-    return {};
+  // A key the buffer cannot hold whole could only match another key: it reads as absent. The
+  // key travels with its length, so a NUL inside it cannot cut it short either.
+  if (key.size() > static_cast<std::size_t>(kIndexKeyMax)) return {};
   std::memcpy(g_key, key.data(), key.size());
   g_key[key.size()] = '\0';
   if (language != 'D' && language != 'd') {
     if (column == std::numeric_limits<std::int32_t>::max()) return {};
     ++column;
   }
-  ReadMPIndex_GetIndexCol(g_result, handle, g_key, column);
-  return std::string_view(g_result, std::strlen(g_result));
+  std::size_t n = ReadMPIndex_GetIndexColN(g_result, handle, g_key, key.size(), column);
+  return std::string_view(g_result, n);
 }
 
 }  // namespace korval

@@ -40,10 +40,22 @@ std::size_t ReadFully(std::FILE* f, char* buffer, std::size_t size, const std::s
   return got;
 }
 
+// Records per block: a whole block for large inputs, no more than the file holds for small ones,
+// so that grouping a single case does not first clear megabytes of buffer.
+std::size_t BlockRecordsFor(std::FILE* in) {
+  long start = std::ftell(in);
+  if (start < 0 || std::fseek(in, 0, SEEK_END) != 0) return kBlockRecords;
+  long end = std::ftell(in);
+  if (std::fseek(in, start, SEEK_SET) != 0 || end < start) return kBlockRecords;
+  std::size_t records = static_cast<std::size_t>(end - start) / kTabInputRecordSize + 1;
+  return records < kBlockRecords ? records : kBlockRecords;
+}
+
 std::uint64_t GroupInto(const GrouperDictionary& dict, std::FILE* in, const std::string& input,
                         std::FILE* out, const std::string& temp) {
-  std::vector<char> in_block(kBlockRecords * kTabInputRecordSize);
-  std::vector<char> out_block(kBlockRecords * kTabOutputRecordSize);
+  const std::size_t block_records = BlockRecordsFor(in);
+  std::vector<char> in_block(block_records * kTabInputRecordSize);
+  std::vector<char> out_block(block_records * kTabOutputRecordSize);
   auto work = std::make_unique<GroupedCase>();
   std::uint64_t records = 0;
   for (;;) {

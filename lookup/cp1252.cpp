@@ -56,8 +56,10 @@ bool AppendUtf8AsCp1252(std::string_view text, std::string& out) {
   while (i < n) {
     auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
-      out.push_back(text[i]);
-      ++i;
+      // Runs of plain ASCII, nearly all of a catalogue, are taken over in one piece.
+      std::size_t run = AsciiPrefixLength(text.substr(i));
+      out.append(text.data() + i, run);
+      i += run;
       continue;
     }
     // Every code point of code page 1252 takes two or three UTF-8 bytes.

@@ -4,6 +4,9 @@
 // the control characters U+0081 ... U+009D, so every byte string survives the round trip.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include <string>
 #include <string_view>
 
@@ -15,6 +18,19 @@ void AppendCp1252AsUtf8(std::string_view text, std::string& out);
 // Appends the code page 1252 bytes of the UTF-8 text `text` to `out`. Returns false (with `out`
 // holding a partial result) when `text` is not valid UTF-8 or holds a character that code page
 // 1252 does not have.
+// Number of bytes from the start of `text` below 0x80 (plain ASCII), eight at a time.
+inline std::size_t AsciiPrefixLength(std::string_view text) {
+  const char* p = text.data();
+  std::size_t n = text.size(), i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if ((word & 0x8080808080808080ull) != 0) break;
+  }
+  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
+
 bool AppendUtf8AsCp1252(std::string_view text, std::string& out);
 
 }  // namespace korval

@@ -53,14 +53,7 @@ void Append32(std::vector<char>& block, std::uint32_t v) {
 
 // Gives the code page 1252 form of a UTF-8 text from the file; plain ASCII needs no copy.
 bool ToCp1252(std::string_view utf8, std::string& scratch, std::string_view& out) {
-  bool ascii = true;
-  for (char c : utf8) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  }
-  if (ascii) {
+  if (AsciiPrefixLength(utf8) == utf8.size()) {
     out = utf8;
     return true;
   }
@@ -173,7 +166,18 @@ bool IndexTable::LoadRows(sqlite3* db, std::size_t expected_rows, std::string& e
   std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, expected_rows * 2));
   slots_.assign(capacity, Slot{0, 0});
   mask_ = static_cast<std::uint32_t>(capacity - 1);
-  block_.reserve(expected_rows * 48);
+  // The rows take about as many bytes as the file, plus the column ends: reserving that once
+  // spares the copies of a growing block.
+  std::size_t file_bytes = 0;
+  {
+    Statement pages = Prepare(
+        db, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+    if (pages != nullptr && sqlite3_step(pages.get()) == SQLITE_ROW) {
+      sqlite3_int64 n = sqlite3_column_int64(pages.get(), 0);
+      if (n > 0 && n < (sqlite3_int64{1} << 32)) file_bytes = static_cast<std::size_t>(n);
+    }
+  }
+  block_.reserve(std::max(expected_rows * 48, file_bytes + expected_rows * 128));
 
   std::string key_scratch, columns_scratch;
   int rc;
@@ -230,8 +234,8 @@ bool IndexTable::AddRow(std::string_view key, std::uint32_t column_count, std::s
   // the text's end ends the last one. A row of n columns holds n - 1 TABs.
   bool matches = column_count > 0 || columns.empty();
   std::uint32_t tabs = 0;
-  for (std::size_t i = 0; matches && i < columns.size(); ++i) {
-    if (columns[i] != '\t') continue;
+  for (std::size_t i = columns.find('\t'); matches && i != std::string_view::npos;
+       i = columns.find('\t', i + 1)) {
     if (tabs + 1 >= column_count) {
       matches = false;
     } else {
@@ -247,8 +251,14 @@ bool IndexTable::AddRow(std::string_view key, std::uint32_t column_count, std::s
     error = "damaged index (" + where() + ": columns do not match its column count)";
     return false;
   }
-  for (char c : columns) {
-    if (c != '\t') block_.push_back(c);
+  // The column texts without their TABs, a piece between two TABs at a time.
+  for (std::size_t start = 0; start <= columns.size();) {
+    std::size_t tab = columns.find('\t', start);
+    std::size_t end = tab == std::string_view::npos ? columns.size() : tab;
+    block_.insert(block_.end(), columns.begin() + static_cast<std::ptrdiff_t>(start),
+                  columns.begin() + static_cast<std::ptrdiff_t>(end));
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
   }
 
   std::uint32_t hash = HashKey(key);

@@ -63,18 +63,25 @@ IndexHandle ReadMPIndex_Open(const char* path) {
 
 void ReadMPIndex_GetIndexCol(char* result, IndexHandle handle, const char* key,
                              std::int32_t column) {
-  const IndexTable* table = TableOf(handle);
-  if (table == nullptr || result == nullptr || key == nullptr) return;
+  if (key == nullptr) return;
   // A longer key cannot be in the index; it is never cut to fit, which could match another key.
   std::size_t key_size = ::strnlen(key, kIndexKeyMax + 1);
-  if (key_size > static_cast<std::size_t>(kIndexKeyMax)) return;
+  ReadMPIndex_GetIndexColN(result, handle, key, key_size, column);
+}
+
+std::size_t ReadMPIndex_GetIndexColN(char* result, IndexHandle handle, const char* key,
+                                     std::size_t key_size, std::int32_t column) {
+  const IndexTable* table = TableOf(handle);
+  if (table == nullptr || result == nullptr || key == nullptr) return 0;
+  if (key_size > static_cast<std::size_t>(kIndexKeyMax)) return 0;
   IndexTable::RowView row;
-  if (!table->Find(std::string_view(key, key_size), row)) return;
+  if (!table->Find(std::string_view(key, key_size), row)) return 0;
   std::string_view text = row.Column(column);
   if (text.size() > static_cast<std::size_t>(kIndexResultMax))
     text = text.substr(0, kIndexResultMax);
   if (!text.empty()) std::memcpy(result, text.data(), text.size());
   result[text.size()] = '\0';
+  return text.size();
 }
 
 void ReadMPIndex_Close(IndexHandle handle) {

@@ -4,6 +4,7 @@
 // served without touching the file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,12 @@ IndexHandle ReadMPIndex_Open(const char* path);
 // REQUIRES: `result` holds kIndexResultMax + 1 bytes; `key` is NUL-terminated.
 void ReadMPIndex_GetIndexCol(char* result, IndexHandle handle, const char* key,
                              std::int32_t column);
+
+// As ReadMPIndex_GetIndexCol for a key of `key_size` bytes (no NUL needed); returns the number
+// of bytes written before the NUL, 0 when nothing was found. Spares the batch hot path the two
+// string-length scans of the NUL-terminated call.
+std::size_t ReadMPIndex_GetIndexColN(char* result, IndexHandle handle, const char* key,
+                                     std::size_t key_size, std::int32_t column);
 
 // Releases the handle and its rows. A bad handle is ignored.
 void ReadMPIndex_Close(IndexHandle handle);
