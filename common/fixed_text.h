@@ -59,7 +59,9 @@ class FixedText {
 
  private:
   std::uint16_t len_ = 0;
-  char data_[N] = {};
+  // Only the first len_ bytes are ever read, so the rest needs no clearing: emptying a field
+  // is setting its length.
+  char data_[N];
 };
 
 }  // namespace korval
