@@ -37,6 +37,17 @@ inline constexpr std::uint32_t kInfiniteWait = 0xFFFFFFFFu;
 // end (kInfiniteWait: no limit). Returns false when the program could not be started.
 bool StartProcessAndWait(const std::vector<std::string>& argv, bool show, std::uint32_t wait_ms);
 
+// How a child process ended.
+struct ProcessEnd {
+  bool started = false;  // false: the program could not be started (missing, not executable)
+  bool exited = false;   // true: it ended by itself and `exit_code` holds its code
+  int exit_code = 0;
+  int signal = 0;  // when it did not end by itself: the signal that ended it
+};
+
+// As StartProcessAndWait without a time limit, and tells how the child ended.
+ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool show);
+
 // Starts `argv` without waiting (a viewer for a file); false when it could not be started.
 bool StartProcessDetached(const std::vector<std::string>& argv);
 

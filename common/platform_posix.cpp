@@ -139,6 +139,28 @@ bool StartProcessAndWait(const std::vector<std::string>& argv, bool show, std::u
   }
 }
 
+ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool show) {
+  ProcessEnd end;
+  std::fflush(stdout);
+  pid_t pid = Spawn(argv, show);
+  if (pid < 0) return end;
+  end.started = true;
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = ::waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  // A child collected elsewhere has an unknown end, which does not count as a success.
+  if (waited != pid) return end;
+  if (WIFEXITED(status)) {
+    end.exited = true;
+    end.exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    end.signal = WTERMSIG(status);
+  }
+  return end;
+}
+
 bool StartProcessDetached(const std::vector<std::string>& argv) {
   // A double spawn would avoid a zombie; the window program reaps its children on exit instead.
   return Spawn(argv, true) >= 0;

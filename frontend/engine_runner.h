@@ -2,8 +2,7 @@
 //
 // The process runner of the engine and the grouper only says whether a child could be started;
 // the window also needs the engine's exit code, because an engine run that stops on a failure
-// may already have written part of its result file. `engine_runner_posix.cpp` implements this
-// for Linux; a Windows build swaps that file.
+// may already have written part of its result file. The platform unit starts and waits.
 #pragma once
 
 #include <string>

@@ -14,14 +14,6 @@ std::string Finish(const std::string& start, const std::string& steps, const std
   return "3M:" + start + "^" + steps + "FINAL-END:" + w + "^Exit";
 }
 
-auto Stay(const char* admission, const char* discharge, const char* leave = "") {
-  return [=](TSPGRec& r) {
-    r.AdmissionDate = admission;
-    r.DischargeDate = discharge;
-    r.LeaveHours = leave;
-  };
-}
-
 TEST(Spg51, ExitsAndReassignments) {
   const Case cases[] = {
       {.note = "637 short stay, MbField22 empty",

@@ -18,31 +18,23 @@ std::string Finish(const std::string& start, const std::string& steps, const std
   return "3M:" + start + "^" + steps + severity + "FINAL-END:" + w + "^Exit";
 }
 
-auto Short(const char* admission, const char* discharge, const char* leave = "") {
-  return [=](TSPGRec& r) {
-    r.AdmissionDate = admission;
-    r.DischargeDate = discharge;
-    r.LeaveHours = leave;
-  };
-}
-
 TEST(Spg60, EarlyExits) {
   const Case cases[] = {
       {.note = "637 short stay, MbField22 empty",
        .drg = "637",
-       .setup = Short("201001011000", "201001011600"),
+       .setup = Stay("201001011000", "201001011600"),
        .final_drg = "907",
        .trace = "3M:637^spg:907^Exit"},
       {.note = "637 short only after leave",
        .drg = "637",
-       .setup = Short("201003010800", "201003031000", "30"),
+       .setup = Stay("201003010800", "201003031000", "30"),
        .final_drg = "907",
        .trace = "3M:637^spg:907^Exit"},
       {.note = "637 short stay, MbField22 1",
        .drg = "637",
        .setup =
            [](TSPGRec& r) {
-             Short("201003011000", "201003011600")(r);
+             Stay("201003011000", "201003011600")(r);
              r.MbField22 = "1";
            },
        .final_drg = "637",
@@ -51,7 +43,7 @@ TEST(Spg60, EarlyExits) {
        .drg = "637",
        .setup =
            [](TSPGRec& r) {
-             Short("201001011000", "201001011600")(r);
+             Stay("201001011000", "201001011600")(r);
              r.MbField22 = "1";
              r.AdmissionType = "4";
            },
@@ -61,7 +53,7 @@ TEST(Spg60, EarlyExits) {
        .drg = "470",
        .setup =
            [](TSPGRec& r) {
-             Short("201003010800", "201003011800", "5")(r);
+             Stay("201003010800", "201003011800", "5")(r);
              r.DischargeDecision = "5";
            },
        .final_drg = "920",
@@ -70,7 +62,7 @@ TEST(Spg60, EarlyExits) {
        .drg = "123",
        .setup =
            [](TSPGRec& r) {
-             Short("201003010800", "201003011800")(r);
+             Stay("201003010800", "201003011800")(r);
              r.DischargeDecision = "5";
            },
        .final_drg = "921",
@@ -79,7 +71,7 @@ TEST(Spg60, EarlyExits) {
        .drg = "480",
        .setup =
            [](TSPGRec& r) {
-             Short("201003010800", "201003011800")(r);
+             Stay("201003010800", "201003011800")(r);
              r.DischargeDecision = "5";
            },
        .final_drg = "480",
@@ -89,7 +81,7 @@ TEST(Spg60, EarlyExits) {
        .drg = "700",
        .setup =
            [](TSPGRec& r) {
-             Short("201003010800", "201003011800")(r);
+             Stay("201003010800", "201003011800")(r);
              r.DischargeDecision = "5";
            },
        .final_drg = "700",
@@ -98,7 +90,7 @@ TEST(Spg60, EarlyExits) {
        .drg = "470",
        .setup =
            [](TSPGRec& r) {
-             Short("201003010800", "201003020400")(r);
+             Stay("201003010800", "201003020400")(r);
              r.DischargeDestination = "4";
              r.MbField17 = "1";
            },
@@ -108,7 +100,7 @@ TEST(Spg60, EarlyExits) {
        .drg = "123",
        .setup =
            [](TSPGRec& r) {
-             Short("201003010800", "201003020400")(r);
+             Stay("201003010800", "201003020400")(r);
              r.DischargeDestination = "6";
            },
        .final_drg = "901",
@@ -117,7 +109,7 @@ TEST(Spg60, EarlyExits) {
        .drg = "123",
        .setup =
            [](TSPGRec& r) {
-             Short("201003010800", "201003020400")(r);
+             Stay("201003010800", "201003020400")(r);
              r.DischargeDestination = "5";
              r.MbField17 = "55";
            },
@@ -127,7 +119,7 @@ TEST(Spg60, EarlyExits) {
        .drg = "123",
        .setup =
            [](TSPGRec& r) {
-             Short("201003010800", "201003030700", "48")(r);
+             Stay("201003010800", "201003030700", "48")(r);
              r.DischargeDestination = "4";
            },
        .final_drg = "123",
@@ -191,7 +183,7 @@ TEST(Spg60, EarlyExits) {
 TEST(Spg60, DeathExitRestoresGrossStayTexts) {
   TKorvalener& run = FixtureRun();
   Case c{.drg = "470", .setup = [](TSPGRec& r) {
-           Short("201003010800", "201003011800", "5")(r);
+           Stay("201003010800", "201003011800", "5")(r);
            r.DischargeDecision = "5";
          }};
   PrepareCase(run, c, "6.0", "1.11");
@@ -401,20 +393,20 @@ TEST(Spg60, ShortStayEndoscopyAndDeliveries) {
       {.note = "gross stay 2 days with Lincendo and no Lexcendo",
        .drg = "470",
        .procedures = {"4514", "1111", "4514"},
-       .setup = Short("201003010800", "201003021000"),
+       .setup = Stay("201003010800", "201003021000"),
        .final_drg = "810",
        .trace = "3M:470^Lexcendo&Lincendo:810^Exit",
        .proc_used = "101"},
       {.note = "with Lexcendo too",
        .drg = "470",
        .procedures = {"4514", "4513"},
-       .setup = Short("201003010800", "201003021000"),
+       .setup = Stay("201003010800", "201003021000"),
        .final_drg = "470",
        .trace = Finish("470", "", "470")},
       {.note = "gross stay 3 days",
        .drg = "470",
        .procedures = {"4514"},
-       .setup = Short("201003010800", "201003031000"),
+       .setup = Stay("201003010800", "201003031000"),
        .final_drg = "470",
        .trace = Finish("470", "", "470")},
       {.note = "Tdelic at level 0 reads column 2",
@@ -663,13 +655,13 @@ TEST(Spg60, TablesAndListsAfterTheDeliveries) {
        .trace = Finish("380", "", "380")},
       {.note = "FSH: short stay in a group on Lapincsh only",
        .drg = "351",
-       .setup = Short("201003010800", "201003021000"),
+       .setup = Stay("201003010800", "201003021000"),
        .final_drg = "351",
        .trace = "3M:351^" + kS1 + "Lapexcsh&Lapincsh:FSH=1^ExitFINAL-END:351^Exit",
        .fsh = "1"},
       {.note = "FSH: group on both lists",
        .drg = "350",
-       .setup = Short("201003010800", "201003021000"),
+       .setup = Stay("201003010800", "201003021000"),
        .final_drg = "350",
        .trace = Finish("350", "", "350"),
        .fsh = "0"},
@@ -677,7 +669,7 @@ TEST(Spg60, TablesAndListsAfterTheDeliveries) {
        .drg = "351",
        .procedures = {"1111", "2222", "3333"},
        .proc_levels = "111",
-       .setup = Short("201003010800", "201003021000"),
+       .setup = Stay("201003010800", "201003021000"),
        .final_drg = "351",
        .trace = Finish("351", "", "351"),
        .fsh = "0"},
@@ -685,7 +677,7 @@ TEST(Spg60, TablesAndListsAfterTheDeliveries) {
        .drg = "351",
        .diagnoses = {"A000"},
        .diag_levels = "2",
-       .setup = Short("201003010800", "201003021000"),
+       .setup = Stay("201003010800", "201003021000"),
        .final_drg = "351",
        .trace = Finish("351", "", "351", Sev('2')),
        .fsh = "0"},
@@ -693,7 +685,7 @@ TEST(Spg60, TablesAndListsAfterTheDeliveries) {
        .drg = "351",
        .setup =
            [](TSPGRec& r) {
-             Short("201003010800", "201003021000")(r);
+             Stay("201003010800", "201003021000")(r);
              r.DischargeDestination = "6";
              r.MbField17 = "6";
            },
@@ -702,7 +694,7 @@ TEST(Spg60, TablesAndListsAfterTheDeliveries) {
        .fsh = "0"},
       {.note = "FSH: gross stay of three days",
        .drg = "351",
-       .setup = Short("201003010800", "201003031000"),
+       .setup = Stay("201003010800", "201003031000"),
        .final_drg = "351",
        .trace = Finish("351", "", "351"),
        .fsh = "0"},

@@ -46,4 +46,13 @@ void ExpectCase(const Case& c, const std::string& cost_weight_version,
 // A trace text with "Severit\xE9:" written in code page 1252.
 std::string Sev(char severity);
 
+// A case setup that gives the stay: admission and discharge (YYYYMMDDhhmm) and leave hours.
+inline auto Stay(const char* admission, const char* discharge, const char* leave = "") {
+  return [=](TSPGRec& r) {
+    r.AdmissionDate = admission;
+    r.DischargeDate = discharge;
+    r.LeaveHours = leave;
+  };
+}
+
 }  // namespace korval::spgtest

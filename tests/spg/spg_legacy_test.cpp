@@ -10,14 +10,6 @@
 namespace korval::spgtest {
 namespace {
 
-auto Stay(const char* admission, const char* discharge, const char* leave = "") {
-  return [=](TSPGRec& r) {
-    r.AdmissionDate = admission;
-    r.DischargeDate = discharge;
-    r.LeaveHours = leave;
-  };
-}
-
 // A stored code replaces the trace; no store leaves the grouper's DRG and the start trace.
 Case Expect(Case c, const std::string& stored) {
   std::string g = c.drg;
