@@ -119,50 +119,38 @@ void SpgCase::MarkDiagEntry(std::int32_t i) {
 
 // --- Lists ---------------------------------------------------------------------------------
 
-bool SpgCase::HasProcInList(std::string_view list) {
-  const std::size_t prefix = ListPrefix(list);
-  for (int i = 0; i < proc_end_; ++i) {
-    const auto& p = rec.Procedures[static_cast<std::size_t>(i)];
-    if (p.empty()) continue;
+int SpgCase::NextListHit(const std::array<FixedText<12>, kProcedureEntries>& entries, int end,
+                         std::size_t prefix, int from) {
+  for (int i = from; i < end; ++i) {
+    const auto& code = entries[static_cast<std::size_t>(i)];
+    if (code.empty()) continue;
     key_.resize(prefix);
-    key_.append(p.view());
-    if (Lookup(1) == kListMarker) return true;
+    key_.append(code.view());
+    if (Lookup(1) == kListMarker) return i;
   }
-  return false;
+  return -1;
+}
+
+bool SpgCase::HasProcInList(std::string_view list) {
+  return NextListHit(rec.Procedures, proc_end_, ListPrefix(list), 0) >= 0;
 }
 
 void SpgCase::MarkProcList(std::string_view list) {
   const std::size_t prefix = ListPrefix(list);
-  for (int i = 0; i < proc_end_; ++i) {
-    const auto& p = rec.Procedures[static_cast<std::size_t>(i)];
-    if (p.empty()) continue;
-    key_.resize(prefix);
-    key_.append(p.view());
-    if (Lookup(1) == kListMarker) MarkProcEntry(i);
-  }
+  for (int i = NextListHit(rec.Procedures, proc_end_, prefix, 0); i >= 0;
+       i = NextListHit(rec.Procedures, proc_end_, prefix, i + 1))
+    MarkProcEntry(i);
 }
 
 bool SpgCase::HasDiagInList(std::string_view list) {
-  const std::size_t prefix = ListPrefix(list);
-  for (int i = 0; i < diag_end_; ++i) {
-    const auto& d = rec.Diagnoses[static_cast<std::size_t>(i)];
-    if (d.empty()) continue;
-    key_.resize(prefix);
-    key_.append(d.view());
-    if (Lookup(1) == kListMarker) return true;
-  }
-  return false;
+  return NextListHit(rec.Diagnoses, diag_end_, ListPrefix(list), 0) >= 0;
 }
 
 void SpgCase::MarkDiagList(std::string_view list) {
   const std::size_t prefix = ListPrefix(list);
-  for (int i = 0; i < diag_end_; ++i) {
-    const auto& d = rec.Diagnoses[static_cast<std::size_t>(i)];
-    if (d.empty()) continue;
-    key_.resize(prefix);
-    key_.append(d.view());
-    if (Lookup(1) == kListMarker) MarkDiagEntry(i);
-  }
+  for (int i = NextListHit(rec.Diagnoses, diag_end_, prefix, 0); i >= 0;
+       i = NextListHit(rec.Diagnoses, diag_end_, prefix, i + 1))
+    MarkDiagEntry(i);
 }
 
 bool SpgCase::InList(std::string_view list, std::string_view code) {

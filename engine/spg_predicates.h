@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <span>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -155,6 +156,10 @@ class SpgCase {
   // Sets key_ to "cw" + V + "_" + name + "_" and returns its length.
   std::size_t ListPrefix(std::string_view name);
   std::string_view Lookup(std::int32_t column);
+  // The first of `entries` from `from` to `end` - 1 that is not empty and whose list key
+  // (key_ cut to `prefix`, then the entry) reads the list marker; -1 when none.
+  int NextListHit(const std::array<FixedText<12>, kProcedureEntries>& entries, int end,
+                  std::size_t prefix, int from);
   std::int32_t AgeForColumn() const;
 
   std::string key_;         // reused for every list and table key of the call
