@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace korval {
 
@@ -34,21 +35,29 @@ class FileError : public std::runtime_error {
  public:
   FileError(std::string_view file, std::string_view reason)
       : std::runtime_error(std::string(reason).append(": ").append(file)), file_(file) {}
+  // With a hint for the user after the file name (what to check, where a name was looked for).
+  FileError(std::string_view file, std::string_view reason, std::string_view hint)
+      : std::runtime_error(std::string(reason).append(": ").append(file).append("; ").append(hint)),
+        file_(file) {}
   const std::string& file() const { return file_; }
 
  private:
   std::string file_;
 };
 
-// An orderly end of the run below the entry, after the stopping code has written its own
-// messages. The entry ends the process with `code`.
+// An orderly end of the run below the entry, after the stopping code has written its own console
+// messages. It carries its reason (what failed, naming the file, option, value or case), which
+// the entry writes as one line to standard error whether console messages are on or not, and
+// ends the process with `code`.
 class OrderlyStop {
  public:
-  explicit OrderlyStop(int code) : code_(code) {}
+  OrderlyStop(int code, std::string reason) : code_(code), reason_(std::move(reason)) {}
   int code() const { return code_; }
+  const std::string& reason() const { return reason_; }
 
  private:
   int code_;
+  std::string reason_;
 };
 
 }  // namespace korval

@@ -72,10 +72,10 @@ std::vector<std::string> SplitCommandLine(std::string_view cmd) {
   return args;
 }
 
-bool RunProcess(std::string_view command_line, bool show, std::uint32_t wait_ms) {
+ProcessEnd RunProcess(std::string_view command_line, bool show) {
   std::vector<std::string> argv = SplitCommandLine(command_line);
-  if (argv.empty()) return false;
-  return StartProcessAndWait(argv, show, wait_ms);
+  if (argv.empty()) return ProcessEnd{};
+  return StartProcessAndWaitForEnd(argv, show);
 }
 
 }  // namespace korval

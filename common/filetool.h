@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/platform.h"
+
 namespace korval {
 
 // Splits a command line into its argument vector the way the Windows C runtime does: blanks and
@@ -15,11 +17,9 @@ namespace korval {
 // The first element (the program) ends at the first blank outside quotes, quotes dropped.
 std::vector<std::string> SplitCommandLine(std::string_view command_line);
 
-// Starts the program named by `command_line` and waits up to `wait_ms` milliseconds (all bits
-// set: no limit) for it to end. The program is started directly with the split arguments, never
-// through a shell. `show` false sends the child's console output to the null device. Returns
-// false when the program cannot be started (missing, not executable); a wait that runs out still
-// returns true.
-bool RunProcess(std::string_view command_line, bool show, std::uint32_t wait_ms);
+// Starts the program named by `command_line` and waits, without a time limit, for it to end. The
+// program is started directly with the split arguments, never through a shell. `show` false
+// sends the child's console output to the null device. Tells whether it started and how it ended.
+ProcessEnd RunProcess(std::string_view command_line, bool show);
 
 }  // namespace korval

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ bool IsPathSeparator(char c);
 
 // Folder of the running program, ending in kPathSeparator.
 std::string ProgramDir();
+// The running program's own file.
+std::string ProgramPath();
+
+// True when `path` names a file relative to the current directory (not from a root or drive).
+bool IsRelativePath(const std::string& path);
 
 // Makes `dir` the process's current directory; false when that fails.
 bool SetCurrentDir(const std::string& dir);
@@ -24,8 +30,31 @@ std::string CurrentDir();
 bool FileExists(const std::string& path);
 // Size of the file in bytes, or -1 when it cannot be opened.
 std::int64_t FileSizeOf(const std::string& path);
-// Deletes a file; a file that is not there, or cannot be deleted, is no error.
+// Deletes an old file that is about to be written anew: a regular file, or a symbolic link (the
+// link itself, never its target). A device, a folder or anything else is left in place, and a
+// file that is not there, or cannot be deleted, is no error.
 void DeleteFileQuietly(const std::string& path);
+
+// Creates or truncates `path` for writing bytes. With `replace_link` a symbolic link standing at
+// the name is removed first and a link planted there afterwards makes the call fail, so the
+// write never reaches the link's target. Returns null with errno set when it cannot.
+std::FILE* CreateForWriting(const std::string& path, bool replace_link);
+
+// Cuts the open file `file` back to `size` bytes; false when that cannot be done (a device).
+bool TruncateOpenFile(std::FILE* file, std::int64_t size);
+
+// Where a name leads, for telling whether two names reach the same file: through another
+// spelling, "./", a symbolic link, a hard link, or letter case where the file system ignores it.
+struct FileLocation {
+  bool exists = false;  // a file is there: `device` and `node` identify it
+  std::uint64_t device = 0;
+  std::uint64_t node = 0;
+  std::string path;  // the absolute path with its folders resolved
+};
+// Locates `path` as a reader reaches it (a final symbolic link followed) or, with `written` set,
+// as the engine writes it (a final symbolic link is replaced, so the link's own place counts).
+FileLocation LocateFile(const std::string& path, bool written);
+bool SameFile(const FileLocation& a, const FileLocation& b);
 
 // Wait that never runs out.
 inline constexpr std::uint32_t kInfiniteWait = 0xFFFFFFFFu;

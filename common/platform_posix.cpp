@@ -60,6 +60,14 @@ std::string ProgramDir() {
   return WithSeparator(slash == std::string::npos ? std::string(".") : exe.substr(0, slash));
 }
 
+std::string ProgramPath() {
+  char buf[PATH_MAX + 1];
+  ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
+  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+bool IsRelativePath(const std::string& path) { return path.empty() || path[0] != '/'; }
+
 bool SetCurrentDir(const std::string& dir) { return ::chdir(dir.c_str()) == 0; }
 
 std::string CurrentDir() {
@@ -82,7 +90,77 @@ std::int64_t FileSizeOf(const std::string& path) {
   return size;
 }
 
-void DeleteFileQuietly(const std::string& path) { ::unlink(path.c_str()); }
+void DeleteFileQuietly(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return;
+  if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) ::unlink(path.c_str());
+}
+
+std::FILE* CreateForWriting(const std::string& path, bool replace_link) {
+  int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  if (replace_link) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(path.c_str());
+    flags |= O_NOFOLLOW;
+  }
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+  }
+  return file;
+}
+
+bool TruncateOpenFile(std::FILE* file, std::int64_t size) {
+  return ::ftruncate(::fileno(file), static_cast<off_t>(size)) == 0;
+}
+
+namespace {
+
+// The absolute form of `path` with its folders resolved; the last part is taken as it stands.
+std::string ResolvedFolderPath(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? std::string(".")
+                       : slash == 0               ? std::string("/")
+                                                  : path.substr(0, slash);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  char buf[PATH_MAX + 1];
+  std::string resolved = ::realpath(folder.c_str(), buf) != nullptr ? std::string(buf) : folder;
+  if (name.empty() || name == ".") return resolved;
+  if (resolved.back() != '/') resolved.push_back('/');
+  return resolved + name;
+}
+
+}  // namespace
+
+FileLocation LocateFile(const std::string& path, bool written) {
+  FileLocation where;
+  struct stat st;
+  if (written && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    where.path = ResolvedFolderPath(path);  // the link gives way to a new file at its place
+    return where;
+  }
+  if (::stat(path.c_str(), &st) == 0) {
+    where.exists = true;
+    where.device = static_cast<std::uint64_t>(st.st_dev);
+    where.node = static_cast<std::uint64_t>(st.st_ino);
+    char buf[PATH_MAX + 1];
+    if (::realpath(path.c_str(), buf) != nullptr) {
+      where.path = buf;
+      return where;
+    }
+  }
+  where.path = ResolvedFolderPath(path);
+  return where;
+}
+
+bool SameFile(const FileLocation& a, const FileLocation& b) {
+  if (a.exists && b.exists) return a.device == b.device && a.node == b.node;
+  return a.path == b.path;
+}
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include "common/text_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "common/errors.h"
+#include "common/platform.h"
 
 namespace korval {
 
@@ -51,39 +53,58 @@ bool LineReader::AtEnd() {
 std::string_view LineReader::ReadLine() {
   if (pos_ >= end_ && !Fill()) return {};
   long_line_.clear();
+  bool spilled = false;  // the line began in an earlier buffer fill: it is in long_line_
   for (;;) {
     const char* start = buf_.data() + pos_;
-    const void* lf = std::memchr(start, '\n', end_ - pos_);
-    if (lf != nullptr) {
-      std::size_t len = static_cast<const char*>(lf) - start;
-      pos_ += len + 1;
-      if (long_line_.empty()) {
-        if (len > 0 && start[len - 1] == '\r') --len;
-        return {start, len};
-      }
-      long_line_.append(start, len);
-      break;
+    const std::size_t avail = end_ - pos_;
+    // The line ends at the first CR or LF: look for the LF, then for a CR before it.
+    const void* lf = std::memchr(start, '\n', avail);
+    const std::size_t limit = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : avail;
+    const void* cr = std::memchr(start, '\r', limit);
+    std::size_t len = cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : limit;
+    if (len == avail) {  // no line end in the buffer: keep the piece, read on
+      long_line_.append(start, avail);
+      spilled = true;
+      pos_ = end_;
+      if (!Fill()) return long_line_;
+      continue;
     }
-    long_line_.append(start, end_ - pos_);
-    pos_ = end_;
-    if (!Fill()) break;
+    pos_ += len + 1;
+    if (start[len] == '\r' && pos_ == end_) {
+      // A CR at the end of the buffer: its LF, if any, comes with the next fill.
+      long_line_.append(start, len);
+      if (Fill() && buf_[pos_] == '\n') ++pos_;
+      return long_line_;
+    }
+    if (start[len] == '\r' && buf_[pos_] == '\n') ++pos_;  // CR LF is one line end
+    if (!spilled) return {start, len};
+    long_line_.append(start, len);
+    return long_line_;
   }
-  if (!long_line_.empty() && long_line_.back() == '\r') long_line_.pop_back();
-  return long_line_;
 }
 
 TextWriter::~TextWriter() { Abandon(); }
 
-bool TextWriter::Create(const std::string& path) {
+bool TextWriter::Create(const std::string& path, LinkRule links) {
   Abandon();
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = CreateForWriting(path, links == LinkRule::kReplace);
   if (file_ == nullptr) return false;
+  // The buffer here is the only one: a write that fails then tells exactly how far it got.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
   owned_ = true;
   path_ = path;
-  buf_.clear();
+  Reset();
   buf_.reserve(kFlushAt + 4096);
-  record_start_ = kNoRecord;
   return true;
+}
+
+void TextWriter::Reset() {
+  failed_ = false;
+  uses_records_ = false;
+  buf_.clear();
+  record_start_ = kNoRecord;
+  record_ends_.clear();
+  written_ = whole_end_ = records_in_file_ = 0;
 }
 
 void TextWriter::Attach(std::FILE* stream, std::string name) {
@@ -91,25 +112,59 @@ void TextWriter::Attach(std::FILE* stream, std::string name) {
   file_ = stream;
   owned_ = false;
   path_ = std::move(name);
-  buf_.clear();
-  record_start_ = kNoRecord;
+  Reset();
 }
 
 void TextWriter::Flush() {
-  if (file_ == nullptr) return;
+  if (file_ == nullptr || failed_) return;
   std::size_t upto = record_start_ == kNoRecord ? buf_.size() : record_start_;
   if (upto == 0) return;
-  if (std::fwrite(buf_.data(), 1, upto, file_) != upto) {
-    throw FileError(path_, "Can not write file");
-  }
+  std::size_t n = std::fwrite(buf_.data(), 1, upto, file_);
+  int error = errno;
+  Account(n);
+  if (n != upto) Fail(error);
   buf_.erase(0, upto);
-  if (record_start_ != kNoRecord) record_start_ = 0;
+  if (record_start_ != kNoRecord) record_start_ -= upto;
+}
+
+void TextWriter::Account(std::size_t n) {
+  if (uses_records_) {
+    std::size_t whole = 0;
+    while (whole < record_ends_.size() && record_ends_[whole] <= n) ++whole;
+    if (whole > 0) whole_end_ = written_ + static_cast<std::int64_t>(record_ends_[whole - 1]);
+    records_in_file_ += static_cast<std::int64_t>(whole);
+    record_ends_.erase(record_ends_.begin(), record_ends_.begin() + static_cast<std::ptrdiff_t>(whole));
+    for (std::size_t& end : record_ends_) end -= n;
+  } else if (n > 0) {
+    std::size_t i = n;
+    while (i > 0 && buf_[i - 1] != '\n') --i;
+    if (i > 0) whole_end_ = written_ + static_cast<std::int64_t>(i);
+  }
+  written_ += static_cast<std::int64_t>(n);
+}
+
+void TextWriter::Fail(int error) {
+  failed_ = true;
+  // The bytes after the last whole record or line go, so that no cut line is left behind.
+  if (written_ > whole_end_) TruncateOpenFile(file_, whole_end_);
+  std::string reason("Can not write file (");
+  reason.append(error != 0 ? std::strerror(error) : "short write").append(")");
+  throw FileError(path_, reason);
 }
 
 void TextWriter::Close() {
   if (file_ == nullptr) return;
   DiscardRecord();
-  Flush();
+  if (failed_) {
+    Abandon();
+    throw FileError(path_, "Can not write file");
+  }
+  try {
+    Flush();
+  } catch (const FileError&) {
+    Abandon();
+    throw;
+  }
   std::FILE* f = file_;
   file_ = nullptr;
   bool ok = owned_ ? std::fclose(f) == 0 : std::fflush(f) == 0;

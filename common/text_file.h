@@ -1,8 +1,9 @@
 // Buffered line reading and writing for the engine's text files. Files are read and written as
 // bytes (code page 1252, never re-encoded). Lines end with CR LF on writing; on reading a line ends
-// at LF, and a CR right before it is dropped, so LF-only files read like CR LF files.
+// at CR LF, at LF or at a lone CR, so files from any system read alike.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -21,7 +22,6 @@ class LineReader {
   // Opens `path` for reading; false when it cannot be opened.
   bool Open(const std::string& path);
   void Close();
-  bool IsOpen() const { return file_ != nullptr; }
 
   // Reads the next line without its line end. At the end of the file an empty line is read.
   // The view stays valid until the next call. Throws FileError on a read error.
@@ -42,9 +42,17 @@ class LineReader {
   std::string long_line_;
 };
 
+// How Create treats a symbolic link that stands at the file's name.
+enum class LinkRule {
+  kReplace,  // the link is removed and a new file takes its place: files the engine derives
+  kFollow,   // the link's target is written: a file the user named for it
+};
+
 // Writes a text file through a large buffer. Bytes between BeginRecord and CommitRecord are kept
 // in memory, so that a record (one result line) reaches the file whole or, after DiscardRecord,
-// not at all. Throws FileError when the file cannot be written.
+// not at all. Throws FileError when the file cannot be written; the file then ends at its last
+// whole record (or line, where no records are marked), as far as the file can be cut back, and
+// nothing more is written to it.
 class TextWriter {
  public:
   TextWriter() = default;
@@ -52,15 +60,14 @@ class TextWriter {
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
-  // Creates or truncates `path`; false when it cannot be created.
-  bool Create(const std::string& path);
+  // Creates or truncates `path`; false, with errno set, when it cannot be created.
+  bool Create(const std::string& path, LinkRule links = LinkRule::kReplace);
   // Writes to an already open stream (the standard output); the writer does not close it.
   void Attach(std::FILE* stream, std::string name);
   // Writes what is buffered and closes the file. Throws FileError when that fails.
   void Close();
   // Closes without throwing; buffered bytes of an open record are dropped.
   void Abandon();
-  bool IsOpen() const { return file_ != nullptr; }
 
   void Write(std::string_view text) {
     buf_.append(text);
@@ -77,9 +84,13 @@ class TextWriter {
   }
   void LineEnd() { Write(std::string_view("\r\n")); }
 
-  void BeginRecord() { record_start_ = buf_.size(); }
+  void BeginRecord() {
+    record_start_ = buf_.size();
+    uses_records_ = true;
+  }
   void CommitRecord() {
     record_start_ = kNoRecord;
+    record_ends_.push_back(buf_.size());
     if (buf_.size() >= kFlushAt) Flush();
   }
   void DiscardRecord() {
@@ -90,16 +101,31 @@ class TextWriter {
   // Writes the buffered bytes to the file. Throws FileError on failure.
   void Flush();
   const std::string& path() const { return path_; }
+  // True once a write has failed.
+  bool failed() const { return failed_; }
+  // The committed records that have reached the file whole.
+  std::int64_t records_in_file() const { return records_in_file_; }
 
  private:
   static constexpr std::size_t kFlushAt = 1 << 18;
   static constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
 
+  // Counts the first `n` bytes of the buffer as written and moves the whole-unit mark.
+  void Account(std::size_t n);
+  void Reset();
+  [[noreturn]] void Fail(int error);
+
   std::FILE* file_ = nullptr;
   bool owned_ = false;
+  bool failed_ = false;
+  bool uses_records_ = false;
   std::string path_;
   std::string buf_;
   std::size_t record_start_ = kNoRecord;
+  std::vector<std::size_t> record_ends_;  // buffer offsets where committed records end
+  std::int64_t written_ = 0;              // bytes in the file
+  std::int64_t whole_end_ = 0;            // file offset after the last whole record or line
+  std::int64_t records_in_file_ = 0;
 };
 
 }  // namespace korval

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/korval_global.h"
@@ -164,6 +166,20 @@ void SetOneDayStay(TKorvalener& run) {
     run.StayDays = 1;
     run.GrossStayDays = 1;
   }
+}
+
+void WarnOnCostWeightVersion(const TKorvalener& run) {
+  if (!ReadMPIndex_IsOpen(run.DrgIndex)) return;  // already named as an index file that failed
+  std::vector<std::string> versions = ReadMPIndex_KeyPrefixes(run.DrgIndex, '#');
+  std::string list;
+  for (const std::string& v : versions) {
+    if (v == run.CostWeightVersion) return;
+    if (!list.empty()) list.append(", ");
+    list.append(v);
+  }
+  Warn("cost-weight version \"" + run.CostWeightVersion +
+       "\" has no rows in drg.inx; its cost weights stay empty or 0 (drg.inx holds: " + list +
+       ")");
 }
 
 void CompleteResult(TKorvalener& run) {

@@ -16,6 +16,10 @@ void SetOneDayStay(TKorvalener& run);
 // ApplyCostWeightRule.
 void CompleteResult(TKorvalener& run);
 
+// Warns once when drg.inx holds no row of the run's cost-weight version: every case's cost
+// weight then stays empty or 0, which would otherwise pass unnoticed.
+void WarnOnCostWeightVersion(const TKorvalener& run);
+
 // The part of CompleteResult after the row lookup, on the DRG-table fields as they stand:
 // reads CostWeight and the six cost-weight parameters, sets OutlierFlag and, when the row has a
 // low trim point, EffectiveCostWeight by the rule of the run's CostWeightVersion ("3.1", "4.1",

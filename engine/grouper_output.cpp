@@ -1,5 +1,6 @@
 #include "engine/grouper_output.h"
 
+#include <limits>
 #include <string>
 
 #include "common/def_lookup.h"
@@ -34,6 +35,12 @@ void SetStayText(std::int32_t& counter, FixedText<N>& text) {
 bool ReadPart(std::string_view text, std::size_t at, std::size_t width, std::int32_t& value) {
   if (text.size() < at + width) return false;
   return TryStrToInt(text.substr(at, width), value);
+}
+
+std::int32_t ClampToInt32(std::int64_t v) {
+  constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(v < kLow ? kLow : v > kHigh ? kHigh : v);
 }
 
 }  // namespace
@@ -89,9 +96,12 @@ void ResetUsedFlags(TKorvalener& run) {
 
 void ComputeStay(TKorvalener& run) {
   TSPGRec& rec = run.CaseRecord;
-  run.StayDays = run.StayDays2 = run.StayHours = run.StayMinutes = 0;
+  run.StayDays = run.StayDays2 = run.StayHours = 0;
+  run.StayMinutes = 0;
   run.GrossStayDays = run.GrossStayHours = 0;
 
+  // Days span at most the dates 1899-12-30 to 9999-12-31, but their minutes go beyond 32 bits:
+  // the figures are computed in 64 bits. Hours and days fit 32 bits again.
   std::int32_t a = DayNumber(rec.AdmissionDate);
   std::int32_t d = DayNumber(rec.DischargeDate);
   if (a >= 0 && d >= 0) {
@@ -100,24 +110,26 @@ void ComputeStay(TKorvalener& run) {
     std::int32_t ha = HourOf(rec.AdmissionDate);
     std::int32_t hd = HourOf(rec.DischargeDate);
     if (ha >= 0 && hd >= 0) {
-      run.StayHours = (run.StayDays - 1) * 24 + hd - ha;
+      std::int64_t hours = (std::int64_t{run.StayDays} - 1) * 24 + hd - ha;
       std::int32_t ma = MinuteOf(rec.AdmissionDate);
       std::int32_t md = MinuteOf(rec.DischargeDate);
       if (ma >= 0 && md >= 0) {
-        run.StayMinutes = run.StayHours * 60 + md - ma;
-        run.StayHours = run.StayMinutes / 60;  // truncates toward zero
+        run.StayMinutes = hours * 60 + md - ma;
+        hours = run.StayMinutes / 60;  // truncates toward zero
       }
+      run.StayHours = static_cast<std::int32_t>(hours);
     }
   }
   run.GrossStayDays = run.StayDays;
   run.GrossStayHours = run.StayHours;
 
-  // Leave hours are deducted from the stay after leave only; the gross stay keeps them.
+  // Leave hours are deducted from the stay after leave only; the gross stay keeps them. A stay
+  // that leave makes negative reads as 0 below, however far below zero it is.
   std::int32_t leave = 0;
   if (!rec.LeaveHours.empty() && TryStrToInt(rec.LeaveHours, leave)) {
     run.StayDays -= leave / 24;
     run.StayDays2 -= leave / 24;
-    run.StayHours -= leave;
+    run.StayHours = ClampToInt32(std::int64_t{run.StayHours} - leave);
   }
 
   SetStayText(run.StayDays, rec.StayDaysText);

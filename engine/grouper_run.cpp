@@ -44,33 +44,59 @@ const std::string_view* FindVersionCode(const std::string& version) {
   return nullptr;
 }
 
-[[noreturn]] void Abort(const TKorvalener& run) {
+[[noreturn]] void Abort(const TKorvalener& run, std::string reason) {
   Say(run, "Program aborted.");
-  throw OrderlyStop(1);
+  throw OrderlyStop(1, std::move(reason));
+}
+
+std::string KnownVersions() {
+  std::string list;
+  for (const auto& [text, code] : kGrouperVersionCodes) {
+    if (!list.empty()) list.append(", ");
+    list.append(text);
+  }
+  return list;
 }
 
 }  // namespace
 
-void RunGrouper(TKorvalener& run) {
-  const std::string ini = run.AppDir + "korval.ini";
-  const std::string path = ReadProfileString(ini, std::string(kGrouperSection), "Path",
-                                             std::string(kDefaultGrouperPath));
-  const std::string app = ReadProfileString(ini, std::string(kGrouperSection), "AppName",
-                                            std::string(kDefaultGrouperApp));
+std::string GrouperPlace::InputDictionary() const {
+  return dictionaries.substr(1) + std::string(kInputDictionary);
+}
+
+std::string GrouperPlace::OutputDictionary() const {
+  return dictionaries.substr(1) + std::string(kOutputDictionary);
+}
+
+GrouperPlace LocateGrouper(const std::string& app_dir) {
+  const std::string ini = app_dir + "korval.ini";
+  GrouperPlace place;
+  place.folder = ReadProfileString(ini, std::string(kGrouperSection), "Path",
+                                   std::string(kDefaultGrouperPath));
+  place.app = ReadProfileString(ini, std::string(kGrouperSection), "AppName",
+                                std::string(kDefaultGrouperApp));
 
   // The grouper folder text begins with the double quote that opens the program's name and ends
   // with a folder separator.
-  std::string folder = path;
+  std::string& folder = place.folder;
   if (folder.empty() || folder.front() != '"') folder.insert(folder.begin(), '"');
   if (folder.back() != '/' && folder.back() != '\\') folder.push_back(kPathSeparator);
 
   // The dictionaries sit in the grouper folder or, in an installation, in common/config/ below
   // it. Only the input dictionary is looked for.
-  std::string dictionaries = folder;
+  place.dictionaries = folder;
   if (!FileExists(folder.substr(1) + std::string(kInputDictionary))) {
-    dictionaries.append("common").push_back(kPathSeparator);
-    dictionaries.append("config").push_back(kPathSeparator);
+    place.dictionaries.append("common").push_back(kPathSeparator);
+    place.dictionaries.append("config").push_back(kPathSeparator);
   }
+  return place;
+}
+
+void RunGrouper(TKorvalener& run) {
+  const GrouperPlace place = LocateGrouper(run.AppDir);
+  const std::string& folder = place.folder;
+  const std::string& dictionaries = place.dictionaries;
+  const std::string& app = place.app;
 
   std::string cmd = folder;
   cmd.append(app).append("\" ");
@@ -83,24 +109,34 @@ void RunGrouper(TKorvalener& run) {
   const std::string_view* code = FindVersionCode(run.GrouperVersion);
   if (code == nullptr) {
     Say(run, "Unknown Grouperversion: ", run.GrouperVersion);
-    Abort(run);
+    Abort(run, (run.AutoMode ? "no grouper version \"" : "unknown grouper version \"") +
+                   run.GrouperVersion +
+                   (run.AutoMode ? "\" for the case in auto.txt" : "\" (-grouper=)") +
+                   "; known versions: " + KnownVersions());
   }
   cmd.append(*code);
 
   // A double quote inside a file name or the program name would cut the command line into other
   // arguments than the ones meant (an extra option for the grouper). Such a line is not run.
-  const std::vector<std::string> expected{
-      folder.substr(1) + app,         "-i",  run.GrouperInputFileName,
-      "-u",                           run.GrouperOutputFileName,
-      "-it",                          dictionaries.substr(1) + std::string(kInputDictionary),
-      "-ut",                          dictionaries.substr(1) + std::string(kOutputDictionary),
-      "-e",                           "-g",
-      std::string(code->substr(3, code->size() - 4))};
+  const std::vector<std::string> expected{place.Program(),
+                                          "-i",
+                                          run.GrouperInputFileName,
+                                          "-u",
+                                          run.GrouperOutputFileName,
+                                          "-it",
+                                          place.InputDictionary(),
+                                          "-ut",
+                                          place.OutputDictionary(),
+                                          "-e",
+                                          "-g",
+                                          std::string(code->substr(3, code->size() - 4))};
   if (SplitCommandLine(cmd) != expected) {
+    static constexpr std::string_view kNotSplit =
+        "The grouper command line does not split into its arguments (a double quote in a file "
+        "name or in korval.ini?); the grouper is not started.";
     Say(run, "calling: ", cmd);
-    Say(run, "The grouper command line does not split into its arguments (a double quote in a "
-             "file name or in korval.ini?); the grouper is not started.");
-    Abort(run);
+    Say(run, kNotSplit);
+    Abort(run, std::string(kNotSplit) + " Command line: " + cmd);
   }
 
   Say(run, "calling: ", cmd);
@@ -110,18 +146,31 @@ void RunGrouper(TKorvalener& run) {
   // writes none.
   DeleteFileQuietly(run.GrouperOutputFileName);
 
-  if (!RunProcess(cmd, run.Verbose, kInfiniteWait)) {
+  const ProcessEnd end = RunProcess(cmd, run.Verbose);
+  if (!end.started) {
     Say(run, "");
     Say(run, "");
     Say(run, "Error calling the grouper!");
-    Abort(run);
+    Abort(run, "the grouper could not be started: " + place.Program() +
+                   " (set Path and AppName of [3MGROUPER] in " + run.AppDir + "korval.ini)");
   }
   Say(run, "");
   Say(run, "");
 
+  std::string how_it_ended = !end.exited ? "it was ended by signal " + std::to_string(end.signal)
+                                         : "it ended with exit code " + std::to_string(end.exit_code);
   const std::int64_t size = FileSizeOf(run.GrouperOutputFileName);
-  if (size < 0) throw FileError(run.GrouperOutputFileName, "Can not open the grouper output file");
-  if (size / kGrouperOutputBlock == 0) Abort(run);
+  if (size < 0) {
+    throw FileError(run.GrouperOutputFileName,
+                    "Can not open the grouper output file (" + how_it_ended + ")");
+  }
+  if (size / kGrouperOutputBlock == 0) {
+    Abort(run, "the grouper left no output in " + run.GrouperOutputFileName + " (" +
+                   std::to_string(size) + " bytes; " + how_it_ended + ")");
+  }
+  if (!end.exited || end.exit_code != 0) {
+    Warn("the grouper left output but " + how_it_ended + ": " + run.GrouperOutputFileName);
+  }
 }
 
 }  // namespace korval

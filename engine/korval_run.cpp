@@ -1,8 +1,11 @@
 #include "engine/korval_run.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "common/errors.h"
@@ -15,6 +18,7 @@
 #include "engine/options.h"
 #include "engine/result_loop.h"
 #include "engine/single_case.h"
+#include "engine/usage.h"
 
 namespace korval {
 
@@ -26,11 +30,26 @@ std::string VersionLine() {
   return line;
 }
 
-// With console messages on, names an index file that could not be opened, once per file: its
-// lookups all read as empty, which would otherwise pass unnoticed.
-void ReportIndexFiles(const TKorvalener& run) {
-  if (!ReadMPIndex_IsOpen(run.DrgIndex)) Say(run, "Can not open index file: ", run.AppDir + "drg.inx");
-  if (!ReadMPIndex_IsOpen(run.DomIndex)) Say(run, "Can not open index file: ", run.AppDir + "dom.inx");
+// Names an index file that could not be opened, once per file: its lookups all read as empty,
+// which would otherwise pass unnoticed. On the console when messages are on, and always as a
+// warning with the reason.
+void ReportIndexFile(const TKorvalener& run, IndexHandle handle, const char* name,
+                     const std::string& error) {
+  if (ReadMPIndex_IsOpen(handle)) return;
+  Say(run, "Can not open index file: ", run.AppDir + name);
+  Warn("index file " + error + "; every lookup in it reads as empty");
+}
+
+bool IsHelpRequest(const std::vector<std::string>& args) {
+  if (args.size() != 1) return false;
+  const std::string& a = args[0];
+  return a == "--help" || a == "-h" || a == "-?" || a == "/?";
+}
+
+void WriteStopReason(const std::string& reason) {
+  std::string line("korval: ");
+  line.append(reason).push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 }  // namespace
@@ -48,13 +67,20 @@ int WriteVersionFile(const std::vector<std::string>& args) {
   TextWriter out;
   try {
     if (target != nullptr) {
-      if (!out.Create(*target)) return 1;
+      // The version file is the one the caller named: a link there is written through.
+      if (!out.Create(*target, LinkRule::kFollow)) {
+        int error = errno;
+        WriteStopReason("cannot create the version file \"" + *target + "\" (" +
+                        std::strerror(error) + ")");
+        return 1;
+      }
     } else {
       out.Attach(stdout, "standard output");
     }
     out.Write(VersionLine());
     out.Close();
-  } catch (const FileError&) {
+  } catch (const FileError& e) {
+    WriteStopReason(e.what());
     return 1;
   }
   return 0;
@@ -76,14 +102,14 @@ void RunPipeline(TKorvalener& run) {
     CalculateSpg(run);
   } else if (f == "DRG2007") {
     run.Language = 'D';
-    WriteRotatedGrouperInput(run, 30, 30);
+    const int records = WriteRotatedGrouperInput(run, 30, 30);
     RunGrouper(run);
-    CalculateSpg(run);
+    CalculateSpg(run, records);
   } else if (f == "DRG2009") {
     run.Language = 'D';
-    WriteRotatedGrouperInput(run, 51, 100);
+    const int records = WriteRotatedGrouperInput(run, 51, 100);
     RunGrouper(run);
-    CalculateSpg(run);
+    CalculateSpg(run, records);
   } else if (f == "MEDSTATFAC") {
     run.Language = 'D';
     CompleteGivenDrg(run);
@@ -96,6 +122,11 @@ int KorvalMain(int argc, char** argv) {
   if (!args.empty() && args[0] == "-v") {
     return WriteVersionFile(std::vector<std::string>(args.begin() + 1, args.end()));
   }
+  if (args.size() == 1 && args[0] == "--version") return WriteVersionFile({});
+  if (IsHelpRequest(args)) {
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+    return 0;
+  }
 
   std::unique_ptr<TKorvalener> run;
   int code = 0;
@@ -107,19 +138,27 @@ int KorvalMain(int argc, char** argv) {
     std::string banner(kProgramName);
     banner.append(" ").append(kProgramVersion).append(" ").append(kProgramDate);
     Say(*run, banner);
-    ReportIndexFiles(*run);
+    ReportIndexFile(*run, run->DrgIndex, "drg.inx", run->DrgIndexError);
+    ReportIndexFile(*run, run->DomIndex, "dom.inx", run->DomIndexError);
     RunPipeline(*run);
     Say(*run, kProgramName, " terminated.");
   } catch (const OrderlyStop& stop) {
+    // The stopping code wrote its console messages; its reason always goes to standard error.
+    WriteStopReason(stop.reason());
     code = stop.code();
+  } catch (const std::bad_alloc&) {
+    if (run != nullptr) Say(*run, "Unknown error");
+    WriteStopReason("not enough memory to go on");
+    code = 1;
   } catch (const std::exception& e) {
     if (run != nullptr) Say(*run, "Unknown error");
     // The console line stays the engine's own; the reason (which file, which value) always goes
     // to standard error so that a silent run that failed can be diagnosed.
-    std::fprintf(stderr, "korval: %s\n", e.what());
+    WriteStopReason(e.what());
     code = 1;
   } catch (...) {
     if (run != nullptr) Say(*run, "Unknown error");
+    WriteStopReason("the run ended on an unexpected failure");
     code = 1;
   }
   std::fflush(stdout);

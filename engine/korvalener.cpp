@@ -1,7 +1,10 @@
 #include "engine/korvalener.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "common/platform.h"
 
 namespace korval {
 
@@ -10,7 +13,9 @@ TKorvalener::TKorvalener(std::string app_dir) : AppDir(std::move(app_dir)) {
   std::string dom = AppDir + "dom.inx";
   // A path travels in a 1024-byte buffer: longer paths cannot be opened.
   DrgIndex = drg.size() < 1024 ? ReadMPIndex_Open(drg.c_str()) : ReadMPIndex_Open("");
+  if (!ReadMPIndex_IsOpen(DrgIndex)) DrgIndexError = ReadMPIndex_LastError();
   DomIndex = dom.size() < 1024 ? ReadMPIndex_Open(dom.c_str()) : ReadMPIndex_Open("");
+  if (!ReadMPIndex_IsOpen(DomIndex)) DomIndexError = ReadMPIndex_LastError();
 }
 
 TKorvalener::~TKorvalener() {
@@ -29,6 +34,31 @@ void Say(const TKorvalener& run, std::string_view a, std::string_view b) {
   std::fwrite(a.data(), 1, a.size(), stdout);
   std::fwrite(b.data(), 1, b.size(), stdout);
   std::fwrite("\r\n", 1, 2, stdout);
+}
+
+}  // namespace korval
+
+namespace korval {
+
+void Warn(std::string_view text) {
+  std::string line("korval: warning: ");
+  line.append(text).push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+std::string CannotOpenReason(const TKorvalener& run, std::string_view what, const std::string& name,
+                             int error) {
+  std::string reason("cannot open ");
+  reason.append(what).append(" \"").append(name).append("\"");
+  if (error != 0) reason.append(" (").append(std::strerror(error)).append(")");
+  std::string hint = RelativeNameHint(run, name);
+  if (!hint.empty()) reason.append("; ").append(hint);
+  return reason;
+}
+
+std::string RelativeNameHint(const TKorvalener& run, const std::string& name) {
+  if (!IsRelativePath(name)) return {};
+  return "relative names are taken from the program folder " + run.AppDir;
 }
 
 }  // namespace korval

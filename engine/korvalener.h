@@ -56,7 +56,7 @@ struct TKorvalener {
   std::int32_t StayDays2 = 0;
   std::int32_t StayDays = 0;
   std::int32_t StayHours = 0;
-  std::int32_t StayMinutes = 0;
+  std::int64_t StayMinutes = 0;  // minutes of a long stay go beyond 32 bits
   std::int32_t GrossStayDays = 0;
   std::int32_t GrossStayHours = 0;
 
@@ -68,6 +68,9 @@ struct TKorvalener {
 
   IndexHandle DomIndex = 0;
   IndexHandle DrgIndex = 0;
+  // Why an index file could not be opened (empty when it was), for the warnings of the run.
+  std::string DrgIndexError;
+  std::string DomIndexError;
 
   // Set by "-no3m": the "DRG" pipeline reads an existing grouper output file.
   bool NoGrouperRun = false;
@@ -87,5 +90,18 @@ struct TKorvalener {
 void Say(const TKorvalener& run, std::string_view line);
 // Writes the concatenation of `a` and `b` as one message line.
 void Say(const TKorvalener& run, std::string_view a, std::string_view b);
+
+// Writes "korval: warning: " and `text` as one line to the standard error, whether console
+// messages are on or not; the run goes on.
+void Warn(std::string_view text);
+
+// The reason for a file of the run that cannot be opened or created: what it is, the name as
+// given, the system's reason (from `error`, an errno value), and for a relative name the program
+// folder that relative names are taken from.
+std::string CannotOpenReason(const TKorvalener& run, std::string_view what, const std::string& name,
+                             int error);
+// For a relative `name`: that relative names are taken from the program folder, naming it; else
+// empty.
+std::string RelativeNameHint(const TKorvalener& run, const std::string& name);
 
 }  // namespace korval

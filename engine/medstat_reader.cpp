@@ -1,6 +1,7 @@
 #include "engine/medstat_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "common/errors.h"
@@ -34,9 +35,9 @@ void Skip(std::string_view& line, int fields) {
   for (int i = 0; i < fields; ++i) TakeField(line);
 }
 
-[[noreturn]] void CannotOpenInput(const TKorvalener& run) {
+[[noreturn]] void CannotOpenInput(const TKorvalener& run, int error) {
   Say(run, "Can not open inputfile: ", run.InFileOption);
-  throw OrderlyStop(1);
+  throw OrderlyStop(1, CannotOpenReason(run, "the input file", run.InFile, error));
 }
 
 // "MB": a new case with its data, its first diagnoses and procedures.
@@ -137,7 +138,7 @@ void WriteCase(const TKorvalener& run, TextWriter& out) {
 
 void DetectMedstatLayout(TKorvalener& run) {
   LineReader in;
-  if (!in.Open(run.InFile)) CannotOpenInput(run);
+  if (!in.Open(run.InFile)) CannotOpenInput(run, errno);
   try {
     for (int i = 0; i < kLayoutProbeLines && !in.AtEnd(); ++i) {
       std::string_view line = in.ReadLine();
@@ -147,7 +148,8 @@ void DetectMedstatLayout(TKorvalener& run) {
       }
     }
   } catch (const FileError&) {
-    CannotOpenInput(run);  // a file that cannot be read is reported like one that cannot be opened
+    // A file that cannot be read is reported like one that cannot be opened.
+    CannotOpenInput(run, errno);
   }
   in.Close();
 }
@@ -155,21 +157,23 @@ void DetectMedstatLayout(TKorvalener& run) {
 void ConvertMedstat(TKorvalener& run) {
   Say(run, "Createing SPGInputFile...");
   LineReader in;
-  if (!in.Open(run.InFile)) CannotOpenInput(run);
+  if (!in.Open(run.InFile)) CannotOpenInput(run, errno);
   TextWriter out;
   if (!out.Create(run.CaseTextFileName)) {
+    int error = errno;
     Say(run, "Can not write SpgInputFile: ", run.CaseTextFileName);
-    throw OrderlyStop(1);
+    throw OrderlyStop(1, CannotOpenReason(run, "the SPG input text", run.CaseTextFileName, error));
   }
   // A case is an "MB" line and the lines after it up to the next "MB" line; it is written when
   // the next case begins, and the last one at the end of the file.
   bool pending = false;
+  bool any_case = false;
   do {
     std::string_view line = in.ReadLine();
     std::string_view type = line.substr(0, 2);
     if (type == "MB") {
       if (pending) WriteCase(run, out);
-      pending = true;
+      pending = any_case = true;
       ReadMbRecord(run, line);
     } else if (type == "MD") {
       ReadMdRecord(run, line);
@@ -182,6 +186,9 @@ void ConvertMedstat(TKorvalener& run) {
   WriteCase(run, out);
   in.Close();
   out.Close();
+  if (!any_case) {
+    Warn(run.InFile + " holds no MEDSTAT case record \"MB\"; the one result line is an empty case");
+  }
 }
 
 }  // namespace korval

@@ -1,11 +1,13 @@
 #include "engine/options.h"
 
-#include <cstdio>
+#include <string>
+#include <utility>
 
 #include "common/errors.h"
 #include "common/korval_global.h"
 #include "common/platform.h"
 #include "common/text_file.h"
+#include "engine/run_files.h"
 
 namespace korval {
 
@@ -24,7 +26,8 @@ void SplitArgument(std::string_view arg, std::string_view& name, std::string_vie
   }
 }
 
-void ApplyOption(TKorvalener& run, std::string_view name, std::string_view value) {
+// Applies one option; false when `name` matches none.
+bool ApplyOption(TKorvalener& run, std::string_view name, std::string_view value) {
   if (name == "-infile") {
     run.InFile = value;
     run.InFileOption = value;
@@ -52,7 +55,19 @@ void ApplyOption(TKorvalener& run, std::string_view name, std::string_view value
     StrToInt(value, "-timeout");
   } else if (name == "-no3m") {
     run.NoGrouperRun = true;
+  } else {
+    return false;
   }
+  return true;
+}
+
+constexpr std::string_view kInputFormats[] = {"MS", "DRG", "DRG2007", "DRG2009", "MEDSTATFAC"};
+constexpr std::string_view kFormatList = "MS, DRG, DRG2007, DRG2009 or MEDSTATFAC";
+
+bool IsInputFormat(std::string_view format) {
+  for (std::string_view known : kInputFormats)
+    if (format == known) return true;
+  return false;
 }
 
 // A line of auto.txt is a data row when it sorts after "0" byte by byte.
@@ -61,10 +76,10 @@ bool IsDataRow(std::string_view line) {
          !(line.size() == 1 && line[0] == '0');
 }
 
-void Abort(const TKorvalener& run, std::string_view message) {
+[[noreturn]] void Abort(const TKorvalener& run, std::string_view message, std::string reason) {
   Say(run, message);
   Say(run, "Programm aborted.");
-  throw OrderlyStop(1);
+  throw OrderlyStop(1, std::move(reason));
 }
 
 }  // namespace
@@ -88,10 +103,14 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
   run.NoGrouperRun = false;
 
   for (const std::string& arg : args) {
-    if (arg == "-auto") run.AutoMode = true;
     std::string_view name, value;
     SplitArgument(arg, name, value);
-    ApplyOption(run, name, value);
+    if (arg == "-auto") {
+      run.AutoMode = true;
+    } else if (!ApplyOption(run, name, value)) {
+      Warn("argument \"" + arg + "\" matches no option and is ignored (options are written " +
+           "-name=value; korval --help lists them)");
+    }
   }
 
   if (run.CostWeightVersion.compare(0, 2, "CH") == 0) run.CostWeightVersion.erase(0, 2);
@@ -99,16 +118,30 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
 
   if (run.InDataGiven) run.InFile = ChangeFileExt(run.OutFileName, ".in");
 
-  if (run.InFile.empty() && !run.InDataGiven) Abort(run, "No Inputfile spezificated!");
-  if (!run.AutoMode && run.GrouperVersion.empty()) Abort(run, "No Grouper spezificated!");
-  if (run.InFormat.empty()) Abort(run, "No Inputformat spezificated!");
+  if (run.InFile.empty() && !run.InDataGiven) {
+    Abort(run, "No Inputfile spezificated!", "no input file: give -infile=FILE (or -indata=LINE)");
+  }
+  if (!run.AutoMode && run.GrouperVersion.empty()) {
+    Abort(run, "No Grouper spezificated!",
+          "no grouper version: give -grouper=VERSION (1.2 to 1.11) or -auto");
+  }
+  if (run.InFormat.empty()) {
+    Abort(run, "No Inputformat spezificated!",
+          "no input format: give -informat=" + std::string(kFormatList));
+  }
+  // A run whose format names no pipeline would do nothing but delete the old result.
+  if (!IsInputFormat(run.InFormat)) {
+    throw OrderlyStop(1, "unknown input format \"" + run.InFormat + "\": -informat= takes " +
+                             std::string(kFormatList) + " (written exactly so)");
+  }
 
   if (run.OutFileName.empty()) run.OutFileName = ChangeFileExt(run.InFile, "_drg.txt");
-  DeleteFileQuietly(run.OutFileName);
-
   run.GrouperInputFileName = ChangeFileExt(run.InFile, ".gri");
   run.GrouperOutputFileName = ChangeFileExt(run.InFile, ".gro");
   run.CaseTextFileName = run.InFormat == "DRG" ? run.InFile : ChangeFileExt(run.InFile, ".txt");
+
+  CheckRunFiles(run);
+  DeleteFileQuietly(run.OutFileName);
 
   if (!run.AutoMode) {
     SetGrouperFlags(run);
@@ -127,11 +160,10 @@ void ReadVersionTable(TKorvalener& run, const std::string& path) {
     std::string_view line = in.ReadLine();
     if (!IsDataRow(line)) continue;
     if (run.VersionCount >= kVersionTableRows) {
-      Say(run, path + ": more than 101 version rows; remove rows and start again.");
-      // Always on standard error too, so that a silent run does not fail without a reason.
-      std::fprintf(stderr, "%s: more than %d version rows; remove rows and start again.\n",
-                   path.c_str(), kVersionTableRows);
-      throw OrderlyStop(1);
+      std::string reason = path + ": more than " + std::to_string(kVersionTableRows) +
+                           " version rows; remove rows and start again.";
+      Say(run, reason);
+      throw OrderlyStop(1, reason);
     }
     TVerList row;
     row.FirstYear = StrToInt(SplitField(line), "first year in auto.txt");

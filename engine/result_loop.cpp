@@ -1,12 +1,15 @@
 #include "engine/result_loop.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
 
 #include "common/errors.h"
+#include "common/platform.h"
 #include "common/text_file.h"
 #include "engine/case_line.h"
 #include "engine/completion.h"
@@ -28,7 +31,10 @@ class GrouperOutputFile {
 
   void Open(const std::string& path) {
     file_ = std::fopen(path.c_str(), "rb");
-    if (file_ == nullptr) throw FileError(path, "Can not open grouper output file");
+    if (file_ == nullptr) {
+      throw FileError(path, std::string("Can not open grouper output file (") +
+                                std::strerror(errno) + ")");
+    }
     path_ = path;
     std::setvbuf(file_, nullptr, _IOFBF, kReadBufferSize);
   }
@@ -59,8 +65,9 @@ LayoutWriter ChooseLayout(const std::string& out_format) {
 }
 
 // Ends the loop on a case that cannot be completed: drops its partial line, closes the files
-// (keeping the lines of the earlier cases), names the case and the reason, and stops the run
-// with exit code 1.
+// (keeping the lines of the earlier cases), and stops the run with exit code 1 and a reason that
+// names the case and what went wrong. After a failed write the file was cut back to its last
+// whole line, so the reason names the first case whose line is missing, not the case at hand.
 [[noreturn]] void StopAtCase(const TKorvalener& run, GrouperOutputFile& gro, TextWriter& out,
                              std::string_view what, std::int64_t number, std::string_view reason) {
   out.DiscardRecord();
@@ -72,27 +79,40 @@ LayoutWriter ChooseLayout(const std::string& out_format) {
     out.Abandon();
   }
   std::string line(what);
-  line.append(" ")
-      .append(std::to_string(number))
-      .append(" (case id \"")
-      .append(run.CaseRecord.CaseId.view())
-      .append("\") not completed: ")
-      .append(reason)
-      .append("; the result file ")
-      .append(file)
-      .append(" ends before it.");
+  if (out.failed()) {
+    const std::int64_t first_missing = out.records_in_file() + 1;
+    line.append(" ")
+        .append(std::to_string(first_missing))
+        .append(" and the ones after it not written: ")
+        .append(reason)
+        .append("; the result file ")
+        .append(file)
+        .append(first_missing > 1 ? " ends after " + std::string(what) + " " +
+                                        std::to_string(first_missing - 1) + "."
+                                  : " holds no whole line.");
+  } else {
+    line.append(" ")
+        .append(std::to_string(number))
+        .append(" (case id \"")
+        .append(run.CaseRecord.CaseId.view())
+        .append("\") not completed: ")
+        .append(reason)
+        .append("; the result file ")
+        .append(file)
+        .append(" ends before it.");
+  }
   Say(run, line);
-  std::fprintf(stderr, "%s\n", line.c_str());
-  throw OrderlyStop(1);
+  throw OrderlyStop(1, line);
 }
 
 // One full result line per case line. The grouper wrote one output record per case line, in
 // the same order; a case line without a whole record stops the loop rather than grouping the
-// case against bytes left from an earlier record.
-void CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out) {
+// case against bytes left from an earlier record. Returns the number of cases.
+std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out) {
   LineReader text;
   if (!text.Open(run.CaseTextFileName)) {
-    throw FileError(run.CaseTextFileName, "Can not open case text");
+    throw FileError(run.CaseTextFileName,
+                    std::string("Can not open case text (") + std::strerror(errno) + ")");
   }
   std::int64_t number = 0;
   for (;;) {
@@ -118,11 +138,14 @@ void CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out) {
     if (text.AtEnd()) break;
   }
   text.Close();
+  return number;
 }
 
 // Short result lines for the case record filled before the grouper ran: one result for each
 // whole grouper output record (the case, then its variants); a trailing part-record is ignored.
-void RecordLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out) {
+// The grouper answers every record it was given: a missing one stops the loop there.
+void RecordLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out,
+                std::int64_t records_given) {
   const LayoutWriter write = ChooseLayout(run.OutFormat);
   std::int32_t record = 0;
   for (;;) {
@@ -144,23 +167,48 @@ void RecordLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out) {
     }
     ++record;
   }
+  if (record < records_given) {
+    StopAtCase(run, gro, out, "Grouper output record", std::int64_t{record} + 1,
+               "the grouper wrote " + std::to_string(record) + " whole records of the " +
+                   std::to_string(records_given) + " in " + run.GrouperInputFileName + " to " +
+                   gro.path());
+  }
 }
 
 }  // namespace
 
-void CalculateSpg(TKorvalener& run) {
+void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
   Say(run, "Calculating SPG...");
+  WarnOnCostWeightVersion(run);
   GrouperOutputFile gro;
   gro.Open(run.GrouperOutputFileName);
   TextWriter out;
-  if (!out.Create(run.OutFileName)) throw FileError(run.OutFileName, "Can not create result file");
+  if (!out.Create(run.OutFileName)) {
+    throw FileError(run.OutFileName,
+                    std::string("Can not create result file (") + std::strerror(errno) + ")",
+                    RelativeNameHint(run, run.OutFileName));
+  }
   if (run.InFormat == "MS" || run.InFormat == "DRG") {
-    CaseTextLoop(run, gro, out);
+    const std::int64_t cases = CaseTextLoop(run, gro, out);
+    // Records of another length, or with line ends between them, would mis-group every case.
+    const std::int64_t size = FileSizeOf(run.GrouperOutputFileName);
+    if (size >= 0 && size != cases * static_cast<std::int64_t>(kRecordSize)) {
+      Warn("the grouper output " + run.GrouperOutputFileName + " holds " + std::to_string(size) +
+           " bytes, but the " + std::to_string(cases) + " cases of " + run.CaseTextFileName +
+           " need " + std::to_string(cases * static_cast<std::int64_t>(kRecordSize)) + " (" +
+           std::to_string(kRecordSize) + " bytes a case, no line ends): check the grouper");
+    }
   } else {
-    RecordLoop(run, gro, out);
+    RecordLoop(run, gro, out, records_given);
   }
   gro.Close();
-  out.Close();
+  try {
+    out.Close();
+  } catch (const FileError& e) {
+    StopAtCase(run, gro, out, run.InFormat == "MS" || run.InFormat == "DRG" ? "Case"
+                                                                               : "Grouper output record",
+               0, e.what());
+  }
 }
 
 }  // namespace korval

@@ -10,10 +10,12 @@ namespace korval {
 // single-case formats (short result lines per grouper output record).
 // Every result reaches the file whole or not at all. A grouper output or result file (or case
 // text) that cannot be opened throws FileError. When a case cannot be completed (a value that
-// does not convert, a write error, or in case-text mode a case line without a whole grouper
-// output record), the loop stops: the results of the earlier cases stay in the result file, one
-// line naming the case number, the case identifier and the reason goes to standard error (and
-// to the console when messages are on), and OrderlyStop(1) is thrown after the files are closed.
-void CalculateSpg(TKorvalener& run);
+// does not convert, a write error, in case-text mode a case line without a whole grouper output
+// record, in record mode fewer whole records than the `records_given` grouper input records),
+// the loop stops: the results of the earlier cases stay in the result file, and OrderlyStop(1)
+// is thrown after the files are closed, its reason naming the case number, the case identifier
+// and what went wrong (also on the console when messages are on). After a failed write the file
+// ends at its last whole line and the reason names the first case missing from it.
+void CalculateSpg(TKorvalener& run, std::int64_t records_given = 0);
 
 }  // namespace korval

@@ -1,6 +1,8 @@
 #include "engine/single_case.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -30,8 +32,9 @@ void ReadCaseLineFromFile(TKorvalener& run) {
   if (run.InDataGiven) return;
   LineReader in;
   if (!in.Open(run.InFile)) {
+    int error = errno;
     Say(run, "Can not open inputfile: ", run.InFileOption);
-    throw OrderlyStop(1);
+    throw OrderlyStop(1, CannotOpenReason(run, "the input file", run.InFile, error));
   }
   run.InData = std::string(in.ReadLine());
   in.Close();
@@ -43,13 +46,15 @@ bool CountsForRotation(std::string_view code) { return code > std::string_view("
 
 }  // namespace
 
-void WriteRotatedGrouperInput(TKorvalener& run, int diagnoses, int procedures) {
+int WriteRotatedGrouperInput(TKorvalener& run, int diagnoses, int procedures) {
   Say(run, "Createing GrouperInputFile...");
   ReadCaseLineFromFile(run);
   TextWriter out;
   if (!out.Create(run.GrouperInputFileName)) {
+    int error = errno;
     Say(run, "Can not write GrouperInputFile: ", run.GrouperInputFileName);
-    throw OrderlyStop(1);
+    throw OrderlyStop(1, CannotOpenReason(run, "the grouper input file", run.GrouperInputFileName,
+                                          error));
   }
 
   // The rotation list: the case's diagnoses as read, each grouped once as principal diagnosis.
@@ -115,32 +120,39 @@ void WriteRotatedGrouperInput(TKorvalener& run, int diagnoses, int procedures) {
   }
   if (rotation_size == 0) out.Write(record);
   out.Close();
+  return rotation_size == 0 ? 1 : rotation_size;
 }
 
 void CompleteGivenDrg(TKorvalener& run) {
-  // A missing input file is reported like in every other pipeline; any later failure ends the
-  // case silently.
   ReadCaseLineFromFile(run);
   TextWriter out;
-  try {
-    if (!out.Create(run.OutFileName)) return;
-    TSPGRec& r = run.CaseRecord;
-    std::string_view line = run.InData;
-    r.FinalDrg = SplitField(line);
-    r.GrouperDrg = r.FinalDrg.view();
-    std::int32_t days = 0;
-    run.StayDays = TryStrToInt(SplitField(line), days) ? days : 0;
-    if (run.AutoMode) SelectVersionRow(run, SplitField(line));
-    CompleteResult(run);
-    // The line reaches the file whole or not at all.
-    out.BeginRecord();
-    WriteDefaultLayout(run, out, 0);
-    out.LineEnd();
-    out.CommitRecord();
-  } catch (const std::exception&) {
-    // Swallowed: the run ends as a finished pipeline.
+  if (!out.Create(run.OutFileName)) {
+    throw FileError(run.OutFileName, std::string("Can not create result file (") +
+                                         std::strerror(errno) + ")",
+                    RelativeNameHint(run, run.OutFileName));
   }
-  out.Abandon();
+  TSPGRec& r = run.CaseRecord;
+  std::string_view line = run.InData;
+  r.FinalDrg = SplitField(line);
+  r.GrouperDrg = r.FinalDrg.view();
+  std::int32_t days = 0;
+  run.StayDays = TryStrToInt(SplitField(line), days) ? days : 0;
+  if (run.AutoMode) SelectVersionRow(run, SplitField(line));
+  WarnOnCostWeightVersion(run);
+  try {
+    CompleteResult(run);
+  } catch (const ConvertError& e) {
+    out.Abandon();
+    throw OrderlyStop(1, "the case of group \"" + std::string(r.FinalDrg.view()) +
+                             "\" not completed: " + e.what() + "; the result file " +
+                             run.OutFileName + " stays empty");
+  }
+  // The line reaches the file whole or not at all.
+  out.BeginRecord();
+  WriteDefaultLayout(run, out, 0);
+  out.LineEnd();
+  out.CommitRecord();
+  out.Close();
 }
 
 }  // namespace korval

@@ -7,8 +7,9 @@
 namespace korval {
 
 // Reads the case line (InData, or the first line of InFile) with `diagnoses` diagnosis and
-// `procedures` procedure fields and writes one grouper input record per rotation.
-void WriteRotatedGrouperInput(TKorvalener& run, int diagnoses, int procedures);
+// `procedures` procedure fields and writes one grouper input record per rotation. Returns the
+// number of records written.
+int WriteRotatedGrouperInput(TKorvalener& run, int diagnoses, int procedures);
 // Completes the given DRG and stay and writes one default short result line.
 void CompleteGivenDrg(TKorvalener& run);
 

@@ -37,7 +37,7 @@ std::uint32_t HashKey(std::string_view key) {
     n -= 8;
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, p, n);
+  if (n > 0) std::memcpy(&tail, p, n);  // an empty key may have no bytes at all
   h = (h ^ tail) * 0x94D049BB133111EBull;
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9ull;
@@ -216,6 +216,11 @@ bool IndexTable::LoadRows(sqlite3* db, std::size_t expected_rows, std::string& e
 bool IndexTable::AddRow(std::string_view key, std::uint32_t column_count, std::string_view columns,
                         std::string& error) {
   auto where = [this] { return "row " + std::to_string(row_count_ + 1); };
+  // inxtool writes no row without a key: an empty or NULL key is damage.
+  if (key.empty()) {
+    error = "damaged index (" + where() + " has an empty key)";
+    return false;
+  }
   if (key.size() > static_cast<std::size_t>(kIndexKeyMax)) {
     error = "damaged index (" + where() + ": key over " + std::to_string(kIndexKeyMax) + " bytes)";
     return false;

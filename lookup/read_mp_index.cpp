@@ -90,6 +90,22 @@ void ReadMPIndex_Close(IndexHandle handle) {
   tables[static_cast<std::size_t>(handle) - 1].reset();
 }
 
+std::vector<std::string> ReadMPIndex_KeyPrefixes(IndexHandle handle, char separator) {
+  std::vector<std::string> prefixes;
+  const IndexTable* table = TableOf(handle);
+  if (table == nullptr) return prefixes;
+  table->ForEachRow([&](const IndexTable::RowView& row) {
+    std::string_view key = row.key();
+    std::size_t at = key.find(separator);
+    if (at == std::string_view::npos) return;
+    std::string_view prefix = key.substr(0, at);
+    for (const std::string& known : prefixes)
+      if (known == prefix) return;
+    prefixes.emplace_back(prefix);
+  });
+  return prefixes;
+}
+
 bool ReadMPIndex_IsOpen(IndexHandle handle) { return TableOf(handle) != nullptr; }
 
 std::string ReadMPIndex_LastError() { return LastError(); }

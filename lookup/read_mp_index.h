@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace korval {
 
@@ -36,6 +37,11 @@ void ReadMPIndex_Close(IndexHandle handle);
 
 // True when `handle` came from a successful open and is not closed.
 bool ReadMPIndex_IsOpen(IndexHandle handle);
+
+// The distinct texts before `separator` in the keys of the index (keys without it left out), in
+// the order of their first row: the cost-weight versions of drg.inx ("6.0#123" gives "6.0").
+// Empty for a bad handle.
+std::vector<std::string> ReadMPIndex_KeyPrefixes(IndexHandle handle, char separator);
 
 // Why the last failed open failed (file name and reason), for messages.
 std::string ReadMPIndex_LastError();

@@ -119,12 +119,14 @@ TEST(InputEndToEndTest, WriteFailureInsideTheLoopEndsTheRun) {
     ProcessResult gen =
         RunProgram({BinDir() + "medstat_gen", "3000", "5", "short", engine.dir() / "big.dat"});
     ASSERT_EQ(gen.exit_code, 0) << gen.err;
-    ASSERT_EQ(::symlink("/dev/full", (engine.dir() / full).c_str()), 0);
+    if (!MakeFullDevice(engine.dir() / full)) GTEST_SKIP() << "no device nodes here (not root)";
     ProcessResult r = engine.Run({"-infile=big.dat", "-informat=MS", "-grouper=1.11", "-hide=0"});
     EXPECT_EQ(r.exit_code, 1);
     std::vector<std::string> said = Lines(r.out);
     ASSERT_FALSE(said.empty());
     EXPECT_EQ(said.back(), "Unknown error");
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(full), std::string::npos) << r.err;
   }
 }
 

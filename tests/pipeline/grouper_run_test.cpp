@@ -145,7 +145,11 @@ TEST_F(RunGrouperTest, OutputCheck) {
       // Before, the earlier run's output passed the check and was read as this run's result.
       {"no output, stale file", GrouperAction::kWriteNothing, true, 1, "\r\n\r\nUnknown error\r\n"},
       {"127 bytes", GrouperAction::kWrite127, false, 1, "\r\n\r\nProgram aborted.\r\n"},
-      {"128 bytes", GrouperAction::kWrite128, true, 0, "Korvalen terminated.\r\n"},
+      // Before, the run ended with exit code 0 and no results: the grouper answered none of the
+      // two records it was given.
+      {"128 bytes", GrouperAction::kWrite128, true, 1,
+       "the grouper wrote 0 whole records of the 2 in r.gri to r.gro; the result file r.txt ends "
+       "before it.\r\n"},
   };
   for (const Row& r : rows) {
     WriteGrouper("grouper", "run.sh", r.action, "./");

@@ -31,29 +31,38 @@ class EngineEntry : public ::testing::Test {
 };
 
 TEST_F(EngineEntry, MessagesExitCodesAndTheOldResultFile) {
+  // a.dat is a MEDSTATFAC line: the run completes it without a grouper.
+  test::WriteFile(dir_ / "a.dat", "1|5|\r\n");
+  const std::string fac = "-informat=MEDSTATFAC";
   struct Row {
     std::vector<std::string> args;
     int exit_code;
     std::string console;
     bool old_result_kept;  // a_drg.txt from an earlier run
+    std::string reason;    // what standard error must name, empty for a normal end
   } rows[] = {
-      {{}, 1, "", true},
-      {{"-hide=0"}, 1, "No Inputfile spezificated!\r\nProgramm aborted.\r\n", true},
-      {{"-infile=a.dat", "-hide=0"}, 1, "No Grouper spezificated!\r\nProgramm aborted.\r\n", true},
+      {{}, 1, "", true, "no input file"},
+      {{"-hide=0"}, 1, "No Inputfile spezificated!\r\nProgramm aborted.\r\n", true,
+       "no input file"},
+      {{"-infile=a.dat", "-hide=0"}, 1, "No Grouper spezificated!\r\nProgramm aborted.\r\n", true,
+       "no grouper version"},
       {{"-infile=a.dat", "-grouper=1.11", "-hide="}, 1,
-       "No Inputformat spezificated!\r\nProgramm aborted.\r\n", true},
-      {{"-infile=a.dat", "-informat=XYZ", "-grouper=1.11", "-hide=0"}, 0,
-       std::string(kBanner) + kEnd, false},
-      {{"-infile=a.dat", "-informat=ms", "-grouper=1.11"}, 0, "", false},
-      {{"-infile=a.dat", "-informat=XYZ", "-grouper=1.11", "-hide=0", "-hide=1"}, 0, "", false},
-      {{"-hide=0", "-infile=a.dat", "-informat=XYZ", "-grouper=1.11", "-timeout=5x"}, 1,
-       "Unknown error\r\n", true},
-      {{"-infile=a.dat", "-informat=XYZ", "-grouper=1.11", "-timeout=5x", "-hide=0"}, 1, "", true},
-      {{"-hide=0", "-infile=a.dat", "-informat=XYZ", "-grouper=1.11", "-language="}, 1,
-       "Unknown error\r\n", true},
-      {{"-hide=0", "-infile=a.dat", "-informat=XYZ", "-auto"}, 1, "Unknown error\r\n", false},
-      {{"-infile=a.dat", "-informat=XYZ", "-grouper=1.11", "-v", "-hide=0"}, 0,
-       std::string(kBanner) + kEnd, false},
+       "No Inputformat spezificated!\r\nProgramm aborted.\r\n", true, "no input format"},
+      {{"-infile=a.dat", fac, "-grouper=1.11", "-hide=0"}, 0, std::string(kBanner) + kEnd, false,
+       ""},
+      {{"-infile=a.dat", fac, "-grouper=1.11", "-hide=0", "-hide=1"}, 0, "", false, ""},
+      // Before, an unknown format ended with exit code 0, the old result deleted and no new one.
+      {{"-infile=a.dat", "-informat=XYZ", "-grouper=1.11", "-hide=0"}, 1, "", true,
+       "unknown input format \"XYZ\": -informat= takes MS, DRG, DRG2007, DRG2009 or MEDSTATFAC"},
+      {{"-infile=a.dat", "-informat=ms", "-grouper=1.11"}, 1, "", true, "\"ms\""},
+      {{"-hide=0", "-infile=a.dat", fac, "-grouper=1.11", "-timeout=5x"}, 1, "Unknown error\r\n",
+       true, "'5x'"},
+      {{"-infile=a.dat", fac, "-grouper=1.11", "-timeout=5x", "-hide=0"}, 1, "", true, "'5x'"},
+      {{"-hide=0", "-infile=a.dat", fac, "-grouper=1.11", "-language="}, 1, "Unknown error\r\n",
+       true, "-language"},
+      {{"-hide=0", "-infile=a.dat", fac, "-auto"}, 1, "Unknown error\r\n", false, "auto.txt"},
+      {{"-infile=a.dat", fac, "-grouper=1.11", "-v", "-hide=0"}, 0, std::string(kBanner) + kEnd,
+       false, ""},
   };
   for (const Row& r : rows) {
     std::string where;
@@ -62,8 +71,50 @@ TEST_F(EngineEntry, MessagesExitCodesAndTheOldResultFile) {
     test::ProcessResult p = Run(r.args);
     EXPECT_EQ(p.exit_code, r.exit_code) << where << p.err;
     EXPECT_EQ(p.out, r.console) << where;
-    EXPECT_EQ(test::Exists(dir_ / "a_drg.txt"), r.old_result_kept) << where;
+    EXPECT_EQ(test::Exists(dir_ / "a_drg.txt") &&
+                  test::ReadFile(dir_ / "a_drg.txt") == "old result\r\n",
+              r.old_result_kept)
+        << where;
+    // Every stop gives exactly one reason line on standard error, whether messages are on or not.
+    std::vector<std::string> reasons;
+    for (const std::string& line : test::Lines(p.err))
+      if (line.rfind("korval: warning: ", 0) != 0) reasons.push_back(line);
+    if (r.exit_code == 0) {
+      EXPECT_TRUE(reasons.empty()) << where << p.err;
+    } else {
+      ASSERT_EQ(reasons.size(), 1u) << where << p.err;
+      EXPECT_EQ(reasons[0].rfind("korval: ", 0), 0u) << where << p.err;
+      EXPECT_NE(reasons[0].find(r.reason), std::string::npos) << where << p.err;
+    }
   }
+}
+
+TEST_F(EngineEntry, HelpAndWarnings) {
+  for (std::string help : {"--help", "-h", "-?", "/?"}) {
+    test::ProcessResult p = Run({help});
+    EXPECT_EQ(p.exit_code, 0) << help;
+    EXPECT_NE(p.out.find("-informat=FORMAT"), std::string::npos) << help;
+    EXPECT_NE(p.out.find("Exit codes"), std::string::npos) << help;
+    EXPECT_EQ(p.err, "") << help;
+  }
+  test::ProcessResult v = Run({"--version"});
+  EXPECT_EQ(v.exit_code, 0);
+  EXPECT_EQ(v.out, "Korvalen-6.0/1.11/2011-31.12.2010\r\n");
+  // With other arguments "--help" is an argument like any other: ignored, with a warning.
+  test::WriteFile(dir_ / "a.dat", "1|5|\r\n");
+  test::ProcessResult p = Run({"-infile=a.dat", "-informat=MEDSTATFAC", "-grouper=1.11", "--help",
+                               "-auto=1", "-Cw=6.0", "-cw=9.9"});
+  EXPECT_EQ(p.exit_code, 0) << p.err;
+  EXPECT_EQ(p.out, "");
+  for (const char* named : {"\"--help\" matches no option", "\"-auto=1\" matches no option",
+                            "\"-Cw=6.0\" matches no option",
+                            "cost-weight version \"9.9\" has no rows in drg.inx"}) {
+    EXPECT_NE(p.err.find(named), std::string::npos) << named << "\n" << p.err;
+  }
+  // The result is the same as without the stray arguments.
+  std::string with = test::ReadFile(dir_ / "a_drg.txt");
+  EXPECT_EQ(Run({"-infile=a.dat", "-informat=MEDSTATFAC", "-grouper=1.11", "-cw=9.9"}).exit_code, 0);
+  EXPECT_EQ(test::ReadFile(dir_ / "a_drg.txt"), with);
 }
 
 TEST_F(EngineEntry, VersionRequest) {
@@ -86,7 +137,8 @@ TEST_F(EngineEntry, VersionRequest) {
 TEST_F(EngineEntry, VersionTableFile) {
   // Without "-grouper", "-auto" passes the checks; the year column must be a whole number.
   test::WriteFile(dir_ / "auto.txt", "heading\r\n2007|2010|6.0|1.10|X\r\n");
-  std::vector<std::string> args{"-infile=a.dat", "-informat=XYZ", "-auto", "-hide=0"};
+  test::WriteFile(dir_ / "a.dat", "1|5|20090101\r\n");
+  std::vector<std::string> args{"-infile=a.dat", "-informat=MEDSTATFAC", "-auto", "-hide=0"};
   test::ProcessResult p = Run(args);
   EXPECT_EQ(p.exit_code, 0) << p.out;
 
@@ -115,12 +167,20 @@ TEST_F(EngineEntry, VersionTableFile) {
 
 TEST_F(EngineEntry, NamesAnIndexFileThatCannotBeOpened) {
   std::remove((dir_ / "dom.inx").c_str());
+  test::WriteFile(dir_ / "a.dat", "1|5|\r\n");
   test::ProcessResult p =
-      Run({"-infile=a.dat", "-informat=XYZ", "-grouper=1.11", "-hide=0"});
+      Run({"-infile=a.dat", "-informat=MEDSTATFAC", "-grouper=1.11", "-hide=0"});
   EXPECT_EQ(p.exit_code, 0);
   EXPECT_EQ(p.out, std::string(kBanner) + "Can not open index file: " + dir_.path() + "dom.inx\r\n" +
                        kEnd);
-  p = Run({"-infile=a.dat", "-informat=XYZ", "-grouper=1.11"});
+  // The warning with its reason is written whether console messages are on or not.
+  for (const test::ProcessResult& q :
+       {p, Run({"-infile=a.dat", "-informat=MEDSTATFAC", "-grouper=1.11"})}) {
+    EXPECT_NE(q.err.find("korval: warning: index file " + dir_.path() + "dom.inx: no such file"),
+              std::string::npos)
+        << q.err;
+  }
+  p = Run({"-infile=a.dat", "-informat=MEDSTATFAC", "-grouper=1.11"});
   EXPECT_EQ(p.out, "");
 }
 

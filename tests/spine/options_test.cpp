@@ -48,7 +48,7 @@ TEST(ReadOptions, ReadsValuesAndSwitches) {
   test::TempDir dir;
   auto read = [&](std::vector<std::string> extra) {
     auto run = std::make_unique<TKorvalener>(dir.path());
-    std::vector<std::string> args{"-infile=a.dat", "-informat=XYZ", "-grouper=1.11"};
+    std::vector<std::string> args{"-infile=a.dat", "-informat=DRG", "-grouper=1.11"};
     args.insert(args.end(), extra.begin(), extra.end());
     ReadOptions(*run, args);
     return run;
@@ -67,7 +67,7 @@ TEST(ReadOptions, ReadsValuesAndSwitches) {
   EXPECT_FALSE(read({"-hide=0", "-hide=1"})->Verbose);
   EXPECT_FALSE(read({"-no3m"})->NoGrouperRun);
   EXPECT_TRUE(read({"-no3m="})->NoGrouperRun);
-  EXPECT_FALSE(read({"-Informat=MS"})->InFormat == "MS");
+  EXPECT_EQ(read({"-Informat=MS"})->InFormat, "DRG");
   EXPECT_EQ(read({"-outfile=x=y.txt"})->OutFileName, "x=y.txt");
   EXPECT_THROW(read({"-timeout=12x"}), ConvertError);
   EXPECT_NO_THROW(read({"-timeout=-12"}));
@@ -97,7 +97,7 @@ TEST(SelectVersionRow, TakesTheFirstRowWhoseLastYearReachesTheYear) {
                   "heading\r\n2007|2008|5.1|1.7|A\r\n#comment\r\n\r\n 2000|2000|x|x|x\r\n"
                   "2009|2010|6.0|1.10|X\r\n2011|9999|6.0|1.11\r\n");
   TKorvalener run(dir.path());
-  ReadOptions(run, {"-infile=a.dat", "-informat=XYZ", "-auto"});
+  ReadOptions(run, {"-infile=a.dat", "-informat=MS", "-auto"});
   ASSERT_EQ(run.VersionCount, 3);
   struct Row {
     const char* date;
@@ -124,7 +124,7 @@ TEST(SelectVersionRow, NoRowGivesEmptyVersions) {
   test::TempDir dir;
   test::WriteFile(dir / "auto.txt", "only the heading\r\n");
   TKorvalener run(dir.path());
-  ReadOptions(run, {"-infile=a.dat", "-informat=XYZ", "-auto", "-cw=6.0"});
+  ReadOptions(run, {"-infile=a.dat", "-informat=MS", "-auto", "-cw=6.0"});
   EXPECT_EQ(run.VersionCount, 0);
   SelectVersionRow(run, "20100101");
   EXPECT_EQ(run.CostWeightVersion, "");

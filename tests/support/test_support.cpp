@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +105,10 @@ void BuildIndex(const std::string& inx, const std::string& tsv) {
   WriteFile(source, tsv);
   ProcessResult r = RunProgram({BinDir() + "inxtool", "build", inx, source});
   ASSERT_EQ(r.exit_code, 0) << "inxtool build " << inx << " refused:\n" << r.err << r.out;
+}
+
+bool MakeFullDevice(const std::string& path) {
+  return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
 }
 
 std::vector<std::string> Lines(const std::string& text) {

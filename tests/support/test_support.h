@@ -52,6 +52,10 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string
 // Builds the index file `inx` from TSV text with the real inxtool; fails the test on refusal.
 void BuildIndex(const std::string& inx, const std::string& tsv);
 
+// Makes a device node at `path` that behaves as a full disk (the "full" device: every write
+// fails with "no space left"); false where the user may not make device nodes (not root).
+bool MakeFullDevice(const std::string& path);
+
 // Splits `text` at CR LF (or LF) into lines; a final line end gives no empty last element.
 std::vector<std::string> Lines(const std::string& text);
 

@@ -1,0 +1,43 @@
+// The usage text of `korval --help`.
+#pragma once
+
+#include <string_view>
+
+namespace korval {
+
+inline constexpr std::string_view kUsage =
+    "usage: korval -infile=FILE -informat=FORMAT -grouper=VERSION [options]\n"
+    "       korval -indata=LINE -informat=FORMAT -grouper=VERSION -outfile=FILE [options]\n"
+    "       korval -v [-outfile=FILE]       version line (also: korval --version)\n"
+    "\n"
+    "Groups the cases of one file: an outside DRG grouper gives each case its DRG, the SPG rules\n"
+    "decide the final group, the cost-weight version adds weight, trim points and outlier class.\n"
+    "\n"
+    "Options (every option but -auto is written -name=value; names are case-sensitive):\n"
+    "  -infile=FILE      the input file; the run's other files are named after it\n"
+    "  -informat=FORMAT  MS          MEDSTAT records (MB, MD, MN, MF)\n"
+    "                    DRG         SPG input text, one case per line\n"
+    "                    DRG2007     one case line, 30 diagnoses and 30 procedures\n"
+    "                    DRG2009     one case line, 51 diagnoses and 100 procedures\n"
+    "                    MEDSTATFAC  a DRG and a length of stay, no grouper\n"
+    "  -grouper=VERSION  grouper version 1.2, 1.2b, 1.3 ... 1.11\n"
+    "  -cw=VERSION       cost-weight version 3.1, 4.1, 5.1, 6.0 (a leading CH is dropped;\n"
+    "                    default 3_1)\n"
+    "  -auto             versions per case from auto.txt by the year of discharge\n"
+    "  -outfile=FILE     the result file (default: the input name with _drg.txt)\n"
+    "  -outformat=NAME   short layout of single cases: MEDSTATDRG, MEDSTATDRG17, DRGPRF, ordi\n"
+    "  -language=D|F     language of the DRG texts (the first letter counts)\n"
+    "  -indata=LINE      the case line itself instead of an input file\n"
+    "  -hide=0           console messages on (the engine is silent by default)\n"
+    "  -no3m=            DRG only: read the existing grouper output instead of running the grouper\n"
+    "  -timeout=N        accepted for compatibility\n"
+    "\n"
+    "Files: a run of cases.dat writes cases.txt (SPG input text, MS only), cases.gri (grouper\n"
+    "input), cases.gro (grouper output) and cases_drg.txt (result) beside the input. Relative\n"
+    "names are taken from the program folder, which also holds drg.inx, dom.inx, auto.txt and\n"
+    "korval.ini (the grouper's place: [3MGROUPER] Path and AppName).\n"
+    "\n"
+    "Exit codes: 0 the run ended normally; 1 the run stopped (the reason is one line on standard\n"
+    "error, whether console messages are on or not). Warnings also go to standard error.\n";
+
+}  // namespace korval
