@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/platform.h"
 #include "grouper/grouping.h"
 
 namespace korval {
@@ -156,7 +157,8 @@ std::uint64_t GroupFile(const GrouperDictionary& dict, const std::string& input,
   if (!in) throw GroupingError(input + ": cannot open the grouper input (" + Reason() + ")");
   std::setvbuf(in.get(), nullptr, _IONBF, 0);
   const std::string temp = output + ".tmp";
-  File out(std::fopen(temp.c_str(), "wb"));
+  // A link planted at the temporary name is replaced, never written through.
+  File out(CreateForWriting(temp, /*replace_link=*/true));
   if (!out) throw GroupingError(temp + ": cannot create the grouper output (" + Reason() + ")");
   std::setvbuf(out.get(), nullptr, _IONBF, 0);
   try {
@@ -168,7 +170,7 @@ std::uint64_t GroupFile(const GrouperDictionary& dict, const std::string& input,
     return records;
   } catch (...) {
     out.reset();
-    std::remove(temp.c_str());
+    DeleteFileQuietly(temp);
     throw;
   }
 }
@@ -190,7 +192,7 @@ int TabGrouperMain(const std::vector<std::string>& args, std::ostream& err) {
     return 0;
   } catch (const std::exception& e) {
     // A failed run leaves no output file, not even one of an earlier run under the same name.
-    std::remove(options.output.c_str());
+    DeleteFileQuietly(options.output);
     err << "tabgrouper: " << e.what() << "\n";
     return 1;
   }

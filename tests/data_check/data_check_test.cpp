@@ -18,24 +18,13 @@ namespace korval {
 namespace {
 
 using test::Exists;
-using test::InstallFile;
-using test::InstallProgram;
 using test::Lines;
 using test::ReadFile;
 using test::RunProgram;
 using test::TempDir;
 using test::WriteFile;
 
-// Everything the engine expects in its own folder.
-std::string InstallEngine(const TempDir& dir) {
-  std::string korval = InstallProgram("korval", dir);
-  InstallProgram("tabgrouper", dir);
-  for (const char* name : {"drg.inx", "dom.inx", "korval.ini", "auto.txt", "swissin2009.dic",
-                           "swissout2009.dic"}) {
-    InstallFile(name, dir);
-  }
-  return korval;
-}
+
 
 bool UpdateExpected() {
   const char* v = std::getenv("KORVAL_UPDATE_EXPECTED");
@@ -77,7 +66,7 @@ TEST(DataCheck, SamplesGroupToTheExpectedResults) {
   for (const SampleRun& run : kSampleRuns) {
     SCOPED_TRACE(std::string(run.sample) + " " + run.informat + " -> " + run.expected);
     TempDir dir;
-    std::string korval = InstallEngine(dir);
+    std::string korval = test::InstallBundledEngine(dir);
     std::string input = dir / ("case" + Extension(run.sample));
     WriteFile(input, ReadFile(test::SourceDir() + "data/samples/" + run.sample));
     std::vector<std::string> argv = {korval, "-infile=" + input,
@@ -149,7 +138,7 @@ TEST(DataCheck, TraceLabelsSplitAtStepsAndColons) {
 TEST(DataCheck, SyntheticCasesReachManyRulePaths) {
   constexpr int kMinLabels = 25;
   TempDir dir;
-  std::string korval = InstallEngine(dir);
+  std::string korval = test::InstallBundledEngine(dir);
   std::string input = dir / "synthetic.dat";
   test::ProcessResult gen =
       RunProgram({test::BinDir() + "medstat_gen", "10000", "2011", "long", input,

@@ -139,6 +139,13 @@ TEST(IndexFile, AFailedOpenSaysWhichFileAndWhy) {
          Sql(p, "UPDATE rows SET columns = 'a' || char(8364) || char(20013)");
        },
        "damaged index (row 1 holds a character outside code page 1252)"},
+      // Before, a row without a key reached memcpy from a null pointer in the hash.
+      {"empty key",
+       [](const std::string& p) {
+         Write(p, {{"k", {"v"}}, {"l", {"w"}}});
+         Sql(p, "UPDATE rows SET key = '' WHERE key = 'l'");
+       },
+       "damaged index (row 2 has an empty key)"},
   };
   for (const Case& c : cases) {
     test::TempDir dir;
@@ -148,6 +155,7 @@ TEST(IndexFile, AFailedOpenSaysWhichFileAndWhy) {
     EXPECT_FALSE(ReadMPIndex_IsOpen(h)) << c.what;
     EXPECT_EQ(ReadMPIndex_LastError(), path + ": " + c.reason) << c.what;
     EXPECT_EQ(LookupColumn(h, "k", 1, 'D'), "") << c.what;
+    EXPECT_EQ(LookupColumn(h, "", 1, 'D'), "") << c.what;
     ReadMPIndex_Close(h);
   }
   EXPECT_FALSE(ReadMPIndex_IsOpen(ReadMPIndex_Open("")));

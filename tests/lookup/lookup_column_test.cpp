@@ -70,6 +70,8 @@ TEST(LookupColumn, KeysOver31BytesAreAbsentNeverCut) {
   EXPECT_EQ(dom.Get(key31 + "8", 1), "");
   EXPECT_EQ(dom.Get(key31 + std::string(2000, '8'), 1), "");
   EXPECT_EQ(dom.Get(key31.substr(0, 30), 1), "");
+  // An empty key (no bytes at all, its data pointer null) is simply absent.
+  EXPECT_EQ(dom.Get(std::string_view(), 1), "");
 
   // The library itself is safe for such keys too, whoever calls it.
   std::string long_key = key31 + std::string(100, '9');

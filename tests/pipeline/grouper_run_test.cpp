@@ -169,6 +169,21 @@ TEST_F(RunGrouperTest, OutputCheck) {
   EXPECT_EQ(test::ReadFile(dir_ / "r.txt"), "");
 }
 
+// Before, a case with two rotation records whose grouper answered only one ended with exit code
+// 0 and one of the two lines.
+TEST_F(RunGrouperTest, FewerRecordsThanGivenStopAtTheMissingOne) {
+  WriteIni("grouper", "run.sh");
+  WriteGrouper("grouper", "run.sh", GrouperAction::kGroupFirstRecordOnly, "./");
+  test::ProcessResult p = RunCase();
+  EXPECT_EQ(p.exit_code, 1);
+  ASSERT_EQ(test::ReadFile(dir_ / "r.gri").size(), 2u * 1625) << "the case has two rotations";
+  EXPECT_EQ(test::Lines(test::ReadFile(dir_ / "r.txt")).size(), 1u);
+  EXPECT_NE(p.err.find("korval: Grouper output record 2 (case id \"C1\") not completed: the "
+                       "grouper wrote 1 whole records of the 2"),
+            std::string::npos)
+      << p.err;
+}
+
 TEST_F(RunGrouperTest, QuoteInAFileNameIsNotPassedOn) {
   UseGroupingScript();
   test::ProcessResult p = Korval({"-informat=DRG2009", std::string("-indata=") + kCase,

@@ -22,6 +22,7 @@ enum class GrouperAction {
   kWriteNothing,
   kWrite127,     // writes 127 bytes of output
   kWrite128,
+  kGroupFirstRecordOnly,  // runs tabgrouper, then keeps only its first output record
 };
 
 class PipelineTest : public ::testing::Test {
@@ -65,6 +66,10 @@ class PipelineTest : public ::testing::Test {
         script += std::string("exec '") + tabgrouper_ + "' \"$@\"\n";
         break;
       case GrouperAction::kWriteNothing:
+        break;
+      case GrouperAction::kGroupFirstRecordOnly:
+        script += std::string("'") + tabgrouper_ + "' \"$@\" || exit 1\n";
+        script += "head -c 1965 \"$4\" > \"$4.first\" && mv \"$4.first\" \"$4\"\n";
         break;
       case GrouperAction::kWrite127:
         script += "head -c 127 /dev/zero > \"$4\"\n";

@@ -63,6 +63,16 @@ void InstallFile(const std::string& name, const TempDir& dir) {
   fs::copy_file(BinDir() + name, dir / name, fs::copy_options::overwrite_existing);
 }
 
+std::string InstallBundledEngine(const TempDir& dir) {
+  std::string korval = InstallProgram("korval", dir);
+  InstallProgram("tabgrouper", dir);
+  for (const char* name : {"drg.inx", "dom.inx", "korval.ini", "auto.txt", "swissin2009.dic",
+                           "swissout2009.dic"}) {
+    InstallFile(name, dir);
+  }
+  return korval;
+}
+
 ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd) {
   TempDir capture;
   std::string out_path = capture / "stdout", err_path = capture / "stderr";

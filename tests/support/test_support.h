@@ -38,6 +38,9 @@ bool Exists(const std::string& path);
 std::string InstallProgram(const std::string& name, const TempDir& dir);
 // Copies a file from BinDir() into `dir` under the same name.
 void InstallFile(const std::string& name, const TempDir& dir);
+// Installs the engine with everything it expects in its own folder (tabgrouper, the bundled
+// index files, korval.ini, auto.txt, the grouper's dictionaries); returns the engine's path.
+std::string InstallBundledEngine(const TempDir& dir);
 
 struct ProcessResult {
   int exit_code = -1;
