@@ -6,11 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/platform.h"
 #include "tools/medstat_gen_codes.h"
 
-#ifndef KORVAL_DEFAULT_TABLES_DIR
-#define KORVAL_DEFAULT_TABLES_DIR "data/tables"
-#endif
 
 namespace korval {
 
@@ -481,13 +479,13 @@ void Generator::WriteCase(std::int64_t index) {
 }
 
 constexpr std::string_view kUsage =
-    "usage: medstat_gen COUNT SEED long|short OUTFILE [TABLES_DIR]\n"
+    "usage: medstat_gen COUNT SEED long|short OUTFILE [TABLES]\n"
     "  COUNT       number of cases (0 or more)\n"
     "  SEED        whole number; the same seed gives the same file\n"
     "  long|short  \"MB\" layout: 30 or 10 diagnosis and procedure fields\n"
     "  OUTFILE     file to write (replaced)\n"
-    "  TABLES_DIR  folder with dom/*.tsv to draw codes from (default: " KORVAL_DEFAULT_TABLES_DIR
-    ")\n";
+    "  TABLES      where the codes are drawn from: a dom.inx, or a folder with dom/*.tsv\n"
+    "              (default: dom.inx beside medstat_gen)\n";
 
 bool ParseUnsigned(std::string_view text, std::uint64_t& value) {
   if (text.empty() || text.size() > 19) return false;
@@ -502,7 +500,8 @@ bool ParseUnsigned(std::string_view text, std::uint64_t& value) {
 }  // namespace
 
 bool GenerateMedstat(const MedstatGenOptions& options, std::string& error) {
-  MedstatCodePools pools = LoadCodePools(options.tables_dir);
+  MedstatCodePools pools;
+  if (!LoadCodePools(options.tables, pools, error)) return false;
   std::FILE* file = std::fopen(options.output.c_str(), "wb");
   if (file == nullptr) {
     error = "Can not create " + options.output;
@@ -534,7 +533,7 @@ int MedstatGenMain(int argc, char** argv) {
   options.count = static_cast<std::int64_t>(count);
   options.long_layout = layout == "long";
   options.output = argv[4];
-  options.tables_dir = argc == 6 ? argv[5] : KORVAL_DEFAULT_TABLES_DIR;
+  options.tables = argc == 6 ? argv[5] : ProgramDir() + "dom.inx";
   std::string error;
   if (!GenerateMedstat(options, error)) {
     std::fprintf(stderr, "medstat_gen: %s\n", error.c_str());

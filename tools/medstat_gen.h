@@ -21,7 +21,7 @@ struct MedstatGenOptions {
   std::uint64_t seed = 0;
   bool long_layout = false;  // "MB" records with 30 diagnoses and 30 procedures (else 10 and 10)
   std::string output;
-  std::string tables_dir;
+  std::string tables;  // a dom.inx, or a folder with dom/*.tsv
 };
 
 // Writes the file; false with `error` naming the file when it cannot be written.

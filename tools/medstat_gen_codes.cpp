@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string_view>
 
+#include "lookup/index_table.h"
+
 namespace korval {
 
 namespace {
@@ -99,34 +101,49 @@ const char* const kZCodes[] = {"Z470", "Z510", "Z511", "Z512"};
 
 }  // namespace
 
-MedstatCodePools LoadCodePools(const std::string& tables_dir) {
-  MedstatCodePools pools;
+bool LoadCodePools(const std::string& tables, MedstatCodePools& pools, std::string& error) {
+  pools = MedstatCodePools();
   pools.diagnoses.assign(std::begin(kBuiltinDiagnoses), std::end(kBuiltinDiagnoses));
   pools.procedures.assign(std::begin(kBuiltinProcedures), std::end(kBuiltinProcedures));
   pools.newborn_diagnoses.assign(std::begin(kNewbornDiagnoses), std::end(kNewbornDiagnoses));
   pools.z_codes.assign(std::begin(kZCodes), std::end(kZCodes));
 
   std::error_code ec;
-  fs::path dom = fs::path(tables_dir) / "dom";
-  if (!fs::is_directory(dom, ec)) return pools;
-  std::vector<fs::path> files;
-  for (const fs::directory_entry& e : fs::directory_iterator(dom, ec)) {
-    if (e.path().extension() == ".tsv") files.push_back(e.path());
-  }
-  std::sort(files.begin(), files.end());
-  std::string line;
-  for (const fs::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    while (std::getline(in, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      std::string_view key(line);
-      key = key.substr(0, key.find_first_of("\t\r"));
-      TakeKey(key, pools);
+  if (fs::is_directory(tables, ec)) {
+    // The TSV sources of dom.inx: dom/*.tsv below the folder.
+    fs::path dom = fs::path(tables) / "dom";
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(dom, ec)) {
+      if (e.path().extension() == ".tsv") files.push_back(e.path());
     }
+    if (ec || files.empty()) {
+      error = tables + ": no dom/*.tsv table sources in this folder";
+      return false;
+    }
+    std::sort(files.begin(), files.end());
+    std::string line;
+    for (const fs::path& file : files) {
+      std::ifstream in(file, std::ios::binary);
+      while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::string_view key(line);
+        key = key.substr(0, key.find_first_of("\t\r"));
+        TakeKey(key, pools);
+      }
+    }
+  } else {
+    // A built index file: its keys.
+    IndexTable index;
+    std::string reason;
+    if (!index.Load(tables.c_str(), reason)) {
+      error = tables + ": " + reason;
+      return false;
+    }
+    index.ForEachRow([&](const IndexTable::RowView& row) { TakeKey(row.key(), pools); });
   }
   SortUnique(pools.table_diagnoses);
   SortUnique(pools.table_procedures);
-  return pools;
+  return true;
 }
 
 }  // namespace korval

@@ -17,10 +17,11 @@ struct MedstatCodePools {
   std::vector<std::string> z_codes;            // follow-up and therapy-session codes
 };
 
-// Reads the codes of every `dom/*.tsv` below `tables_dir` (keys "cw<version>_<name>_<code>" of
-// the diagnosis and procedure lists and tables and of the "YICD"/"YCHOP" mappings). A missing
-// folder or unreadable file gives no table codes. The codes come sorted and without duplicates,
-// so that the same tables always give the same pools.
-MedstatCodePools LoadCodePools(const std::string& tables_dir);
+// Reads the table codes from `tables`: a built dom.inx, or a folder whose dom/*.tsv are its
+// sources (keys "cw<version>_<name>_<code>" of the diagnosis and procedure lists and tables and
+// of the "YICD"/"YCHOP" mappings; both give the same codes). The codes come sorted and without
+// duplicates, so that the same tables always give the same pools. False, with the reason in
+// `error`, when `tables` cannot be read.
+bool LoadCodePools(const std::string& tables, MedstatCodePools& pools, std::string& error);
 
 }  // namespace korval
