@@ -20,7 +20,7 @@ std::string_view LookupColumn(IndexHandle handle, std::string_view key, std::int
   // A key the buffer cannot hold whole could only match another key: it reads as absent. The
   // key travels with its length, so a NUL inside it cannot cut it short either.
   if (key.size() > static_cast<std::size_t>(kIndexKeyMax)) return {};
-  std::memcpy(g_key, key.data(), key.size());
+  if (!key.empty()) std::memcpy(g_key, key.data(), key.size());  // an empty view may hold no bytes
   g_key[key.size()] = '\0';
   if (language != 'D' && language != 'd') {
     if (column == std::numeric_limits<std::int32_t>::max()) return {};
