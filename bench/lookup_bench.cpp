@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/def_lookup.h"
+#include "engine/def_lookup.h"
 #include "lookup/index_writer.h"
 #include "lookup/read_mp_index.h"
 
@@ -111,9 +111,10 @@ std::vector<Probe> Probes() {
 }
 
 void BM_LookupColumn(benchmark::State& state) {
-  IndexHandle handle = ReadMPIndex_Open(Index().path().c_str());
+  std::string why;
+  IndexHandle handle = ReadMPIndex_Open(Index().path().c_str(), &why);
   if (!ReadMPIndex_IsOpen(handle)) {
-    state.SkipWithError(ReadMPIndex_LastError().c_str());
+    state.SkipWithError(why.c_str());
     return;
   }
   std::vector<Probe> probes = Probes();
@@ -133,10 +134,11 @@ BENCHMARK(BM_LookupColumn);
 void BM_OpenIndex(benchmark::State& state) {
   const std::string& path = Index().path();
   for (auto _ : state) {
-    IndexHandle handle = ReadMPIndex_Open(path.c_str());
+    std::string why;
+    IndexHandle handle = ReadMPIndex_Open(path.c_str(), &why);
     benchmark::DoNotOptimize(LookupColumn(handle, "6.0#1", 1, 'D'));
     state.PauseTiming();
-    if (!ReadMPIndex_IsOpen(handle)) state.SkipWithError(ReadMPIndex_LastError().c_str());
+    if (!ReadMPIndex_IsOpen(handle)) state.SkipWithError(why.c_str());
     ReadMPIndex_Close(handle);
     state.ResumeTiming();
   }

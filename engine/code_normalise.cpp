@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/def_lookup.h"
+#include "engine/def_lookup.h"
 
 namespace korval {
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "common/def_lookup.h"
+#include "engine/def_lookup.h"
 #include "common/korval_global.h"
 
 namespace korval {

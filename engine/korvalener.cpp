@@ -12,10 +12,8 @@ TKorvalener::TKorvalener(std::string app_dir) : AppDir(std::move(app_dir)) {
   std::string drg = AppDir + "drg.inx";
   std::string dom = AppDir + "dom.inx";
   // A path travels in a 1024-byte buffer: longer paths cannot be opened.
-  DrgIndex = drg.size() < 1024 ? ReadMPIndex_Open(drg.c_str()) : ReadMPIndex_Open("");
-  if (!ReadMPIndex_IsOpen(DrgIndex)) DrgIndexError = ReadMPIndex_LastError();
-  DomIndex = dom.size() < 1024 ? ReadMPIndex_Open(dom.c_str()) : ReadMPIndex_Open("");
-  if (!ReadMPIndex_IsOpen(DomIndex)) DomIndexError = ReadMPIndex_LastError();
+  DrgIndex = ReadMPIndex_Open(drg.size() < 1024 ? drg.c_str() : "", &DrgIndexError);
+  DomIndex = ReadMPIndex_Open(dom.size() < 1024 ? dom.c_str() : "", &DomIndexError);
 }
 
 TKorvalener::~TKorvalener() {

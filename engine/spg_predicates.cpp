@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "common/def_lookup.h"
+#include "engine/def_lookup.h"
 #include "common/errors.h"
 #include "common/korval_global.h"
 #include "engine/grouper_output.h"

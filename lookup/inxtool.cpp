@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "common/def_lookup.h"
+#include "lookup/column_lookup.h"
 #include "lookup/index_source.h"
 #include "lookup/index_table.h"
 #include "lookup/index_writer.h"
@@ -94,15 +94,17 @@ int Get(const std::string& file, std::string_view key, std::string_view column_t
   if (language.size() != 1) {
     return Usage("LANGUAGE must be one character, not \"" + std::string(language) + "\"");
   }
-  IndexHandle handle = ReadMPIndex_Open(file.c_str());
+  std::string why;
+  IndexHandle handle = ReadMPIndex_Open(file.c_str(), &why);
   if (!ReadMPIndex_IsOpen(handle)) {
-    Err("inxtool: cannot open the index file " + ReadMPIndex_LastError());
+    Err("inxtool: cannot open the index file " + why);
     return kExitFailed;
   }
   // The language shift adds one to the column; past the largest number there is no column.
   bool shifted = language[0] != 'D' && language[0] != 'd';
   if (!(shifted && column == std::numeric_limits<std::int32_t>::max())) {
-    Out(LookupColumn(handle, key, column, language[0]));
+    ColumnLookup lookup;
+    Out(lookup.Get(handle, key, column, language[0]));
   }
   Out("\n");
   ReadMPIndex_Close(handle);

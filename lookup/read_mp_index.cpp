@@ -21,11 +21,6 @@ std::vector<std::unique_ptr<IndexTable>>& Tables() {
   return tables;
 }
 
-std::string& LastError() {
-  static std::string error;
-  return error;
-}
-
 const IndexTable* TableOf(IndexHandle handle) {
   auto& tables = Tables();
   if (handle < 1 || static_cast<std::size_t>(handle) > tables.size()) return nullptr;
@@ -34,16 +29,16 @@ const IndexTable* TableOf(IndexHandle handle) {
 
 }  // namespace
 
-IndexHandle ReadMPIndex_Open(const char* path) {
+IndexHandle ReadMPIndex_Open(const char* path, std::string* why) {
   std::string name = path == nullptr ? std::string() : std::string(path);
-  if (name.empty()) {
-    LastError() = "(no file name): no index file named";
-    return 0;
-  }
+  auto fail = [&](const std::string& reason) {
+    if (why != nullptr) *why = reason;
+    return IndexHandle{0};
+  };
+  if (name.empty()) return fail("(no file name): no index file named");
   auto& tables = Tables();
   if (tables.size() >= static_cast<std::size_t>(std::numeric_limits<IndexHandle>::max())) {
-    LastError() = name + ": too many index files opened";
-    return 0;
+    return fail(name + ": too many index files opened");
   }
   auto table = std::make_unique<IndexTable>();
   std::string error;
@@ -53,10 +48,7 @@ IndexHandle ReadMPIndex_Open(const char* path) {
   } catch (const std::bad_alloc&) {
     error = "not enough memory to load the index";
   }
-  if (!loaded) {
-    LastError() = name + ": " + error;
-    return 0;
-  }
+  if (!loaded) return fail(name + ": " + error);
   tables.push_back(std::move(table));
   return static_cast<IndexHandle>(tables.size());
 }
@@ -107,7 +99,5 @@ std::vector<std::string> ReadMPIndex_KeyPrefixes(IndexHandle handle, char separa
 }
 
 bool ReadMPIndex_IsOpen(IndexHandle handle) { return TableOf(handle) != nullptr; }
-
-std::string ReadMPIndex_LastError() { return LastError(); }
 
 }  // namespace korval

@@ -17,8 +17,9 @@ inline constexpr int kIndexKeyMax = 31;       // bytes of a key, without the ter
 inline constexpr int kIndexResultMax = 1024;  // bytes of a result, without the terminating NUL
 
 // Opens the index file at `path` (NUL-terminated) and returns its handle. A file that cannot be
-// opened or is no index file gives a handle on which every lookup reads as empty.
-IndexHandle ReadMPIndex_Open(const char* path);
+// opened or is no index file gives a handle on which every lookup reads as empty, and, when
+// `why` is given, the file name and the reason there.
+IndexHandle ReadMPIndex_Open(const char* path, std::string* why = nullptr);
 
 // Writes the text of column `column` of the row keyed by `key` into `result`, NUL-terminated and
 // cut to kIndexResultMax bytes. An absent key or column, or a bad handle, writes nothing.
@@ -42,8 +43,5 @@ bool ReadMPIndex_IsOpen(IndexHandle handle);
 // the order of their first row: the cost-weight versions of drg.inx ("6.0#123" gives "6.0").
 // Empty for a bad handle.
 std::vector<std::string> ReadMPIndex_KeyPrefixes(IndexHandle handle, char separator);
-
-// Why the last failed open failed (file name and reason), for messages.
-std::string ReadMPIndex_LastError();
 
 }  // namespace korval

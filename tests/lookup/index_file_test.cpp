@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/def_lookup.h"
+#include "engine/def_lookup.h"
 #include "lookup/index_source.h"
 #include "lookup/index_writer.h"
 #include "lookup/read_mp_index.h"
@@ -73,8 +73,9 @@ TEST(IndexFile, EveryByteOfCodePage1252SurvivesTheFile) {
   }
   std::string key = "\x80\x81\x8D\x8F\x90\x9D\xFF key";
   Write(dir / "t.inx", {{key, {"x", all}}});
-  IndexHandle h = ReadMPIndex_Open((dir / "t.inx").c_str());
-  ASSERT_TRUE(ReadMPIndex_IsOpen(h)) << ReadMPIndex_LastError();
+  std::string why;
+  IndexHandle h = ReadMPIndex_Open((dir / "t.inx").c_str(), &why);
+  ASSERT_TRUE(ReadMPIndex_IsOpen(h)) << why;
   EXPECT_EQ(LookupColumn(h, key, 2, 'D'), all);
   ReadMPIndex_Close(h);
 }
@@ -84,8 +85,9 @@ TEST(IndexFile, ResultsOver1024BytesAreCut) {
   test::TempDir dir;
   std::string longest(1024, 'a'), longer = std::string(1024, 'b') + "tail";
   Write(dir / "t.inx", {{"k", {longest, longer, std::string(100000, 'c')}}});
-  IndexHandle h = ReadMPIndex_Open((dir / "t.inx").c_str());
-  ASSERT_TRUE(ReadMPIndex_IsOpen(h)) << ReadMPIndex_LastError();
+  std::string why;
+  IndexHandle h = ReadMPIndex_Open((dir / "t.inx").c_str(), &why);
+  ASSERT_TRUE(ReadMPIndex_IsOpen(h)) << why;
   EXPECT_EQ(LookupColumn(h, "k", 1, 'D'), longest);
   EXPECT_EQ(LookupColumn(h, "k", 2, 'D'), std::string(1024, 'b'));
   EXPECT_EQ(LookupColumn(h, "k", 3, 'D'), std::string(1024, 'c'));
@@ -151,15 +153,17 @@ TEST(IndexFile, AFailedOpenSaysWhichFileAndWhy) {
     test::TempDir dir;
     std::string path = dir / "dom.inx";
     c.make(path);
-    IndexHandle h = ReadMPIndex_Open(path.c_str());
+    std::string why;
+    IndexHandle h = ReadMPIndex_Open(path.c_str(), &why);
     EXPECT_FALSE(ReadMPIndex_IsOpen(h)) << c.what;
-    EXPECT_EQ(ReadMPIndex_LastError(), path + ": " + c.reason) << c.what;
+    EXPECT_EQ(why, path + ": " + c.reason) << c.what;
     EXPECT_EQ(LookupColumn(h, "k", 1, 'D'), "") << c.what;
     EXPECT_EQ(LookupColumn(h, "", 1, 'D'), "") << c.what;
     ReadMPIndex_Close(h);
   }
-  EXPECT_FALSE(ReadMPIndex_IsOpen(ReadMPIndex_Open("")));
-  EXPECT_FALSE(ReadMPIndex_LastError().empty());
+  std::string why;
+  EXPECT_FALSE(ReadMPIndex_IsOpen(ReadMPIndex_Open("", &why)));
+  EXPECT_FALSE(why.empty());
 }
 
 TEST(IndexFile, OpensReadOnly) {
@@ -167,8 +171,9 @@ TEST(IndexFile, OpensReadOnly) {
   Write(dir / "t.inx", {{"k", {"v"}}});
   std::filesystem::permissions(dir / "t.inx", std::filesystem::perms::owner_read);
   std::string before = test::ReadFile(dir / "t.inx");
-  IndexHandle h = ReadMPIndex_Open((dir / "t.inx").c_str());
-  EXPECT_TRUE(ReadMPIndex_IsOpen(h)) << ReadMPIndex_LastError();
+  std::string why;
+  IndexHandle h = ReadMPIndex_Open((dir / "t.inx").c_str(), &why);
+  EXPECT_TRUE(ReadMPIndex_IsOpen(h)) << why;
   EXPECT_EQ(LookupColumn(h, "k", 1, 'D'), "v");
   ReadMPIndex_Close(h);
   EXPECT_EQ(test::ReadFile(dir / "t.inx"), before);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/def_lookup.h"
+#include "engine/def_lookup.h"
 #include "lookup/read_mp_index.h"
 #include "tests/support/test_support.h"
 
@@ -31,7 +31,7 @@ class Index {
 
 TEST(LookupColumn, OtherLanguagesReadTheColumnToTheRight) {
   Index drg("6.0#1\tM\t\t04\tDRG eins\tGHM un\tAPDRG uno\n");
-  ASSERT_TRUE(ReadMPIndex_IsOpen(drg.handle())) << ReadMPIndex_LastError();
+  ASSERT_TRUE(ReadMPIndex_IsOpen(drg.handle()));
   struct Case {
     char language;
     std::int32_t column;

@@ -1,33 +1,27 @@
-#include "common/def_lookup.h"
+#include "lookup/column_lookup.h"
 
 #include <cstring>
 #include <limits>
 
 namespace korval {
 
-namespace {
-// Key and result buffers shared by every lookup of the process.
-char g_key[kIndexKeyMax + 1];
-char g_result[kIndexResultMax + 1];
-}  // namespace
-
-std::string_view LookupColumn(IndexHandle handle, std::string_view key, std::int32_t column,
-                              char language) {
+std::string_view ColumnLookup::Get(IndexHandle handle, std::string_view key, std::int32_t column,
+                                   char language) {
   // An empty text before every call: a library that writes nothing for an absent key leaves it
   // empty, and it writes a NUL-terminated text otherwise, so the first byte is all that needs
   // clearing.
-  g_result[0] = '\0';
+  result_[0] = '\0';
   // A key the buffer cannot hold whole could only match another key: it reads as absent. The
   // key travels with its length, so a NUL inside it cannot cut it short either.
   if (key.size() > static_cast<std::size_t>(kIndexKeyMax)) return {};
-  if (!key.empty()) std::memcpy(g_key, key.data(), key.size());  // an empty view may hold no bytes
-  g_key[key.size()] = '\0';
+  if (!key.empty()) std::memcpy(key_, key.data(), key.size());  // an empty view may hold no bytes
+  key_[key.size()] = '\0';
   if (language != 'D' && language != 'd') {
     if (column == std::numeric_limits<std::int32_t>::max()) return {};
     ++column;
   }
-  std::size_t n = ReadMPIndex_GetIndexColN(g_result, handle, g_key, key.size(), column);
-  return std::string_view(g_result, n);
+  std::size_t n = ReadMPIndex_GetIndexColN(result_, handle, key_, key.size(), column);
+  return std::string_view(result_, n);
 }
 
 }  // namespace korval
