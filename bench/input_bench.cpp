@@ -14,7 +14,7 @@
 
 #include "common/platform.h"
 #include "engine/grouper_input.h"
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 #include "engine/medstat_reader.h"
 #include "engine/options.h"
 

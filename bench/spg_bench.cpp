@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/grouper_output.h"
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 #include "engine/spg_procedure.h"
 #include "lookup/index_writer.h"
 

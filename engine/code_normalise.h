@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "common/fixed_text.h"
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 
 namespace korval {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 
 namespace korval {
 

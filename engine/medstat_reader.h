@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 
 namespace korval {
 

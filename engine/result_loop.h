@@ -2,7 +2,7 @@
 // the completion into the result file.
 #pragma once
 
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 
 namespace korval {
 

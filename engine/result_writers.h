@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/text_file.h"
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 
 namespace korval {
 

@@ -2,7 +2,7 @@
 // a file the run writes must not be a file it reads, nor another file it writes.
 #pragma once
 
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 
 namespace korval {
 

@@ -2,7 +2,7 @@
 // their diagnosis list, and "MEDSTATFAC", a given DRG with its stay.
 #pragma once
 
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 
 namespace korval {
 

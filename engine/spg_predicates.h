@@ -10,13 +10,13 @@
 // Absent keys read as "not found"; nothing is reported.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
-#include <array>
 #include <string>
 #include <string_view>
 
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 
 namespace korval {
 
@@ -54,8 +54,9 @@ class SpgCase {
   TSPGRec& rec;
 
   std::string W;   // working code: the group that the rules test and change
-  std::string K0;  // DrgAttribute1 of the grouper's DRG, taken once after the start step
-  std::string A0;  // DrgAttribute3 of the grouper's DRG, taken at the same time
+  std::string K0;  // the kind of the grouper's DRG (DRG table column 1, "P" operative), taken once
+  std::string
+      A0;  // the grouper's DRG's major diagnostic category (column 3), taken at the same time
 
   // Results of the best-weight searches, kept until the next search of the same kind.
   std::int32_t TdelicIndex = -1;

@@ -2,7 +2,7 @@
 // final group, its trace and the used-code flags, by the rule set of the run's versions.
 #pragma once
 
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 
 namespace korval {
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "common/korval_global.h"
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 
 namespace korval {
 

@@ -26,30 +26,31 @@ struct TDrgCodeText {
 
 struct TSPGRec {
   // Case data read from the input (fields 1 to 29 of an SPG input text line).
-  FixedText<5> LayoutTag;
+  FixedText<5> LayoutTag;  // field 1: "DRG09" marks the full layout
   FixedText<128> CaseId;
   FixedText<20> InputKind;
-  FixedText<20> AuxField4;
-  FixedText<64> WriterTag;
-  FixedText<8> MbField2;
+  FixedText<20> AuxField4;  // carried, never read
+  FixedText<64> WriterTag;  // who wrote the line (the MEDSTAT reader stamps it)
+  FixedText<8> MbField2;    // MEDSTAT "MB" fields 2 to 4: carried
   FixedText<5> MbField3;
   FixedText<2> MbField4;
   FixedText<128> CaseIdCopy;
-  FixedText<1> MbField6;
+  FixedText<1> MbField6;  // MB field 6: passed to the grouper (its column 113)
   FixedText<2> Sex;
   FixedText<14> BirthDate;
   FixedText<3> Age;
-  FixedText<4> MbField14;
+  FixedText<4> MbField14;  // MB fields 14 and 15: carried
   FixedText<4> MbField15;
   FixedText<14> AdmissionDate;
+  // MB field 17, stay before admission: the SPG rules test its first character.
   FixedText<10> MbField17;
   FixedText<10> AdmissionType;
-  FixedText<10> MbField19;
+  FixedText<10> MbField19;  // MB fields 19 to 21: carried
   FixedText<10> MbField20;
   FixedText<10> MbField21;
-  FixedText<4> MbField22;
+  FixedText<4> MbField22;  // MB field 22: the SPG rules test it for empty or "0"
   FixedText<4> LeaveHours;
-  FixedText<4> MbField24;
+  FixedText<4> MbField24;  // MB fields 24 and 25: carried
   FixedText<2> MbField25;
   FixedText<14> DischargeDate;
   FixedText<2> DischargeDecision;
@@ -63,9 +64,9 @@ struct TSPGRec {
   std::array<FixedText<12>, kProcedureEntries> Procedures;
   FixedText<6> ProcedureSystem;
   FixedText<4> BirthWeight;
-  FixedText<15> MfField2;
-  FixedText<1> AuxFlag;
-  std::array<FixedText<255>, kExtraFieldEntries> ExtraFields;
+  FixedText<15> MfField2;  // field 2 of a MEDSTAT "MF" record: carried
+  FixedText<1> AuxFlag;    // tested by the SPG rules ("0")
+  std::array<FixedText<255>, kExtraFieldEntries> ExtraFields;  // carried unchanged
 
   // Program stamps, set by ResetCase.
   FixedText<64> ProgramName;
@@ -74,7 +75,7 @@ struct TSPGRec {
   // Grouper, SPG and completion results.
   FixedText<10> GrouperDrg;
   FixedText<5> GrouperVersionStamp;
-  FixedText<3> DrgAttribute3;
+  FixedText<3> DrgAttribute3;  // DRG table column 3: the major diagnostic category
   FixedText<128> SpgTrace;
   FixedText<5> CostWeightVersionStamp;
   FixedText<10> FinalDrg;
@@ -87,14 +88,15 @@ struct TSPGRec {
   FixedText<12> StayHoursText;
   FixedText<12> GrossStayHoursText;
   FixedText<5> LogicVersionStamp;
-  FixedText<1> DrgAttribute15;
-  FixedText<1> DrgAttribute1;
+  FixedText<1> DrgAttribute15;  // DRG table column 15
+  FixedText<1>
+      DrgAttribute1;  // DRG table column 1: the group's kind: "P" operative, "M" medical, "A" other
   FixedText<255> DrgText;
   FixedText<255> DrgText2;
   // MeanStay, LowTrimPoint, HighTrimPoint, SecondHighTrimPoint, HighOutlierFactor,
   // LongStayDayFactor (DRG table columns 9 to 14), in this order.
   std::array<FixedText<8>, kCostWeightParams> CostWeightParams;
-  FixedText<10> DrgAttribute2;
+  FixedText<10> DrgAttribute2;  // DRG table column 2: the partition
   FixedText<64> DrgAttribute14Text;
   std::array<TDrgCodeText, kDrgCodeTexts> DrgCodeTexts;
   FixedText<51> DiagLevels;

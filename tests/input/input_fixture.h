@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 #include "engine/options.h"
 #include "tests/support/test_support.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/errors.h"
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 #include "tests/support/test_support.h"
 
 namespace korval {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 #include "engine/result_loop.h"
 #include "tests/support/spg_fixture.h"
 #include "tests/support/test_support.h"

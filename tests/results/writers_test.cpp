@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/text_file.h"
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 #include "engine/result_writers.h"
 #include "tests/support/test_support.h"
 

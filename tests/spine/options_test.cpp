@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 #include "tests/support/test_support.h"
 
 namespace korval {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 #include "tests/support/test_support.h"
 
 namespace korval::test {

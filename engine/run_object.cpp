@@ -1,4 +1,4 @@
-#include "engine/korvalener.h"
+#include "engine/run_object.h"
 
 #include <cstdio>
 #include <cstring>
