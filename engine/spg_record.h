@@ -89,8 +89,8 @@ struct TSPGRec {
   FixedText<12> GrossStayHoursText;
   FixedText<5> LogicVersionStamp;
   FixedText<1> DrgAttribute15;  // DRG table column 15
-  FixedText<1>
-      DrgAttribute1;  // DRG table column 1: the group's kind: "P" operative, "M" medical, "A" other
+  // DRG table column 1, the group's kind: "P" operative, "M" medical, "A" other.
+  FixedText<1> DrgAttribute1;
   FixedText<255> DrgText;
   FixedText<255> DrgText2;
   // MeanStay, LowTrimPoint, HighTrimPoint, SecondHighTrimPoint, HighOutlierFactor,
