@@ -72,6 +72,7 @@ std::unique_ptr<TKorvalener> MakeRun(const std::string& medstat) {
   run->GrouperVersion = "1.11";
   run->CostWeightVersion = "6.0";
   SetGrouperFlags(*run);
+  SetVersionRules(*run);
   run->InFile = medstat;
   run->CaseTextFileName = ChangeFileExt(medstat, ".txt");
   run->GrouperInputFileName = ChangeFileExt(medstat, ".gri");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/options.h"
 #include "engine/grouper_output.h"
 #include "engine/run_object.h"
 #include "engine/result_loop.h"
@@ -130,6 +131,7 @@ void BM_DrgNo3mPipeline(benchmark::State& state) {
   run.InFormat = "DRG";
   run.CostWeightVersion = "6.0";
   run.GrouperVersion = "1.11";
+  SetVersionRules(run);
   run.Language = 'D';
   run.CaseTextFileName = work.dir() + "cases.spi";
   run.GrouperOutputFileName = work.dir() + "cases.gro";

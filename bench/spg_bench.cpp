@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/options.h"
 #include "engine/grouper_output.h"
 #include "engine/run_object.h"
 #include "engine/spg_procedure.h"
@@ -53,6 +54,7 @@ class BenchTables {
     run_ = std::make_unique<TKorvalener>(dir_);
     run_->CostWeightVersion = "6.0";
     run_->GrouperVersion = "1.11";
+    SetVersionRules(*run_);
   }
   ~BenchTables() {
     run_.reset();

@@ -9,43 +9,32 @@
 
 #include "common/errors.h"
 #include "common/korval_global.h"
-#include "engine/grouper_output.h"
+#include "engine/drg_row.h"
 
 namespace korval {
 
 namespace {
 
-enum class Rule { kNone, kV31, kV41, kV51, kV60 };
-
-Rule RuleOf(std::string_view version) {
-  if (version == "3.1") return Rule::kV31;
-  if (version == "4.1") return Rule::kV41;
-  if (version == "5.1") return Rule::kV51;
-  if (version == "6.0") return Rule::kV60;
-  return Rule::kNone;
-}
+using Rule = CostWeightRule;
 
 // A figure of the final group's row that does not convert: names the field and the row key, so
 // that the result loop can say which table row to correct.
-[[noreturn]] void FigureFails(const TKorvalener& run, std::string_view value,
+[[noreturn]] void FigureFails(std::string_view row_key, std::string_view value,
                               std::string_view field) {
   std::string what(field);
-  what.append(" of DRG table row ")
-      .append(run.CostWeightVersion)
-      .append("#")
-      .append(run.CaseRecord.FinalDrg.view());
+  what.append(" of DRG table row ").append(row_key);
   throw ConvertError(value, what);
 }
 
-double ReadReal(const TKorvalener& run, std::string_view text, std::string_view field) {
+double ReadReal(std::string_view row_key, std::string_view text, std::string_view field) {
   double v = 0;
-  if (!TryStrToFloat(text, v)) FigureFails(run, text, field);
+  if (!TryStrToFloat(text, v)) FigureFails(row_key, text, field);
   return v;
 }
 
-std::int32_t ReadWhole(const TKorvalener& run, std::string_view text, std::string_view field) {
+std::int32_t ReadWhole(std::string_view row_key, std::string_view text, std::string_view field) {
   std::int32_t v = 0;
-  if (!TryStrToInt(text, v)) FigureFails(run, text, field);
+  if (!TryStrToInt(text, v)) FigureFails(row_key, text, field);
   return v;
 }
 
@@ -184,42 +173,43 @@ void WarnOnCostWeightVersion(const TKorvalener& run) {
 
 void CompleteResult(TKorvalener& run) {
   SetOneDayStay(run);
-  FillDrgAttributes(run, true);
-  ApplyCostWeightRule(run);
+  std::string key;
+  DrgRowKey(key, run.CostWeightVersion, run.CaseRecord.FinalDrg);
+  FillDrgAttributes(run.DrgIndex, key, run.Language, run.CaseRecord);
+  ApplyCostWeightRule(run.Rules.cost_weight, key, run.StayDays, run.CaseRecord);
 }
 
-void ApplyCostWeightRule(TKorvalener& run) {
-  TSPGRec& rec = run.CaseRecord;
-  const Rule rule = RuleOf(run.CostWeightVersion);
+void ApplyCostWeightRule(CostWeightRule rule, std::string_view row_key, std::int32_t stay_days,
+                         TSPGRec& rec) {
   Figures f;
   if (rec.CostWeight.empty()) rec.CostWeight = "0";
-  f.cw = ReadReal(run, rec.CostWeight, "CostWeight");
+  f.cw = ReadReal(row_key, rec.CostWeight, "CostWeight");
   if (rec.MeanStay().empty()) rec.MeanStay() = "0";
-  f.ms = ReadReal(run, rec.MeanStay(), "MeanStay");
+  f.ms = ReadReal(row_key, rec.MeanStay(), "MeanStay");
   if (!rec.HighOutlierFactor().empty())
-    f.f13 = ReadReal(run, rec.HighOutlierFactor(), "HighOutlierFactor");
+    f.f13 = ReadReal(row_key, rec.HighOutlierFactor(), "HighOutlierFactor");
   if (!rec.LongStayDayFactor().empty())
-    f.f14 = ReadReal(run, rec.LongStayDayFactor(), "LongStayDayFactor");
+    f.f14 = ReadReal(row_key, rec.LongStayDayFactor(), "LongStayDayFactor");
 
   rec.OutlierFlag = "1";
   // A row without trim points has no outlier rule; EffectiveCostWeight keeps what it held.
   if (rec.LowTrimPoint().empty()) return;
 
-  f.ltp = ReadWhole(run, rec.LowTrimPoint(), "LowTrimPoint");
+  f.ltp = ReadWhole(row_key, rec.LowTrimPoint(), "LowTrimPoint");
   if (rec.HighTrimPoint().empty()) rec.HighTrimPoint() = "0";
-  f.htp = ReadWhole(run, rec.HighTrimPoint(), "HighTrimPoint");
+  f.htp = ReadWhole(row_key, rec.HighTrimPoint(), "HighTrimPoint");
   if (rec.SecondHighTrimPoint().empty()) rec.SecondHighTrimPoint() = "0";
-  f.htp2 = ReadWhole(run, rec.SecondHighTrimPoint(), "SecondHighTrimPoint");
+  f.htp2 = ReadWhole(row_key, rec.SecondHighTrimPoint(), "SecondHighTrimPoint");
   // A "6.0" row with trim points needs both factors: a missing one is a table fault, reported
   // like a factor that does not convert rather than computed as 0.
   if (rule == Rule::kV60) {
-    if (rec.HighOutlierFactor().empty()) FigureFails(run, "", "HighOutlierFactor");
-    if (rec.LongStayDayFactor().empty()) FigureFails(run, "", "LongStayDayFactor");
+    if (rec.HighOutlierFactor().empty()) FigureFails(row_key, "", "HighOutlierFactor");
+    if (rec.LongStayDayFactor().empty()) FigureFails(row_key, "", "LongStayDayFactor");
   }
 
   rec.EffectiveCostWeight = rec.CostWeight.view();
-  if (rule == Rule::kNone) return;
-  f.los = run.StayDays;
+  if (rule == Rule::kCopy) return;
+  f.los = stay_days;
   double e = 0;
   if (!ApplyRule(rule, f, rec.OutlierFlag, e)) return;
   const int decimals = (rule == Rule::kV31 || rule == Rule::kV41) ? 4 : 3;

@@ -2,35 +2,38 @@
 // length-of-stay outlier class and the effective cost weight.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/run_object.h"
+#include "engine/versions.h"
 
 namespace korval {
 
 // One-day groups ("901", "907", "920", "921") count their stay as one day.
 void SetOneDayStay(TKorvalener& run);
-// Fills OutlierFlag and EffectiveCostWeight. A table value that does not convert throws
-// ConvertError; arithmetic failures leave the copied CostWeight.
-// Runs SetOneDayStay, refills the DRG-table fields from the row of FinalDrg, then
-// ApplyCostWeightRule.
+// Completes the case's result: the one-day stay of the one-day groups, every DRG-table field
+// from the final group's row, then the outlier class and effective cost weight by the run's
+// cost-weight rule (ApplyCostWeightRule). A table figure that does not convert throws
+// ConvertError.
 void CompleteResult(TKorvalener& run);
 
 // Warns once when drg.inx holds no row of the run's cost-weight version: every case's cost
 // weight then stays empty or 0, which would otherwise pass unnoticed.
 void WarnOnCostWeightVersion(const TKorvalener& run);
 
-// The part of CompleteResult after the row lookup, on the DRG-table fields as they stand:
-// reads CostWeight and the six cost-weight parameters, sets OutlierFlag and, when the row has a
-// low trim point, EffectiveCostWeight by the rule of the run's CostWeightVersion ("3.1", "4.1",
-// "5.1", "6.0"; any other version keeps the CostWeight text). Rewrites an empty CostWeight and
-// MeanStay as "0", and an empty HighTrimPoint and SecondHighTrimPoint as "0" when the row has a
-// low trim point. Length of stay is run.StayDays.
-// Throws ConvertError (naming the field and the row key) for a figure that does not convert,
-// and, under "6.0", for an empty HighOutlierFactor or LongStayDayFactor in a row with trim
-// points. A division by zero, an overflow or a non-finite result is no failure: the flag stays
-// as the rule set it and EffectiveCostWeight keeps the copied CostWeight text.
-void ApplyCostWeightRule(TKorvalener& run);
+// The part of CompleteResult after the row lookup, on the DRG-table fields of `rec` as they
+// stand: reads CostWeight and the six cost-weight parameters, sets OutlierFlag and, when the
+// row has a low trim point, EffectiveCostWeight by `rule` for a stay of `stay_days` days (the
+// "copy" rule keeps the CostWeight text). Rewrites an empty CostWeight and MeanStay as "0", and
+// an empty HighTrimPoint and SecondHighTrimPoint as "0" when the row has a low trim point.
+// Throws ConvertError (naming the field and `row_key`) for a figure that does not convert, and,
+// under "6.0", for an empty HighOutlierFactor or LongStayDayFactor in a row with trim points. A
+// division by zero, an overflow or a non-finite result is no failure: the flag stays as the rule
+// set it and EffectiveCostWeight keeps the copied CostWeight text.
+void ApplyCostWeightRule(CostWeightRule rule, std::string_view row_key, std::int32_t stay_days,
+                         TSPGRec& rec);
 
 // Rounding of versions "5.1" and "6.0" to three decimals: t = e * 1000 as a double; one is
 // added when t - trunc(t) >= 0.5; the result is trunc(t) / 1000. Positive values round half

@@ -1,8 +1,10 @@
-// The grouper output record (1965 bytes in the record buffer) and the case values the SPG rules
-// decide on: the DRG and its attributes, the levels, the used-code flags, the stays, the age.
+// The grouper output file: consecutive records of 1965 bytes, one per grouper input record, and
+// what the engine reads from a record: the grouper's DRG and the level of every diagnosis and
+// procedure position (layout in doc/grouper-output.md).
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -10,22 +12,36 @@
 
 namespace korval {
 
-inline constexpr int kGrouperOutputRecordSize = 1965;
+inline constexpr int kGrouperOutputRecordSize = static_cast<int>(kGrouperRecordBytes);
 inline constexpr Columns kGrouperDrg{1629, 3};
 inline constexpr Columns kGrouperDiagLevels{1654, 49};
 inline constexpr Columns kGrouperProcLevels{1703, 100};
 
-// The characters of the given columns whose byte value is above 32 (blanks and control
-// characters dropped).
-std::string ReadColumns(const TKorvalener& run, int start, int length);
-void ReadGrouperDrg(TKorvalener& run);
-void ReadGrouperLevels(TKorvalener& run);
-void ResetUsedFlags(TKorvalener& run);
-void ComputeStay(TKorvalener& run);
-// Fills the DRG-table fields of the case record from the row of FinalDrg (`use_final`) or of
-// GrouperDrg.
-void FillDrgAttributes(TKorvalener& run, bool use_final);
-// Whole years from `birth` to `reference` (YYYYMMDD...); 0 when a date cannot be read.
-std::int32_t AgeInYears(std::string_view birth, std::string_view reference);
+// Reads the grouper output file record by record.
+class GrouperOutputFile {
+ public:
+  GrouperOutputFile() = default;
+  ~GrouperOutputFile() { Close(); }
+  GrouperOutputFile(const GrouperOutputFile&) = delete;
+  GrouperOutputFile& operator=(const GrouperOutputFile&) = delete;
+
+  // Throws FileError when the file cannot be opened.
+  void Open(const std::string& path);
+  // Reads up to one record into `into` and returns the number of bytes read; bytes beyond them
+  // keep their earlier content. Throws FileError on a read error.
+  std::size_t Read(char* into);
+  void Close();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+};
+
+// Decodes one output record (at least 1965 bytes) into the case record: GrouperDrg (the three
+// DRG columns without blanks, control characters and leading zeros), DiagLevels and ProcLevels
+// (the level columns without blanks and control characters), their highest levels (at least
+// "0", compared as unsigned bytes) and ProcLevelCount (levels above "0"; "100" is cut to "10").
+void DecodeGrouperRecord(std::string_view record, TSPGRec& rec);
 
 }  // namespace korval

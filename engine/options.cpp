@@ -145,9 +145,14 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
 
   if (!run.AutoMode) {
     SetGrouperFlags(run);
-    return;
+  } else {
+    ReadVersionTable(run, run.AppDir + "auto.txt");
   }
-  ReadVersionTable(run, run.AppDir + "auto.txt");
+  SetVersionRules(run);
+}
+
+void SetVersionRules(TKorvalener& run) {
+  run.Rules = ChooseRules(run.CostWeightVersion, run.GrouperVersion);
 }
 
 void ReadVersionTable(TKorvalener& run, const std::string& path) {
@@ -205,6 +210,7 @@ void SelectVersionRow(TKorvalener& run, std::string_view date) {
   }
   run.RunModeVersion = "1.1";
   SetGrouperFlags(run);
+  SetVersionRules(run);
 }
 
 }  // namespace korval

@@ -19,6 +19,9 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args);
 // Sets GrouperMinorAbove8 and GrouperMinorAbove10 from the minor number of GrouperVersion.
 void SetGrouperFlags(TKorvalener& run);
 
+// Reads the run's cost-weight and grouper versions into run.Rules. Run whenever they change.
+void SetVersionRules(TKorvalener& run);
+
 // Applies the first version-table row whose last year reaches the year in the first four
 // characters of `date` (9999 when they do not convert).
 void SelectVersionRow(TKorvalener& run, std::string_view date);

@@ -22,39 +22,6 @@ namespace korval {
 namespace {
 
 constexpr std::size_t kRecordSize = kGrouperOutputRecordSize;
-constexpr std::size_t kReadBufferSize = 1 << 20;
-
-// The grouper output file as consecutive records of 1965 bytes.
-class GrouperOutputFile {
- public:
-  ~GrouperOutputFile() { Close(); }
-
-  void Open(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "rb");
-    if (file_ == nullptr) {
-      throw FileError(path, std::string("Can not open grouper output file (") +
-                                std::strerror(errno) + ")");
-    }
-    path_ = path;
-    std::setvbuf(file_, nullptr, _IOFBF, kReadBufferSize);
-  }
-  // Reads up to one record into `into` and returns the number of bytes read; bytes beyond them
-  // keep their earlier content. Throws FileError on a read error.
-  std::size_t Read(char* into) {
-    std::size_t n = std::fread(into, 1, kRecordSize, file_);
-    if (n != kRecordSize && std::ferror(file_)) throw FileError(path_, "Can not read file");
-    return n;
-  }
-  void Close() {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::FILE* file_ = nullptr;
-  std::string path_;
-};
 
 using LayoutWriter = void (*)(const TKorvalener&, TextWriter&, std::int32_t);
 

@@ -10,11 +10,14 @@
 
 #include "common/korval_global.h"
 #include "engine/spg_record.h"
+#include "engine/versions.h"
 #include "lookup/read_mp_index.h"
 
 namespace korval {
 
 inline constexpr int kRecordBufferSize = 2048;
+// The bytes of a grouper output record that the buffer receives.
+inline constexpr std::size_t kGrouperRecordBytes = 1965;
 
 // A fixed column range of a grouper record: 1-based start column and width.
 struct Columns {
@@ -65,6 +68,8 @@ struct TKorvalener {
   std::string GrouperVersion;
   std::string ExtraVersion;
   std::string CostWeightVersion;
+  // What the versions above select, read once when they are set (SetVersionRules).
+  VersionRules Rules;
 
   IndexHandle DomIndex = 0;
   IndexHandle DrgIndex = 0;
@@ -81,9 +86,8 @@ struct TKorvalener {
 
   // Bytes 1-based column `c` of the record buffer (c from 1 to 2048).
   char& Column(int c) { return RecordBuffer[static_cast<std::size_t>(c - 1)]; }
-  std::string_view ColumnText(Columns cols) const {
-    return {RecordBuffer.data() + cols.start - 1, static_cast<std::size_t>(cols.width)};
-  }
+  // The grouper output record as read into the buffer (columns 1 to 1965).
+  std::string_view GrouperRecord() const { return {RecordBuffer.data(), kGrouperRecordBytes}; }
 };
 
 // Writes `line` and CR LF to the standard output when the run's console messages are on.

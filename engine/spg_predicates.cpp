@@ -6,7 +6,8 @@
 #include "engine/def_lookup.h"
 #include "common/errors.h"
 #include "common/korval_global.h"
-#include "engine/grouper_output.h"
+#include "engine/drg_row.h"
+#include "engine/stay.h"
 
 namespace korval {
 
@@ -363,10 +364,9 @@ std::string SpgCase::BestTsingproc() {
 
 void SpgCase::Reassign(std::string_view code, std::string_view label) {
   W.assign(code);
-  // The case record's attributes 1 and 3 follow the working code.
-  key_.assign(run.CostWeightVersion).append("#").append(W);
-  rec.DrgAttribute1 = LookupColumn(run.DrgIndex, key_, 1, 'D');
-  rec.DrgAttribute3 = LookupColumn(run.DrgIndex, key_, 3, 'D');
+  // The case record's kind and category follow the working code.
+  DrgRowKey(key_, run.CostWeightVersion, W);
+  ReadKindAndCategory(run.DrgIndex, key_, rec);
   rec.SpgTrace.append(label);
   rec.SpgTrace.append(":");
   rec.SpgTrace.append(W);

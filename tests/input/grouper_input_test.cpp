@@ -14,7 +14,7 @@ class GrouperRecordTest : public ::testing::Test {
  protected:
   void SetUp() override { run_ = MakeRun(dir_, "1.11"); }
 
-  std::string Cols(int first, int width) { return std::string(run_->ColumnText({first, width})); }
+  std::string Cols(int first, int width) { return std::string(run_->RecordBuffer.data() + first - 1, static_cast<std::size_t>(width)); }
   std::string Record() { return Cols(1, kGrouperInputRecordSize); }
 
   TempDir dir_;

@@ -32,6 +32,7 @@ inline std::unique_ptr<TKorvalener> MakeRun(const TempDir& dir, const std::strin
   run->GrouperVersion = grouper;
   run->CostWeightVersion = "6.0";
   SetGrouperFlags(*run);
+  SetVersionRules(*run);
   return run;
 }
 

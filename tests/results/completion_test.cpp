@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/errors.h"
+#include "engine/options.h"
 #include "engine/run_object.h"
 #include "tests/support/test_support.h"
 
@@ -54,6 +55,14 @@ class Completion : public ::testing::Test {
     rec.HighOutlierFactor() = c.f13;
     rec.LongStayDayFactor() = c.f14;
     run.StayDays = c.los;
+  }
+
+  // The cost-weight rule of the run's version on the case record, its row keyed as the
+  // completion keys it.
+  void Apply() {
+    std::string key = run.CostWeightVersion + "#" + std::string(run.CaseRecord.FinalDrg.view());
+    ApplyCostWeightRule(ChooseCostWeightRule(run.CostWeightVersion), key, run.StayDays,
+                        run.CaseRecord);
   }
 
   test::TempDir dir;  // no index files: lookups read empty
@@ -113,7 +122,7 @@ TEST_F(Completion, RulesByVersion) {
   };
   for (const RuleCase& c : cases) {
     Fill(c);
-    ApplyCostWeightRule(run);
+    Apply();
     EXPECT_EQ(run.CaseRecord.OutlierFlag, c.flag) << c;
     EXPECT_EQ(run.CaseRecord.EffectiveCostWeight, c.ecw) << c;
   }
@@ -121,7 +130,7 @@ TEST_F(Completion, RulesByVersion) {
 
 TEST_F(Completion, EmptyFiguresAreRewritten) {
   Fill({"4.1", "", "", "2", "", "", "", "", 5, "", ""});
-  ApplyCostWeightRule(run);
+  Apply();
   EXPECT_EQ(run.CaseRecord.CostWeight, "0");
   EXPECT_EQ(run.CaseRecord.MeanStay(), "0");
   EXPECT_EQ(run.CaseRecord.HighTrimPoint(), "0");
@@ -131,13 +140,13 @@ TEST_F(Completion, EmptyFiguresAreRewritten) {
 TEST_F(Completion, RowWithoutLowTrimPointKeepsEffectiveCostWeight) {
   for (const char* version : {"3.1", "4.1", "5.1", "6.0", "3_1"}) {
     Fill({version, "1.5", "5", "", "", "", "", "", 1, "", ""});
-    ApplyCostWeightRule(run);
+    Apply();
     EXPECT_EQ(run.CaseRecord.OutlierFlag, "1") << version;
     EXPECT_EQ(run.CaseRecord.EffectiveCostWeight, "") << version;
     EXPECT_EQ(run.CaseRecord.HighTrimPoint(), "") << version;  // only rewritten with an LTP
     // Record mode: the value of the previous record stays.
     run.CaseRecord.EffectiveCostWeight = "0.777";
-    ApplyCostWeightRule(run);
+    Apply();
     EXPECT_EQ(run.CaseRecord.EffectiveCostWeight, "0.777") << version;
   }
 }
@@ -162,7 +171,7 @@ TEST_F(Completion, FiguresThatDoNotConvertEscape) {
   for (const Bad& c : cases) {
     Fill(c.row);
     try {
-      ApplyCostWeightRule(run);
+      Apply();
       ADD_FAILURE() << "no ConvertError for " << c.row;
     } catch (const ConvertError& e) {
       EXPECT_NE(e.subject().find(c.field), std::string::npos) << c.row << ": " << e.what();
@@ -172,7 +181,7 @@ TEST_F(Completion, FiguresThatDoNotConvertEscape) {
   }
   // Without trim points a "6.0" row needs no factors.
   Fill({"6.0", "1.0", "10", "", "", "", "", "", 5, "", ""});
-  EXPECT_NO_THROW(ApplyCostWeightRule(run));
+  EXPECT_NO_THROW(Apply());
   EXPECT_EQ(run.CaseRecord.OutlierFlag, "1");
 }
 
@@ -231,7 +240,7 @@ TEST_F(Completion, OneDayGroupsCountOneDay) {
   run.CaseRecord.LowTrimPoint() = "2";
   run.CaseRecord.HighTrimPoint() = "10";
   run.CaseRecord.SecondHighTrimPoint() = "20";
-  ApplyCostWeightRule(run);
+  Apply();
   EXPECT_EQ(run.CaseRecord.OutlierFlag, "2");
   EXPECT_EQ(run.CaseRecord.EffectiveCostWeight, "0.4000");
 }
@@ -245,6 +254,7 @@ TEST(CompleteResult, LooksUpTheFinalGroupsRow) {
   test::BuildIndex(dir / "drg.inx", row + "\n");
   TKorvalener run(dir.path());
   run.CostWeightVersion = "6.0";
+  SetVersionRules(run);
   ResetCase(run);
   run.CaseRecord.FinalDrg = "907";
   run.StayDays = 12;

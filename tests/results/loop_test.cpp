@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "engine/options.h"
 #include "engine/run_object.h"
 #include "engine/result_loop.h"
 #include "tests/support/spg_fixture.h"
@@ -174,6 +175,7 @@ class Loop : public ::testing::Test {
   Loop() : indexed(Data("drg.tsv"), Data("dom.tsv")), run(indexed.run()) {
     run.CostWeightVersion = "6.0";
     run.GrouperVersion = "1.11";
+    SetVersionRules(run);
     run.Language = 'D';
     run.OutFileName = indexed.dir() / "out.txt";
     run.GrouperOutputFileName = indexed.dir() / "case.gro";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/text_file.h"
+#include "engine/options.h"
 #include "engine/run_object.h"
 #include "engine/result_writers.h"
 #include "tests/support/test_support.h"
@@ -18,6 +19,7 @@ class Writers : public ::testing::Test {
   Writers() : run(dir.path()) {
     run.CostWeightVersion = "6.0";
     run.GrouperVersion = "1.11";
+    SetVersionRules(run);
     ResetCase(run);
   }
 

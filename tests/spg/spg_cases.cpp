@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/options.h"
 #include "engine/spg_procedure.h"
 #include "engine/spg_record.h"
 #include "tests/support/spg_fixture.h"
@@ -112,6 +113,7 @@ void PrepareCase(TKorvalener& run, const Case& c, const std::string& cost_weight
                  const std::string& grouper_version) {
   run.CostWeightVersion = cost_weight_version;
   run.GrouperVersion = grouper_version;
+  SetVersionRules(run);
   ResetCase(run);
   TSPGRec& rec = run.CaseRecord;
   rec.Age = "50";

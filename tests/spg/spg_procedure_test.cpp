@@ -74,10 +74,7 @@ class SpgPredicates : public ::testing::Test {
   SpgCase& Prepare(const Case& c) {
     TKorvalener& run = FixtureRun();
     PrepareCase(run, c, "6.0", "1.11");
-    ComputeStay(run);
-    ReadGrouperDrg(run);
-    ReadGrouperLevels(run);
-    ResetUsedFlags(run);
+    PrepareSpg(run);
     spg_ = std::make_unique<SpgCase>(run);
     return *spg_;
   }
