@@ -132,8 +132,7 @@ void ReadCaseLine(TKorvalener& run, std::string_view line) {
   }
 }
 
-void WriteCaseFields(const TKorvalener& run, TextWriter& out) {
-  const TSPGRec& r = run.CaseRecord;
+void WriteCaseFields(const TSPGRec& r, TextWriter& out) {
   ForEachHeadField(r, [&out](const auto& field) { out.Field(field.view()); });
   for (int i = 0; i < kFullLayoutDiagnoses; ++i) out.Field(r.Diagnoses[i].view());
   out.Field(r.DiagnosisSystem.view());

@@ -42,6 +42,6 @@ void ReadCaseLine(TKorvalener& run, std::string_view line);
 void ConvertTwoDigitCodes(TSPGRec& r);
 // Writes the case record as the 196 fields of the full layout, each followed by "|", and no
 // line end. The layout tag is written as stored, whatever layout it names.
-void WriteCaseFields(const TKorvalener& run, TextWriter& out);
+void WriteCaseFields(const TSPGRec& rec, TextWriter& out);
 
 }  // namespace korval

@@ -112,6 +112,7 @@ void RunPipeline(TKorvalener& run) {
     CalculateSpg(run, records);
   } else if (f == "MEDSTATFAC") {
     run.Language = 'D';
+    ReadSingleCaseLine(run);
     CompleteGivenDrg(run);
   }
 }

@@ -130,7 +130,7 @@ void ReadMfRecord(TKorvalener& run, std::string_view line) {
 }
 
 void WriteCase(const TKorvalener& run, TextWriter& out) {
-  WriteCaseFields(run, out);
+  WriteCaseFields(run.CaseRecord, out);
   out.LineEnd();
 }
 

@@ -9,11 +9,13 @@
 #include <string_view>
 
 #include "common/errors.h"
+#include "common/korval_global.h"
 #include "common/platform.h"
 #include "common/text_file.h"
 #include "engine/case_line.h"
 #include "engine/completion.h"
 #include "engine/grouper_output.h"
+#include "engine/options.h"
 #include "engine/result_writers.h"
 #include "engine/spg_procedure.h"
 
@@ -23,12 +25,8 @@ namespace {
 
 constexpr std::size_t kRecordSize = kGrouperOutputRecordSize;
 
-using LayoutWriter = void (*)(const TKorvalener&, TextWriter&, std::int32_t);
-
-LayoutWriter ChooseLayout(const std::string& out_format) {
-  if (out_format == "MEDSTATDRG" || out_format == "MEDSTATDRG17") return WriteMedstatDrgLayout;
-  if (out_format == "DRGPRF") return WriteDrgPrfLayout;
-  return WriteDefaultLayout;
+ShortLineVersions VersionsOf(const TKorvalener& run) {
+  return {run.CostWeightVersion, run.GrouperVersion, run.ExtraVersion};
 }
 
 // Ends the loop on a case that cannot be completed: drops its partial line, closes the files
@@ -95,8 +93,8 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
       }
       ComputeSpg(run);
       CompleteResult(run);
-      WriteCaseFields(run, out);
-      WriteResultFields(run, out);
+      WriteCaseFields(run.CaseRecord, out);
+      WriteResultFields(run.CaseRecord, run.Language, out);
       out.CommitRecord();
     } catch (const std::exception& e) {
       StopAtCase(run, gro, out, "Case", number, e.what());
@@ -113,7 +111,7 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
 // The grouper answers every record it was given: a missing one stops the loop there.
 void RecordLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out,
                 std::int64_t records_given) {
-  const LayoutWriter write = ChooseLayout(run.OutFormat);
+  const ShortLayout layout = ChooseShortLayout(run.OutFormat);
   std::int32_t record = 0;
   for (;;) {
     std::size_t got = 0;
@@ -127,7 +125,7 @@ void RecordLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out,
     try {
       ComputeSpg(run);
       CompleteResult(run);
-      write(run, out, record);
+      WriteShortLayout(layout, run.CaseRecord, VersionsOf(run), record, out);
       out.CommitRecord();
     } catch (const std::exception& e) {
       StopAtCase(run, gro, out, "Grouper output record", std::int64_t{record} + 1, e.what());
@@ -176,6 +174,41 @@ void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
                                                                                : "Grouper output record",
                0, e.what());
   }
+}
+
+void CompleteGivenDrg(TKorvalener& run) {
+  TextWriter out;
+  if (!out.Create(run.OutFileName)) {
+    throw FileError(run.OutFileName, std::string("Can not create result file (") +
+                                         std::strerror(errno) + ")",
+                    RelativeNameHint(run, run.OutFileName));
+  }
+  TSPGRec& r = run.CaseRecord;
+  std::string_view line = run.InData;
+  r.FinalDrg = SplitField(line);
+  r.GrouperDrg = r.FinalDrg.view();
+  std::int32_t days = 0;
+  run.StayDays = TryStrToInt(SplitField(line), days) ? days : 0;
+  if (run.AutoMode) SelectVersionRow(run, SplitField(line));
+  WarnOnCostWeightVersion(run);
+  try {
+    CompleteResult(run);
+  } catch (const ConvertError& e) {
+    out.Abandon();
+    throw OrderlyStop(1, "the case of group \"" + std::string(r.FinalDrg.view()) +
+                             "\" not completed: " + e.what() + "; the result file " +
+                             run.OutFileName + " stays empty");
+  }
+  // The line reaches the file whole or not at all.
+  out.BeginRecord();
+  // The default layout, or "ordi" with its line of the grouper's DRG.
+  const ShortLayout layout = ChooseShortLayout(run.OutFormat) == ShortLayout::kOrdi
+                                 ? ShortLayout::kOrdi
+                                 : ShortLayout::kDefault;
+  WriteShortLayout(layout, r, VersionsOf(run), 0, out);
+  out.LineEnd();
+  out.CommitRecord();
+  out.Close();
 }
 
 }  // namespace korval

@@ -54,12 +54,11 @@ void WriteGroupD(const TSPGRec& rec, TextWriter& out) {
 }
 
 // Positions 1 to 16 of the long line, shared by the three short layouts.
-void WriteLongLineStart(const TKorvalener& run, TextWriter& out) {
-  const TSPGRec& rec = run.CaseRecord;
+void WriteLongLineStart(const TSPGRec& rec, const ShortLineVersions& versions, TextWriter& out) {
   out.Field(rec.CaseId);
-  out.Field(run.CostWeightVersion);
-  out.Field(run.GrouperVersion);
-  out.Field(run.ExtraVersion);
+  out.Field(versions.cost_weight);
+  out.Field(versions.grouper);
+  out.Field(versions.extra);
   out.Field(rec.DrgAttribute3);
   out.Field(rec.FinalDrg);
   out.Field(rec.DrgText2);
@@ -88,8 +87,7 @@ std::string_view OutlierLetter(std::string_view flag) {
   return {};
 }
 
-void WriteResultFields(const TKorvalener& run, TextWriter& out) {
-  const TSPGRec& rec = run.CaseRecord;
+void WriteResultFields(const TSPGRec& rec, char language, TextWriter& out) {
   out.Field(rec.ProgramName);
   out.Field(rec.ProgramVersion);
   out.Field(rec.GrouperDrg);
@@ -106,7 +104,7 @@ void WriteResultFields(const TKorvalener& run, TextWriter& out) {
   out.Field(rec.StayHoursText);
   out.Field(rec.LogicVersionStamp);
   out.Field(rec.DrgAttribute15);
-  const bool groups = WritesTableGroups(run.Language);
+  const bool groups = WritesTableGroups(language);
   if (groups) WriteGroupA(rec, out);
   out.Write('|');
   if (groups) WriteGroupB(rec, out);
@@ -119,45 +117,42 @@ void WriteResultFields(const TKorvalener& run, TextWriter& out) {
   out.LineEnd();
 }
 
-void WriteDefaultLayout(const TKorvalener& run, TextWriter& out, std::int32_t record) {
-  const TSPGRec& rec = run.CaseRecord;
+ShortLayout ChooseShortLayout(std::string_view out_format) {
+  if (out_format == "MEDSTATDRG" || out_format == "MEDSTATDRG17") return ShortLayout::kMedstatDrg;
+  if (out_format == "DRGPRF") return ShortLayout::kDrgPrf;
+  if (out_format == "ordi") return ShortLayout::kOrdi;
+  return ShortLayout::kDefault;
+}
+
+void WriteShortLayout(ShortLayout layout, const TSPGRec& rec, const ShortLineVersions& versions,
+                      std::int32_t record, TextWriter& out) {
   if (record == 0) {
-    WriteLongLineStart(run, out);
-    out.LineEnd();
-    if (run.OutFormat == "ordi") {
+    WriteLongLineStart(rec, versions, out);
+  } else {
+    WriteShortLineStart(rec, out);
+  }
+  switch (layout) {
+    case ShortLayout::kDefault:
+      break;
+    case ShortLayout::kOrdi:
+      if (record == 0) {
+        out.LineEnd();
+        out.Field(rec.GrouperDrg);
+      }
+      break;
+    case ShortLayout::kMedstatDrg:
       out.Field(rec.GrouperDrg);
-      out.LineEnd();
-    }
-  } else {
-    WriteShortLineStart(rec, out);
-    out.LineEnd();
-  }
-}
-
-void WriteMedstatDrgLayout(const TKorvalener& run, TextWriter& out, std::int32_t record) {
-  const TSPGRec& rec = run.CaseRecord;
-  if (record == 0) {
-    WriteLongLineStart(run, out);
-  } else {
-    WriteShortLineStart(rec, out);
-  }
-  out.Field(rec.GrouperDrg);
-  out.LineEnd();
-}
-
-void WriteDrgPrfLayout(const TKorvalener& run, TextWriter& out, std::int32_t record) {
-  const TSPGRec& rec = run.CaseRecord;
-  if (record == 0) {
-    WriteLongLineStart(run, out);
-    out.Field(rec.GrouperDrg);
-    out.Field(rec.DiagLevels);
-    out.Field(rec.MaxDiagLevel);
-    out.Field(rec.ProcLevels);
-    out.Field(rec.MaxProcLevel);
-    out.Field(rec.ProcLevelCount);
-  } else {
-    WriteShortLineStart(rec, out);
-    out.Field(rec.GrouperDrg);
+      break;
+    case ShortLayout::kDrgPrf:
+      out.Field(rec.GrouperDrg);
+      if (record == 0) {
+        out.Field(rec.DiagLevels);
+        out.Field(rec.MaxDiagLevel);
+        out.Field(rec.ProcLevels);
+        out.Field(rec.MaxProcLevel);
+        out.Field(rec.ProcLevelCount);
+      }
+      break;
   }
   out.LineEnd();
 }

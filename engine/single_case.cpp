@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
-#include <exception>
 #include <string>
 #include <string_view>
 
@@ -13,10 +11,8 @@
 #include "common/text_file.h"
 #include "engine/case_line.h"
 #include "engine/code_normalise.h"
-#include "engine/completion.h"
 #include "engine/grouper_input.h"
 #include "engine/options.h"
-#include "engine/result_writers.h"
 
 namespace korval {
 
@@ -27,8 +23,9 @@ constexpr int kMaxCaseDiagnoses = 51;
 // Diagnosis codes of a single-case line are cut to this many characters.
 constexpr int kCaseDiagnosisLength = 5;
 
-// Reads the first line of the input file into InData unless "-indata" gave the case line.
-void ReadCaseLineFromFile(TKorvalener& run) {
+}  // namespace
+
+void ReadSingleCaseLine(TKorvalener& run) {
   if (run.InDataGiven) return;
   LineReader in;
   if (!in.Open(run.InFile)) {
@@ -40,6 +37,8 @@ void ReadCaseLineFromFile(TKorvalener& run) {
   in.Close();
 }
 
+namespace {
+
 // Only a code above "A" (a letter after "A", or "A" and more) counts as a diagnosis for the
 // rotation; empty codes, "A" and codes beginning with a digit do not.
 bool CountsForRotation(std::string_view code) { return code > std::string_view("A"); }
@@ -48,7 +47,7 @@ bool CountsForRotation(std::string_view code) { return code > std::string_view("
 
 int WriteRotatedGrouperInput(TKorvalener& run, int diagnoses, int procedures) {
   Say(run, "Createing GrouperInputFile...");
-  ReadCaseLineFromFile(run);
+  ReadSingleCaseLine(run);
   TextWriter out;
   if (!out.Create(run.GrouperInputFileName)) {
     int error = errno;
@@ -121,38 +120,6 @@ int WriteRotatedGrouperInput(TKorvalener& run, int diagnoses, int procedures) {
   if (rotation_size == 0) out.Write(record);
   out.Close();
   return rotation_size == 0 ? 1 : rotation_size;
-}
-
-void CompleteGivenDrg(TKorvalener& run) {
-  ReadCaseLineFromFile(run);
-  TextWriter out;
-  if (!out.Create(run.OutFileName)) {
-    throw FileError(run.OutFileName, std::string("Can not create result file (") +
-                                         std::strerror(errno) + ")",
-                    RelativeNameHint(run, run.OutFileName));
-  }
-  TSPGRec& r = run.CaseRecord;
-  std::string_view line = run.InData;
-  r.FinalDrg = SplitField(line);
-  r.GrouperDrg = r.FinalDrg.view();
-  std::int32_t days = 0;
-  run.StayDays = TryStrToInt(SplitField(line), days) ? days : 0;
-  if (run.AutoMode) SelectVersionRow(run, SplitField(line));
-  WarnOnCostWeightVersion(run);
-  try {
-    CompleteResult(run);
-  } catch (const ConvertError& e) {
-    out.Abandon();
-    throw OrderlyStop(1, "the case of group \"" + std::string(r.FinalDrg.view()) +
-                             "\" not completed: " + e.what() + "; the result file " +
-                             run.OutFileName + " stays empty");
-  }
-  // The line reaches the file whole or not at all.
-  out.BeginRecord();
-  WriteDefaultLayout(run, out, 0);
-  out.LineEnd();
-  out.CommitRecord();
-  out.Close();
 }
 
 }  // namespace korval

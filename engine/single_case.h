@@ -1,5 +1,5 @@
 // The single-case input formats: "DRG2007" and "DRG2009" case lines grouped once per rotation of
-// their diagnosis list, and "MEDSTATFAC", a given DRG with its stay.
+// their diagnosis list, and the line of "MEDSTATFAC", a given DRG with its stay.
 #pragma once
 
 #include "engine/run_object.h"
@@ -10,7 +10,8 @@ namespace korval {
 // `procedures` procedure fields and writes one grouper input record per rotation. Returns the
 // number of records written.
 int WriteRotatedGrouperInput(TKorvalener& run, int diagnoses, int procedures);
-// Completes the given DRG and stay and writes one default short result line.
-void CompleteGivenDrg(TKorvalener& run);
+// Reads the first line of the input file into InData unless "-indata" gave the case line.
+// Throws OrderlyStop(1) after its message when the input cannot be opened.
+void ReadSingleCaseLine(TKorvalener& run);
 
 }  // namespace korval

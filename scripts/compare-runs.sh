@@ -35,6 +35,8 @@ runs=(
   "d09p|$src/data/samples/drg2009.txt|-informat=DRG2009 -cw=5.1 -grouper=1.9 -outformat=DRGPRF"
   "d07|$src/data/samples/drg2007.txt|-informat=DRG2007 -auto -outformat=ordi -hide=0"
   "fac|$src/data/samples/medstatfac.txt|-informat=MEDSTATFAC -cw=4.1 -hide=0"
+  "facordi|$src/data/samples/medstatfac.txt|-informat=MEDSTATFAC -cw=6.0 -grouper=1.11 -outformat=ordi"
+  "d09o|$src/data/samples/drg2009.txt|-informat=DRG2009 -cw=6.0 -grouper=1.11 -outformat=ordi"
   "facauto|$src/data/samples/medstatfac.txt|-informat=MEDSTATFAC -auto"
 )
 

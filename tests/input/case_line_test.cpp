@@ -127,7 +127,7 @@ class CaseLineTest : public ::testing::Test {
     std::string path = dir_ / "written.txt";
     TextWriter out;
     EXPECT_TRUE(out.Create(path));
-    WriteCaseFields(*run_, out);
+    WriteCaseFields(run_->CaseRecord, out);
     out.Close();
     return ReadFile(path);
   }

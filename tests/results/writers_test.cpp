@@ -70,13 +70,17 @@ class Writers : public ::testing::Test {
     r.ProcUsed = "01";
   }
 
+  ShortLineVersions Versions() const {
+    return {run.CostWeightVersion, run.GrouperVersion, run.ExtraVersion};
+  }
+
   test::TempDir dir;
   TKorvalener run;
 };
 
 TEST_F(Writers, ResultFieldsInTheirOrder) {
   FillAll();
-  std::string text = Written([&](TextWriter& out) { WriteResultFields(run, out); });
+  std::string text = Written([&](TextWriter& out) { WriteResultFields(run.CaseRecord, run.Language, out); });
   EXPECT_EQ(text,
             "Korvalen|6.0/1.11/2011|470|1.11|06|0|6.0|912|1.234|6.0|1.500|3|12|280|1.0|Y|"
             "P^06^Text^912^Text2^1.234^4.5^2^10^20^2.5^0.8|"
@@ -90,7 +94,7 @@ TEST_F(Writers, TableGroupsOnlyForGermanAndFrench) {
   FillAll();
   for (char language : {'D', 'F', 'I', 'E'}) {
     run.Language = language;
-    std::string text = Written([&](TextWriter& out) { WriteResultFields(run, out); });
+    std::string text = Written([&](TextWriter& out) { WriteResultFields(run.CaseRecord, run.Language, out); });
     EXPECT_EQ(std::count(text.begin(), text.end(), '|'), 21) << language;
     bool groups = language == 'D' || language == 'F';
     EXPECT_EQ(text.find("|Y|||13|") != std::string::npos, !groups) << language << ": " << text;
@@ -99,21 +103,20 @@ TEST_F(Writers, TableGroupsOnlyForGermanAndFrench) {
 
 TEST_F(Writers, EmptyCaseKeepsEveryGroupSeparator) {
   run.Language = 'D';
-  std::string text = Written([&](TextWriter& out) { WriteResultFields(run, out); });
+  std::string text = Written([&](TextWriter& out) { WriteResultFields(run.CaseRecord, run.Language, out); });
   EXPECT_EQ(text,
             "Korvalen|6.0/1.11/2011||1.11|||6.0|||6.0|||||1.0||"
             "^^^^^^^^^^^|^^^^^^^||^^^^^^^|;^|\r\n");
 }
 
 struct LayoutCase {
-  const char* layout;  // "default", "medstat", "prf"
   const char* out_format;
   std::int32_t record;
-  const char* expected;
+  const char* expected;  // for record 0: what follows the 16 positions of the long line
 };
 
 std::ostream& operator<<(std::ostream& os, const LayoutCase& c) {
-  return os << c.layout << " OutFormat '" << c.out_format << "' record " << c.record;
+  return os << "OutFormat '" << c.out_format << "' record " << c.record;
 }
 
 TEST_F(Writers, ShortLayouts) {
@@ -122,32 +125,24 @@ TEST_F(Writers, ShortLayouts) {
   const char* long16 = "C1|6.0|1.11||06|912|Text2|12|280|H|4.5|2|10|20|1.234|1.500|";
   const std::string l16 = long16;
   const LayoutCase cases[] = {
-      {"default", "", 0, ""},
-      {"default", "ordi", 0, ""},
-      {"default", "ORDI", 0, ""},
-      {"default", "", 1, "912|H|1.500|\r\n"},
-      {"default", "ordi", 2, "912|H|1.500|\r\n"},  // the extra line follows the long line only
-      {"default", "", -1, "912|H|1.500|\r\n"},
-      {"medstat", "MEDSTATDRG", 0, ""},
-      {"medstat", "MEDSTATDRG", 3, "912|H|1.500|470|\r\n"},
-      {"prf", "DRGPRF", 0, ""},
-      {"prf", "DRGPRF", 1, "912|H|1.500|470|\r\n"},
+      {"", 0, "\r\n"},
+      {"ordi", 0, "\r\n470|\r\n"},
+      {"ORDI", 0, "\r\n"},
+      {"", 1, "912|H|1.500|\r\n"},
+      {"ordi", 2, "912|H|1.500|\r\n"},  // the extra line follows the long line only
+      {"", -1, "912|H|1.500|\r\n"},
+      {"MEDSTATDRG", 0, "470|\r\n"},
+      {"MEDSTATDRG17", 0, "470|\r\n"},
+      {"medstatdrg", 0, "\r\n"},
+      {"MEDSTATDRG", 3, "912|H|1.500|470|\r\n"},
+      {"DRGPRF", 0, "470|0213|3|10|1|1|\r\n"},
+      {"DRGPRF", 1, "912|H|1.500|470|\r\n"},
   };
   for (const LayoutCase& c : cases) {
-    run.OutFormat = c.out_format;
-    std::string layout = c.layout;
     std::string text = Written([&](TextWriter& out) {
-      if (layout == "default") WriteDefaultLayout(run, out, c.record);
-      if (layout == "medstat") WriteMedstatDrgLayout(run, out, c.record);
-      if (layout == "prf") WriteDrgPrfLayout(run, out, c.record);
+      WriteShortLayout(ChooseShortLayout(c.out_format), run.CaseRecord, Versions(), c.record, out);
     });
-    std::string expected = c.expected;
-    if (c.record == 0) {
-      if (layout == "default") expected = l16 + "\r\n";
-      if (layout == "default" && std::string(c.out_format) == "ordi") expected += "470|\r\n";
-      if (layout == "medstat") expected = l16 + "470|\r\n";
-      if (layout == "prf") expected = l16 + "470|0213|3|10|1|1|\r\n";
-    }
+    std::string expected = c.record == 0 ? l16 + c.expected : c.expected;
     EXPECT_EQ(text, expected) << c;
   }
 }
@@ -165,7 +160,9 @@ TEST_F(Writers, LongLineNamesTheVersionsAndExtraVersion) {
   FillAll();
   run.ExtraVersion = "X9";
   run.CaseRecord.OutlierFlag = "4";
-  std::string text = Written([&](TextWriter& out) { WriteDefaultLayout(run, out, 0); });
+  std::string text = Written([&](TextWriter& out) {
+    WriteShortLayout(ShortLayout::kDefault, run.CaseRecord, Versions(), 0, out);
+  });
   EXPECT_EQ(text, "C1|6.0|1.11|X9|06|912|Text2|12|280|HH|4.5|2|10|20|1.234|1.500|\r\n");
 }
 
