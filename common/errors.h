@@ -1,6 +1,18 @@
 // The engine's failure model: a value that does not convert, a file that cannot be used, and an
 // orderly stop with its exit code. All three travel up to the program entry, which turns them
 // into the system's messages and exit codes; nothing below `main` ends the process itself.
+//
+// One rule decides which is thrown:
+// - A stop for which the engine has a console message of its own (a missing option, an input or
+//   output it cannot open in a pipeline step, an unknown grouper version, a grouper that fails,
+//   a case that cannot be completed) writes that message when console messages are on, then
+//   throws OrderlyStop carrying its reason and exit code.
+// - Every other failure (a file that cannot be read, written or opened where the engine has no
+//   message of its own, a value that does not convert) throws FileError or ConvertError; the
+//   entry writes "Unknown error" to the console and the reason to standard error.
+// Either way the reason reaches standard error exactly once, as one line, from the entry.
+// Libraries that stand alone (the index library, the stand-in grouper) report failures as
+// values or their own error types, and their callers turn them into these.
 #pragma once
 
 #include <stdexcept>
