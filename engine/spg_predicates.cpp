@@ -223,31 +223,25 @@ std::int32_t SpgCase::TableNumber(std::string_view table, std::string_view code,
 
 std::string SpgCase::FirstProcKeyed(std::string_view table, std::string_view group,
                                     std::int32_t column) {
-  std::size_t prefix = ListPrefix(table);
-  key_.append(group).append("-");
-  prefix = key_.size();
-  for (int i = 0; i < proc_end_; ++i) {
-    const auto& p = rec.Procedures[static_cast<std::size_t>(i)];
-    if (p.empty()) continue;
-    key_.resize(prefix);
-    key_.append(p.view());
-    std::string_view v = Lookup(column);
-    if (!v.empty()) return std::string(v);
-  }
-  return {};
+  std::string first;
+  WalkProcKeys(GroupPrefix(table, group), column, [&](int, std::string_view value) {
+    first.assign(value);
+    return false;
+  });
+  return first;
 }
 
 void SpgCase::MarkProcKeyed(std::string_view table, std::string_view group, std::int32_t column) {
-  std::size_t prefix = ListPrefix(table);
+  WalkProcKeys(GroupPrefix(table, group), column, [&](int i, std::string_view) {
+    MarkProcEntry(i);
+    return true;
+  });
+}
+
+std::size_t SpgCase::GroupPrefix(std::string_view table, std::string_view group) {
+  ListPrefix(table);
   key_.append(group).append("-");
-  prefix = key_.size();
-  for (int i = 0; i < proc_end_; ++i) {
-    const auto& p = rec.Procedures[static_cast<std::size_t>(i)];
-    if (p.empty()) continue;
-    key_.resize(prefix);
-    key_.append(p.view());
-    if (!Lookup(column).empty()) MarkProcEntry(i);
-  }
+  return key_.size();
 }
 
 // --- Weights and best-weight searches ------------------------------------------------------
@@ -263,6 +257,15 @@ double SpgCase::WeightOf(std::string_view group) {
   return w;
 }
 
+bool SpgCase::OfferCandidate(std::string_view group, double& best_weight, std::string& best_code) {
+  candidate_.assign(group);  // the weight lookup reuses the result buffer that `group` lies in
+  const double w = WeightOf(candidate_);
+  if (w <= best_weight) return false;
+  best_weight = w;
+  best_code = candidate_;
+  return true;
+}
+
 std::int32_t SpgCase::AgeForColumn() const { return StrToInt(rec.Age, "Age"); }
 
 std::string SpgCase::BestTdelic() {
@@ -272,23 +275,10 @@ std::string SpgCase::BestTdelic() {
   double best = 0;
   std::string best_code;
   TdelicIndex = -1;
-  const std::size_t prefix = ListPrefix("Tdelic");
-  std::string candidate;
-  for (int i = 0; i < proc_end_; ++i) {
-    const auto& p = rec.Procedures[static_cast<std::size_t>(i)];
-    if (p.empty()) continue;
-    key_.resize(prefix);
-    key_.append(p.view());
-    std::string_view v = Lookup(column);
-    if (v.empty()) continue;
-    candidate.assign(v);  // the weight lookup reuses the result buffer
-    const double w = WeightOf(candidate);
-    if (w > best) {
-      best = w;
-      best_code = candidate;
-      TdelicIndex = i;
-    }
-  }
+  WalkProcKeys(ListPrefix("Tdelic"), column, [&](int i, std::string_view value) {
+    if (OfferCandidate(value, best, best_code)) TdelicIndex = i;
+    return true;
+  });
   return best_code;
 }
 
@@ -303,7 +293,6 @@ std::string SpgCase::BestTcbproc() {
   TcbprocCode.clear();
   TcbprocFirst = TcbprocSecond = -1;
   const std::size_t prefix = ListPrefix("Tcbproc");
-  std::string candidate;
   for (int i = 0; i < proc_end_; ++i) {
     if (rec.Procedures[static_cast<std::size_t>(i)].empty()) continue;
     for (int j = i + 1; j < proc_end_; ++j) {
@@ -313,13 +302,8 @@ std::string SpgCase::BestTcbproc() {
       OrderPair(a, b);
       key_.resize(prefix);
       key_.append(a).append("-").append(b);
-      std::string_view v = Lookup(column);
-      if (v.empty()) continue;
-      candidate.assign(v);
-      const double w = WeightOf(candidate);
-      if (w > TcbprocWeight) {
-        TcbprocWeight = w;
-        TcbprocCode = candidate;
+      std::string_view value = Lookup(column);
+      if (!value.empty() && OfferCandidate(value, TcbprocWeight, TcbprocCode)) {
         TcbprocFirst = i;
         TcbprocSecond = j;
       }
@@ -338,25 +322,13 @@ std::string SpgCase::BestTsingproc() {
   TsingprocWeight = 0;
   TsingprocCode.clear();
   TsingprocIndex = -1;
-  const std::size_t prefix = ListPrefix("Tsingproc");
-  std::string candidate;
-  for (int i = 0; i < proc_end_; ++i) {
-    std::string_view p = rec.Procedures[static_cast<std::size_t>(i)];
-    // Procedure 645 has one row per sex; an unknown sex reads the male row.
-    if (p == "645") p = rec.Sex == "2" ? "645X1" : "645X2";
-    if (p.empty()) continue;
-    key_.resize(prefix);
-    key_.append(p);
-    std::string_view v = Lookup(column);
-    if (v.empty()) continue;
-    candidate.assign(v);
-    const double w = WeightOf(candidate);
-    if (w > TsingprocWeight) {
-      TsingprocWeight = w;
-      TsingprocCode = candidate;
-      TsingprocIndex = i;
-    }
-  }
+  // Procedure 645 has one row per sex; an unknown sex reads the male row.
+  const std::string_view procedure_645 = rec.Sex == "2" ? "645X1" : "645X2";
+  auto key_code = [&](std::string_view p) { return p == "645" ? procedure_645 : p; };
+  WalkProcKeys(ListPrefix("Tsingproc"), column, key_code, [&](int i, std::string_view value) {
+    if (OfferCandidate(value, TsingprocWeight, TsingprocCode)) TsingprocIndex = i;
+    return true;
+  });
   return TsingprocCode;
 }
 

@@ -162,9 +162,35 @@ class SpgCase {
   int NextListHit(const std::array<FixedText<12>, kProcedureEntries>& entries, int end,
                   std::size_t prefix, int from);
   std::int32_t AgeForColumn() const;
+  // Sets key_ to the list prefix of `table`, then `group` and "-"; returns its length.
+  std::size_t GroupPrefix(std::string_view table, std::string_view group);
+
+  // The walk of the keyed procedure lookups: for each filled procedure entry i from the first
+  // on, key_ cut to `prefix` and then the entry's code as `key_code` gives it; calls
+  // `on_value(i, value)` for each non-empty column `column`, until it returns false.
+  template <typename KeyCode, typename OnValue>
+  void WalkProcKeys(std::size_t prefix, std::int32_t column, KeyCode key_code, OnValue on_value) {
+    for (int i = 0; i < proc_end_; ++i) {
+      std::string_view code = key_code(rec.Procedures[static_cast<std::size_t>(i)].view());
+      if (code.empty()) continue;
+      key_.resize(prefix);
+      key_.append(code);
+      std::string_view value = Lookup(column);
+      if (!value.empty() && !on_value(static_cast<std::int32_t>(i), value)) return;
+    }
+  }
+  template <typename OnValue>
+  void WalkProcKeys(std::size_t prefix, std::int32_t column, OnValue on_value) {
+    WalkProcKeys(prefix, column, [](std::string_view code) { return code; }, on_value);
+  }
+
+  // The best-weight search's step: the weight of group `group`; true, with `best_weight` and
+  // `best_code` replaced, when it is strictly above `best_weight`.
+  bool OfferCandidate(std::string_view group, double& best_weight, std::string& best_code);
 
   std::string key_;         // reused for every list and table key of the call
   std::string weight_key_;  // reused for every weight key
+  std::string candidate_;   // a candidate group held while its weight is looked up
   bool ended_ = false;
   int proc_end_ = 0;  // one past the last filled procedure entry
   int diag_end_ = 0;  // one past the last filled diagnosis entry (at most 51)

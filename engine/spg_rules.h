@@ -8,6 +8,11 @@
 
 namespace korval {
 
+// The early exits with which sets 5.1 and 6.0 both begin: 907 for short stays in 637, 908 for
+// admissions of type 4 on 1 January, 920/921 for deaths within a gross short stay. True when
+// one of them ended the procedure.
+bool SharedEarlyExits(SpgCase& c);
+
 void RunRuleSet60(SpgCase& c);
 void RunRuleSet51(SpgCase& c);
 void RunLegacySetA(SpgCase& c);

@@ -34,19 +34,7 @@ bool IsOneOf(std::string_view code, CodeList codes) {
 void EarlyExitsAndReassignments(SpgCase& c) {
   TSPGRec& r = c.rec;
 
-  // exits 907 for short stays in 637 unless MbField22 is set
-  if (c.W == "637" && c.ShortStay() && (r.MbField22.empty() || r.MbField22 == "0"))
-    return c.Exit("907", "spg");
-  // exits 908 for admissions of type 4 on 1 January
-  if (Chars(r.AdmissionDate, 4, 4) == "0101" && r.AdmissionType == "4") return c.Exit("908", "spg");
-  // deaths within a gross short stay
-  // (Here and below, field tests stand before a list test of the same condition: the result is
-  // the same, and most cases then need no lookup.)
-  if (r.DischargeDecision == "5" && c.A0 != "15" && c.GrossShortStay() &&
-      !c.InList("Lpremdc", c.W)) {
-    c.RestoreGrossStayTexts();
-    return c.Exit(c.K0 == "P" ? "920" : "921", "no-Lpremdc");
-  }
+  if (SharedEarlyExits(c)) return;
   // transfers out within a gross short stay
   if (!BeginsWithOneOf(r.MbField17, "56") && BeginsWithOneOf(r.DischargeDestination, "456") &&
       c.A0 != "15" && c.GrossShortStay() && !c.InList("Lpremdc", c.W)) {
