@@ -54,6 +54,16 @@ class FixedText {
     if (i < len_ && i < N) data_[i] = c;
   }
 
+  // Puts leading zeros before a text shorter than `width` (at most N) characters: "850" with
+  // width 4 becomes "0850".
+  void ZeroPadLeft(std::size_t width) {
+    if (width > N || len_ >= width) return;
+    const std::size_t zeros = width - len_;
+    std::memmove(data_ + zeros, data_, len_);
+    std::memset(data_, '0', zeros);
+    len_ = static_cast<std::uint16_t>(width);
+  }
+
   friend bool operator==(const FixedText& a, std::string_view b) { return a.view() == b; }
   friend bool operator!=(const FixedText& a, std::string_view b) { return a.view() != b; }
 

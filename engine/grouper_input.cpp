@@ -16,7 +16,6 @@ namespace {
 // procedure, which then overwrites it: the grouper sees 50 diagnoses.
 constexpr int kDiagnosesPut = 51;
 constexpr std::string_view kYearOnlyBirthDate = "0000";
-constexpr std::size_t kBirthWeightDigits = 4;
 
 // Puts a YYYYMMDD... date as DD/MM/YYYY. Hour and minute are dropped; parts beyond the end of a
 // short text are left out, so an empty date gives "//".
@@ -80,13 +79,7 @@ void BuildGrouperRecord(TKorvalener& run) {
   }
   PutDate(run, r.AdmissionDate, kGriAdmissionDate);
   WriteColumns(run, r.Sex, kGriSex);
-  if (r.BirthWeight.size() < kBirthWeightDigits) {
-    char padded[kBirthWeightDigits];
-    std::size_t zeros = kBirthWeightDigits - r.BirthWeight.size();
-    std::memset(padded, '0', zeros);
-    std::memcpy(padded + zeros, r.BirthWeight.data(), r.BirthWeight.size());
-    r.BirthWeight = std::string_view(padded, kBirthWeightDigits);
-  }
+  r.BirthWeight.ZeroPadLeft(kBirthWeightDigits);
   WriteColumns(run, r.BirthWeight, kGriBirthWeight);
   WriteColumns(run, r.AdmissionType, kGriAdmissionType);
   WriteColumns(run, r.DischargeDecision, kGriDischargeDecision);

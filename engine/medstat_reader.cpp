@@ -14,18 +14,6 @@ namespace korval {
 
 namespace {
 
-// Code counts of the two "MB" layouts.
-constexpr int kShortMbCodes = 10;
-constexpr int kLongMbCodes = 30;
-// An "MD" record carries the principal diagnosis and 50 more, the principal procedure and 99
-// more; every code field is followed by fields the engine does not read.
-constexpr int kMdDiagnoses = 51;
-constexpr int kMdProcedures = 100;
-constexpr int kMdSkippedAfterDiagnosis = 2;
-constexpr int kMdSkippedAfterProcedure = 4;
-// Field 7 of an "MN" record is the birth weight in grams.
-constexpr int kMnWeightField = 7;
-constexpr std::size_t kBirthWeightDigits = 4;
 
 constexpr std::string_view kCaseInputKind = "B";
 constexpr std::string_view kDiagnosisSystem = "ICD";
@@ -112,15 +100,8 @@ void ReadMdRecord(TKorvalener& run, std::string_view line) {
 // "MN": the birth weight of a newborn, zero-padded to four digits.
 void ReadMnRecord(TKorvalener& run, std::string_view line) {
   Skip(line, kMnWeightField - 1);
-  FixedText<4>& weight = run.CaseRecord.BirthWeight;
-  weight = TakeField(line);
-  if (weight.size() < kBirthWeightDigits) {
-    char padded[kBirthWeightDigits];
-    std::size_t zeros = kBirthWeightDigits - weight.size();
-    std::memset(padded, '0', zeros);
-    std::memcpy(padded + zeros, weight.data(), weight.size());
-    weight = std::string_view(padded, kBirthWeightDigits);
-  }
+  run.CaseRecord.BirthWeight = TakeField(line);
+  run.CaseRecord.BirthWeight.ZeroPadLeft(kBirthWeightDigits);
 }
 
 // "MF": one more value carried to the output.

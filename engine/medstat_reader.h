@@ -4,15 +4,11 @@
 
 #include <string_view>
 
+#include "engine/medstat_layout.h"
 #include "engine/run_object.h"
 
 namespace korval {
 
-// A first "MB" line with exactly this many "|" marks the long layout (30 diagnoses and 30
-// procedures); with any other count the short one (10 and 10) applies.
-inline constexpr int kLongMbSeparators = 90;
-// Only this many lines from the start of the file are looked at for the first "MB" line.
-inline constexpr int kLayoutProbeLines = 5;
 // The writer tag that marks an SPG input text written by this reader.
 inline constexpr std::string_view kMedstatWriterTag = "Korvalen_6.0/1.11/2011";
 

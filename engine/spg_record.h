@@ -17,6 +17,8 @@ inline constexpr int kProcedureEntries = 100;
 inline constexpr int kExtraFieldEntries = 10;
 inline constexpr int kCostWeightParams = 6;
 inline constexpr int kDrgCodeTexts = 3;
+// A birth weight is written with leading zeros to this many digits (grams).
+inline constexpr std::size_t kBirthWeightDigits = 4;
 
 // One code of the DRG table with its text (columns 18/19, 21/22, 24/25).
 struct TDrgCodeText {

@@ -1,14 +1,17 @@
 #include "tools/medstat_gen.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "common/errors.h"
 #include "common/platform.h"
+#include "common/text_file.h"
+#include "engine/medstat_layout.h"
 #include "tools/medstat_gen_codes.h"
-
 
 namespace korval {
 
@@ -88,18 +91,14 @@ Civil CivilFromDays(std::int64_t z) {
   return {static_cast<int>(yoe + era * 400) + (m <= 2), m, d};
 }
 
-// The output: one growing buffer, written out in large blocks.
+// The case file's writer with the generator's number and date forms.
 class Output {
  public:
-  explicit Output(std::FILE* file) : file_(file) { buf_.reserve(kFlushAt + 65536); }
-  bool ok() const { return ok_; }
+  explicit Output(TextWriter& out) : out_(out) {}
 
-  void Text(std::string_view s) { buf_.append(s); }
-  void Field(std::string_view s) {
-    buf_.append(s);
-    buf_.push_back('|');
-  }
-  // A number with at least `width` digits (leading zeros), then "|" when `field`.
+  void Text(std::string_view s) { out_.Write(s); }
+  void Field(std::string_view s) { out_.Field(s); }
+  // A number with at least `width` digits (leading zeros).
   void Number(std::uint64_t v, int width = 1) {
     char digits[24];
     int n = 0;
@@ -108,11 +107,12 @@ class Output {
       v /= 10;
     } while (v != 0);
     while (n < width) digits[n++] = '0';
-    while (n > 0) buf_.push_back(digits[--n]);
+    std::reverse(digits, digits + n);
+    out_.Write(std::string_view(digits, static_cast<std::size_t>(n)));
   }
   void NumberField(std::uint64_t v, int width = 1) {
     Number(v, width);
-    buf_.push_back('|');
+    out_.Write('|');
   }
   void Date(std::int64_t day) {
     Civil c = CivilFromDays(day);
@@ -126,28 +126,12 @@ class Output {
     Number(static_cast<std::uint64_t>(minute % 1440 / 60), 2);
     Number(static_cast<std::uint64_t>(minute % 60), 2);
   }
-  void EndLine() {
-    buf_.append("\r\n");
-    if (buf_.size() >= kFlushAt) Flush();
-  }
-  void Flush() {
-    if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) {
-      ok_ = false;
-    }
-    buf_.clear();
-  }
+  void EndLine() { out_.LineEnd(); }
 
  private:
-  static constexpr std::size_t kFlushAt = 1 << 22;
-  std::FILE* file_;
-  std::string buf_;
-  bool ok_ = true;
+  TextWriter& out_;
 };
 
-constexpr int kShortMbCodes = 10;
-constexpr int kLongMbCodes = 30;
-constexpr int kMdDiagnoses = 51;
-constexpr int kMdProcedures = 100;
 constexpr int kMaxDiagnoses = 20;
 constexpr int kMaxProcedures = 99;
 
@@ -502,19 +486,21 @@ bool ParseUnsigned(std::string_view text, std::uint64_t& value) {
 bool GenerateMedstat(const MedstatGenOptions& options, std::string& error) {
   MedstatCodePools pools;
   if (!LoadCodePools(options.tables, pools, error)) return false;
-  std::FILE* file = std::fopen(options.output.c_str(), "wb");
-  if (file == nullptr) {
-    error = "Can not create " + options.output;
+  TextWriter file;
+  if (!file.Create(options.output, LinkRule::kFollow)) {
+    error = "Can not create " + options.output + " (" + std::strerror(errno) + ")";
     return false;
   }
-  Output out(file);
-  Generator generator(options, pools, out);
-  for (std::int64_t i = 0; i < options.count && out.ok(); ++i) generator.WriteCase(i);
-  out.Flush();
-  bool ok = out.ok();
-  if (std::fclose(file) != 0) ok = false;
-  if (!ok) error = "Can not write " + options.output;
-  return ok;
+  try {
+    Output out(file);
+    Generator generator(options, pools, out);
+    for (std::int64_t i = 0; i < options.count; ++i) generator.WriteCase(i);
+    file.Close();
+  } catch (const FileError& e) {
+    error = e.what();
+    return false;
+  }
+  return true;
 }
 
 int MedstatGenMain(int argc, char** argv) {
