@@ -40,8 +40,8 @@ class BenchFiles {
     std::string path = dir_ + "cases" + std::to_string(cases) + ".dat";
     if (!FileExists(path)) {
       std::string gen = std::string(KORVAL_BIN_DIR) + "/medstat_gen";
-      if (!StartProcessAndWait({gen, std::to_string(cases), "2011", "long", path}, true,
-                               kInfiniteWait) ||
+      if (!StartProcessAndWaitForEnd({gen, std::to_string(cases), "2011", "long", path}, true)
+               .exited ||
           FileSizeOf(path) <= 0) {
         std::fprintf(stderr, "cannot generate %s with %s\n", path.c_str(), gen.c_str());
         std::abort();

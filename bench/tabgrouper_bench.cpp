@@ -124,7 +124,7 @@ void BM_TabGrouper(benchmark::State& state) {
     // core), the wall-clock time is reported beside it.
     const double cpu_before = ChildCpuSeconds();
     auto start = std::chrono::steady_clock::now();
-    if (!StartProcessAndWait(argv, true, kInfiniteWait)) {
+    if (!StartProcessAndWaitForEnd(argv, true).exited) {
       state.SkipWithError("tabgrouper could not be started");
       break;
     }

@@ -67,12 +67,6 @@ bool TryStrToFloat(std::string_view text, double& value) {
   return true;
 }
 
-double StrToFloat(std::string_view text, std::string_view what) {
-  double v = 0;
-  if (!TryStrToFloat(text, v)) throw ConvertError(text, what);
-  return v;
-}
-
 std::string FormatFixed(double value, int decimals) {
   char buf[400];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);

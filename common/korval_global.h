@@ -41,8 +41,6 @@ std::int32_t StrToInt(std::string_view text, std::string_view what);
 // Decimal numbers with "." as decimal point (`DecimalPointFormat`): leading and trailing blanks
 // allowed, an optional sign and exponent.
 bool TryStrToFloat(std::string_view text, double& value);
-// As TryStrToFloat; throws ConvertError naming `what` when `text` does not convert.
-double StrToFloat(std::string_view text, std::string_view what);
 
 // Fixed-point text of `value` with `decimals` decimals, "." as decimal point, rounded to the
 // nearest, a leading "-" for negative values.

@@ -56,16 +56,6 @@ struct FileLocation {
 FileLocation LocateFile(const std::string& path, bool written);
 bool SameFile(const FileLocation& a, const FileLocation& b);
 
-// Wait that never runs out.
-inline constexpr std::uint32_t kInfiniteWait = 0xFFFFFFFFu;
-
-// Starts `argv[0]` with the other elements as its arguments, directly and never through a shell,
-// in the current directory with the parent's environment. A program name without a folder is
-// looked for in the current directory first, then along PATH. When `show` is false the child's
-// standard output and error go to the null device. Waits up to `wait_ms` milliseconds for it to
-// end (kInfiniteWait: no limit). Returns false when the program could not be started.
-bool StartProcessAndWait(const std::vector<std::string>& argv, bool show, std::uint32_t wait_ms);
-
 // How a child process ended.
 struct ProcessEnd {
   bool started = false;  // false: the program could not be started (missing, not executable)
@@ -74,7 +64,10 @@ struct ProcessEnd {
   int signal = 0;  // when it did not end by itself: the signal that ended it
 };
 
-// As StartProcessAndWait without a time limit, and tells how the child ended.
+// Starts `argv[0]` with the other elements as its arguments, directly and never through a shell,
+// in the current directory with the parent's environment, and waits without a time limit for it
+// to end. A program name without a folder is looked for in the current directory first, then
+// along PATH. When `show` is false the child's standard output and error go to the null device.
 ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool show);
 
 // Starts `argv` without waiting (a viewer for a file); false when it could not be started.

@@ -7,12 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <thread>
 
 #include "common/platform.h"
 
@@ -196,26 +194,6 @@ pid_t Spawn(const std::vector<std::string>& argv, bool show) {
 }
 
 }  // namespace
-
-bool StartProcessAndWait(const std::vector<std::string>& argv, bool show, std::uint32_t wait_ms) {
-  std::fflush(stdout);
-  pid_t pid = Spawn(argv, show);
-  if (pid < 0) return false;
-  if (wait_ms == kInfiniteWait) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return true;
-  }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-  for (;;) {
-    int status = 0;
-    pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid || (r < 0 && errno != EINTR)) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
 
 ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool show) {
   ProcessEnd end;

@@ -87,11 +87,6 @@ std::string NormaliseDiagnosis(const TKorvalener& run, std::string_view code) {
   return std::string(DiagnosisView(run, dotless));
 }
 
-std::string NormaliseProcedure(const TKorvalener& run, std::string_view code) {
-  DotlessCode dotless(code);
-  return std::string(ProcedureView(run, dotless));
-}
-
 void StoreNormalisedDiagnosis(const TKorvalener& run, std::string_view code, FixedText<12>& entry) {
   if (code.empty()) {  // most entries of a case: nothing to strip or look up
     entry.clear();

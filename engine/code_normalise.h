@@ -24,12 +24,11 @@ inline constexpr std::size_t kShortProcedureLength = 4;
 // The code without dots; with GrouperMinorAbove8 a non-empty code is replaced by its mapping
 // when dom.inx holds one.
 std::string NormaliseDiagnosis(const TKorvalener& run, std::string_view code);
-// The code without dots; with GrouperMinorAbove10 a non-empty code is replaced by its mapping
-// when dom.inx holds one; with GrouperMinorAbove8 the result is cut to 4 characters.
-std::string NormaliseProcedure(const TKorvalener& run, std::string_view code);
 
-// The same normalisations, stored straight into a code-list entry (cut to its 12 characters)
-// without building a string on the heap: the readers' hot path.
+// The normalisations stored straight into a code-list entry (cut to its 12 characters) without
+// building a string on the heap: the readers' hot path. A procedure code loses its dots; with
+// GrouperMinorAbove10 a non-empty code is replaced by its mapping when dom.inx holds one; with
+// GrouperMinorAbove8 the result is cut to 4 characters.
 void StoreNormalisedDiagnosis(const TKorvalener& run, std::string_view code, FixedText<12>& entry);
 void StoreNormalisedProcedure(const TKorvalener& run, std::string_view code, FixedText<12>& entry);
 

@@ -94,10 +94,11 @@ class SpgCase {
 
   // Column `column` of the table row of `code`; empty when absent.
   std::string TableValue(std::string_view table, std::string_view code, std::int32_t column);
-  // The first non-empty column of the rows keyed group + "-" + procedure, procedures in order.
   // TableValue read as a whole number; throws ConvertError naming the key when it is not one.
   std::int32_t TableNumber(std::string_view table, std::string_view code, std::int32_t column);
+  // The first non-empty column of the rows keyed group + "-" + procedure, procedures in order.
   std::string FirstProcKeyed(std::string_view table, std::string_view group, std::int32_t column);
+  // Marks every procedure whose row keyed group + "-" + procedure has a non-empty column.
   void MarkProcKeyed(std::string_view table, std::string_view group, std::int32_t column);
 
   // Best-weight searches: the candidate of strictly highest weight (the first found among

@@ -15,7 +15,7 @@
 
 #include "common/korval_global.h"
 #include "common/platform.h"
-#include "frontend/engine_runner.h"
+#include "common/filetool.h"
 #include "frontend/form_controls.h"
 #include "frontend/form_dialogs.h"
 #include "frontend/run_launcher.h"
@@ -277,7 +277,9 @@ void TForm1::StartBtnClick() {
     }
   }
 
-  const EngineRun run = RunEngine(command_line);
+  // The engine sits in the window program's folder, which the window made current; it is
+  // started hidden and waited for without a time limit.
+  const ProcessEnd run = RunProcess(command_line, /*show=*/false);
   hourglass.Restore();
   if (!run.started) {
     dialogs_->ShowError(this, FromBytes(GroupererrorMessage(command_line)));
@@ -285,7 +287,7 @@ void TForm1::StartBtnClick() {
   }
   // An engine that stopped on a failure may have written part of a result; it is not reported
   // as a finished grouping.
-  if (!run.Succeeded()) {
+  if (!run.exited || run.exit_code != 0) {
     dialogs_->ShowError(this, FromBytes(EngineFailedMessage(run, command_line)));
     return;
   }

@@ -31,7 +31,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
 }
 
 std::string EngineCommandLine(const EngineChoice& choice) {
-  std::string line = kEngineProgram;
+  std::string line(kEngineProgram);
   line += ' ';
   AppendQuoted(line, "-infile=" + choice.input_file);
   line += " -informat=";
@@ -87,7 +87,7 @@ std::string OutputMissingMessage(std::string_view program_dir) {
   return text;
 }
 
-std::string EngineFailedMessage(const EngineRun& run, std::string_view command_line) {
+std::string EngineFailedMessage(const ProcessEnd& run, std::string_view command_line) {
   std::string text;
   if (run.exited) {
     text = "Gruppierung fehlgeschlagen: korval endete mit Exit-Code " +

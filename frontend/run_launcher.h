@@ -8,9 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/engine_runner.h"
+#include "common/platform.h"
 
 namespace korval {
+
+// The engine's program name as the window writes it at the head of the command line.
+inline constexpr std::string_view kEngineProgram = "korval";
 
 // Entries of the file-open dialog's filter, 1-based as the dialog counts them. The entry with
 // which the input file was chosen names the engine's input format.
@@ -62,7 +65,7 @@ std::string GroupererrorMessage(std::string_view command_line);
 // `program_dir` ends in a folder separator.
 std::string OutputMissingMessage(std::string_view program_dir);
 // For an engine that started but did not end with exit code 0.
-std::string EngineFailedMessage(const EngineRun& run, std::string_view command_line);
+std::string EngineFailedMessage(const ProcessEnd& run, std::string_view command_line);
 std::string CommandFileErrorMessage(std::string_view path);
 std::string ViewerErrorMessage(std::string_view viewer);
 

@@ -1,6 +1,7 @@
 # The demonstration catalogue as one model: MDCs, DRG families with the grouping conditions that
 # the stand-in grouper applies, the SPG groups, and the code vocabulary. make_tables.py turns it
-# into the index sources (data/tables/), the grouper dictionaries (data/grouper/) and the samples.
+# into the index sources (data/tables/) and the grouper dictionaries (data/grouper/); the samples
+# (make_samples.py) are written by hand against it.
 #
 # Every value here is invented for demonstration: plausible, never an official catalogue.
 

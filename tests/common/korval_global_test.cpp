@@ -46,7 +46,7 @@ TEST(StrToInt, ReadsWholeNumbersOnly) {
   EXPECT_THROW(StrToInt("abc", "Age"), ConvertError);
 }
 
-TEST(StrToFloat, ReadsPointDecimalsWhateverTheLocale) {
+TEST(TryStrToFloat, ReadsPointDecimalsWhateverTheLocale) {
   std::setlocale(LC_ALL, "de_CH.UTF-8");  // a comma locale where installed; harmless otherwise
   struct Row {
     const char* text;
@@ -61,13 +61,6 @@ TEST(StrToFloat, ReadsPointDecimalsWhateverTheLocale) {
     if (r.ok) {
       EXPECT_DOUBLE_EQ(v, r.value) << r.text;
     }
-  }
-  try {
-    StrToFloat("x.5", "5.1#123 column 8");
-    FAIL() << "no ConvertError";
-  } catch (const ConvertError& e) {
-    EXPECT_EQ(e.value(), "x.5");
-    EXPECT_EQ(e.subject(), "5.1#123 column 8");
   }
   EXPECT_EQ(FormatFixed(1.234, 4), "1.2340");
   EXPECT_EQ(FormatFixed(0.875, 3), "0.875");
