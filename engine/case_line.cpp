@@ -104,19 +104,20 @@ void ConvertTwoDigitCodes(TSPGRec& r) {
 void ReadCaseLine(TKorvalener& run, std::string_view line) {
   ResetCase(run);
   TSPGRec& r = run.CaseRecord;
+  const CodeMaps maps = CodeMapsOf(run);
   ForEachHeadField(r, [&line](auto& field) { field = TakeField(line); });
 
   const bool full = r.LayoutTag == kFullLayoutTag;
   const int diagnoses = full ? kFullLayoutDiagnoses : kShortLayoutDiagnoses;
   const int procedures = full ? kFullLayoutProcedures : kShortLayoutProcedures;
   for (int i = 0; i < diagnoses; ++i)
-    StoreNormalisedDiagnosis(run, TakeField(line), r.Diagnoses[i]);
+    StoreNormalisedDiagnosis(maps, TakeField(line), r.Diagnoses[i]);
   r.DiagnosisSystem = TakeField(line);
-  StoreNormalisedProcedure(run, TakeField(line), r.Procedures[0]);
+  StoreNormalisedProcedure(maps, TakeField(line), r.Procedures[0]);
   r.ProcedureExtra = TakeField(line);
   for (int i = 1; i < procedures; ++i)
-    StoreNormalisedProcedure(run, TakeField(line), r.Procedures[i]);
-  ApplyZCodeRule(run);
+    StoreNormalisedProcedure(maps, TakeField(line), r.Procedures[i]);
+  ApplyZCodeRule(maps, r);
 
   r.ProcedureSystem = TakeField(line);
   r.BirthWeight = TakeField(line);

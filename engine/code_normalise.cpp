@@ -42,7 +42,7 @@ class DotlessCode {
 // The mapping of `code` in dom.inx column 2, or `code` itself when there is none. A code whose
 // key would not fit an index key is not looked up: cutting the key could match another code.
 // The result may view the lookup buffer: use it before the next lookup.
-std::string_view Mapped(const TKorvalener& run, std::string_view prefix, std::string_view code) {
+std::string_view Mapped(const CodeMaps& maps, std::string_view prefix, std::string_view code) {
   if (code.empty()) return code;
   std::size_t key_size = prefix.size() + code.size();
   if (key_size > static_cast<std::size_t>(kIndexKeyMax)) return code;
@@ -50,21 +50,21 @@ std::string_view Mapped(const TKorvalener& run, std::string_view prefix, std::st
   std::memcpy(key, prefix.data(), prefix.size());
   std::memcpy(key + prefix.size(), code.data(), code.size());
   std::string_view found =
-      LookupColumn(run.DomIndex, std::string_view(key, key_size), kMapColumn, 'D');
+      LookupColumn(maps.dom, std::string_view(key, key_size), kMapColumn, 'D');
   return found.empty() ? code : found;
 }
 
 // The normalised diagnosis; may view `dotless` or the lookup buffer.
-std::string_view DiagnosisView(const TKorvalener& run, const DotlessCode& dotless) {
-  if (!run.GrouperMinorAbove8) return dotless.view();
-  return Mapped(run, kDiagnosisMapPrefix, dotless.view());
+std::string_view DiagnosisView(const CodeMaps& maps, const DotlessCode& dotless) {
+  if (!maps.grouper_1_9_or_later) return dotless.view();
+  return Mapped(maps, kDiagnosisMapPrefix, dotless.view());
 }
 
 // The normalised procedure; may view `dotless` or the lookup buffer.
-std::string_view ProcedureView(const TKorvalener& run, const DotlessCode& dotless) {
-  if (!run.GrouperMinorAbove8) return dotless.view();
+std::string_view ProcedureView(const CodeMaps& maps, const DotlessCode& dotless) {
+  if (!maps.grouper_1_9_or_later) return dotless.view();
   std::string_view result = dotless.view();
-  if (run.GrouperMinorAbove10) result = Mapped(run, kProcedureMapPrefix, result);
+  if (maps.grouper_1_11_or_later) result = Mapped(maps, kProcedureMapPrefix, result);
   return result.substr(0, kShortProcedureLength);
 }
 
@@ -82,32 +82,32 @@ constexpr int kZRuleLastEntry = 50;
 
 }  // namespace
 
-std::string NormaliseDiagnosis(const TKorvalener& run, std::string_view code) {
+std::string NormaliseDiagnosis(const CodeMaps& maps, std::string_view code) {
   DotlessCode dotless(code);
-  return std::string(DiagnosisView(run, dotless));
+  return std::string(DiagnosisView(maps, dotless));
 }
 
-void StoreNormalisedDiagnosis(const TKorvalener& run, std::string_view code, FixedText<12>& entry) {
+void StoreNormalisedDiagnosis(const CodeMaps& maps, std::string_view code, FixedText<12>& entry) {
   if (code.empty()) {  // most entries of a case: nothing to strip or look up
     entry.clear();
     return;
   }
   DotlessCode dotless(code);
-  entry = DiagnosisView(run, dotless);
+  entry = DiagnosisView(maps, dotless);
 }
 
-void StoreNormalisedProcedure(const TKorvalener& run, std::string_view code, FixedText<12>& entry) {
+void StoreNormalisedProcedure(const CodeMaps& maps, std::string_view code, FixedText<12>& entry) {
   if (code.empty()) {  // most entries of a case: nothing to strip or look up
     entry.clear();
     return;
   }
   DotlessCode dotless(code);
-  entry = ProcedureView(run, dotless);
+  entry = ProcedureView(maps, dotless);
 }
 
-void ApplyZCodeRule(TKorvalener& run) {
-  if (!run.GrouperMinorAbove8) return;
-  auto& dx = run.CaseRecord.Diagnoses;
+void ApplyZCodeRule(const CodeMaps& maps, TSPGRec& rec) {
+  if (!maps.grouper_1_9_or_later) return;
+  auto& dx = rec.Diagnoses;
   // A follow-up care code (Z47.0) takes the place of the principal diagnosis.
   for (int i = 1; i <= kZRuleLastEntry; ++i) {
     if (IsZ470(dx[i])) {

@@ -21,21 +21,31 @@ inline constexpr int kMapColumn = 2;
 // With grouper 1.9 and later a procedure code keeps at most this many characters.
 inline constexpr std::size_t kShortProcedureLength = 4;
 
-// The code without dots; with GrouperMinorAbove8 a non-empty code is replaced by its mapping
-// when dom.inx holds one.
-std::string NormaliseDiagnosis(const TKorvalener& run, std::string_view code);
+// What code normalisation depends on: the mappings in dom.inx and the grouper version.
+struct CodeMaps {
+  IndexHandle dom = 0;
+  bool grouper_1_9_or_later = false;   // GrouperMinorAbove8: map diagnoses, cut procedures, Z rule
+  bool grouper_1_11_or_later = false;  // GrouperMinorAbove10: map procedures
+};
+inline CodeMaps CodeMapsOf(const TKorvalener& run) {
+  return {run.DomIndex, run.GrouperMinorAbove8, run.GrouperMinorAbove10};
+}
+
+// The code without dots; from grouper 1.9 on a non-empty code is replaced by its mapping when
+// dom.inx holds one.
+std::string NormaliseDiagnosis(const CodeMaps& maps, std::string_view code);
 
 // The normalisations stored straight into a code-list entry (cut to its 12 characters) without
-// building a string on the heap: the readers' hot path. A procedure code loses its dots; with
-// GrouperMinorAbove10 a non-empty code is replaced by its mapping when dom.inx holds one; with
-// GrouperMinorAbove8 the result is cut to 4 characters.
-void StoreNormalisedDiagnosis(const TKorvalener& run, std::string_view code, FixedText<12>& entry);
-void StoreNormalisedProcedure(const TKorvalener& run, std::string_view code, FixedText<12>& entry);
+// building a string on the heap: the readers' hot path. A procedure code loses its dots; from
+// grouper 1.11 on a non-empty code is replaced by its mapping when dom.inx holds one; from 1.9 on
+// the result is cut to 4 characters.
+void StoreNormalisedDiagnosis(const CodeMaps& maps, std::string_view code, FixedText<12>& entry);
+void StoreNormalisedProcedure(const CodeMaps& maps, std::string_view code, FixedText<12>& entry);
 
 // Rearranges the case record's diagnoses so that a "Z470" or a "Z510"/"Z511"/"Z512" code becomes
 // the principal diagnosis (grouper versions 1.9 and later only). A "Z470" among entries 1 to 50
 // replaces the principal diagnosis (which is dropped) and leaves its entry empty; then each
 // "Z510", "Z511" or "Z512" among entries 1 to 50, in order, changes places with entry 0.
-void ApplyZCodeRule(TKorvalener& run);
+void ApplyZCodeRule(const CodeMaps& maps, TSPGRec& rec);
 
 }  // namespace korval

@@ -146,33 +146,32 @@ std::string FormatCostWeight(double e, int decimals) {
   return text;
 }
 
-void SetOneDayStay(TKorvalener& run) {
-  TSPGRec& rec = run.CaseRecord;
+void SetOneDayStay(TSPGRec& rec, std::int32_t& stay_days, std::int32_t& gross_stay_days) {
   if (rec.FinalDrg == "901" || rec.FinalDrg == "907" || rec.FinalDrg == "920" ||
       rec.FinalDrg == "921") {
     rec.StayDaysText = "1";
     rec.GrossStayDaysText = "1";
-    run.StayDays = 1;
-    run.GrossStayDays = 1;
+    stay_days = 1;
+    gross_stay_days = 1;
   }
 }
 
-void WarnOnCostWeightVersion(const TKorvalener& run) {
-  if (!ReadMPIndex_IsOpen(run.DrgIndex)) return;  // already named as an index file that failed
-  std::vector<std::string> versions = ReadMPIndex_KeyPrefixes(run.DrgIndex, '#');
+void WarnOnCostWeightVersion(IndexHandle drg, std::string_view cost_weight_version) {
+  if (!ReadMPIndex_IsOpen(drg)) return;  // already named as an index file that failed
+  std::vector<std::string> versions = ReadMPIndex_KeyPrefixes(drg, '#');
   std::string list;
   for (const std::string& v : versions) {
-    if (v == run.CostWeightVersion) return;
+    if (v == cost_weight_version) return;
     if (!list.empty()) list.append(", ");
     list.append(v);
   }
-  Warn("cost-weight version \"" + run.CostWeightVersion +
+  Warn("cost-weight version \"" + std::string(cost_weight_version) +
        "\" has no rows in drg.inx; its cost weights stay empty or 0 (drg.inx holds: " + list +
        ")");
 }
 
 void CompleteResult(TKorvalener& run) {
-  SetOneDayStay(run);
+  SetOneDayStay(run.CaseRecord, run.StayDays, run.GrossStayDays);
   std::string key;
   DrgRowKey(key, run.CostWeightVersion, run.CaseRecord.FinalDrg);
   FillDrgAttributes(run.DrgIndex, key, run.Language, run.CaseRecord);

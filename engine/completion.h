@@ -11,8 +11,9 @@
 
 namespace korval {
 
-// One-day groups ("901", "907", "920", "921") count their stay as one day.
-void SetOneDayStay(TKorvalener& run);
+// One-day groups ("901", "907", "920", "921") count their stay, after and before leave, as one
+// day: the case record's texts and the two counters.
+void SetOneDayStay(TSPGRec& rec, std::int32_t& stay_days, std::int32_t& gross_stay_days);
 // Completes the case's result: the one-day stay of the one-day groups, every DRG-table field
 // from the final group's row, then the outlier class and effective cost weight by the run's
 // cost-weight rule (ApplyCostWeightRule). A table figure that does not convert throws
@@ -21,7 +22,7 @@ void CompleteResult(TKorvalener& run);
 
 // Warns once when drg.inx holds no row of the run's cost-weight version: every case's cost
 // weight then stays empty or 0, which would otherwise pass unnoticed.
-void WarnOnCostWeightVersion(const TKorvalener& run);
+void WarnOnCostWeightVersion(IndexHandle drg, std::string_view cost_weight_version);
 
 // The part of CompleteResult after the row lookup, on the DRG-table fields of `rec` as they
 // stand: reads CostWeight and the six cost-weight parameters, sets OutlierFlag and, when the

@@ -19,7 +19,7 @@ constexpr std::string_view kYearOnlyBirthDate = "0000";
 
 // Puts a YYYYMMDD... date as DD/MM/YYYY. Hour and minute are dropped; parts beyond the end of a
 // short text are left out, so an empty date gives "//".
-void PutDate(TKorvalener& run, std::string_view date, Columns cols) {
+void PutDate(TRecordBuffer& buffer, std::string_view date, Columns cols) {
   char text[10];
   std::size_t n = 0;
   auto part = [&](std::size_t from, std::size_t length) {
@@ -33,7 +33,7 @@ void PutDate(TKorvalener& run, std::string_view date, Columns cols) {
   part(4, 2);
   text[n++] = '/';
   part(0, 4);
-  WriteColumns(run, std::string_view(text, n), cols);
+  WriteColumns(buffer, std::string_view(text, n), cols);
 }
 
 // Only the birth year is known when month and day are "0000"; the grouper then takes the age.
@@ -43,49 +43,48 @@ bool BirthYearOnly(std::string_view birth_date) {
 
 }  // namespace
 
-void ClearRecordBuffer(TKorvalener& run) {
-  run.RecordBuffer.fill(' ');
-  run.Column(kGrouperInputCrColumn) = '\r';
-  run.Column(kGrouperInputLfColumn) = '\n';
+void ClearRecordBuffer(TRecordBuffer& buffer) {
+  buffer.fill(' ');
+  buffer[kGrouperInputCrColumn - 1] = '\r';
+  buffer[kGrouperInputLfColumn - 1] = '\n';
 }
 
-void WriteColumns(TKorvalener& run, std::string_view text, int first, int width) {
+void WriteColumns(TRecordBuffer& buffer, std::string_view text, int first, int width) {
   if (first < 1 || width <= 0 || first > kRecordBufferSize) return;
   width = std::min(width, kRecordBufferSize - first + 1);
   std::size_t w = static_cast<std::size_t>(width);
   std::size_t n = std::min(text.size(), w);
-  char* to = &run.Column(first);
+  char* to = buffer.data() + first - 1;
   std::memcpy(to, text.data(), n);
   std::memset(to + n, ' ', w - n);
 }
 
-void BuildGrouperRecord(TKorvalener& run) {
-  TSPGRec& r = run.CaseRecord;
-  ClearRecordBuffer(run);
+void BuildGrouperRecord(TSPGRec& r, TRecordBuffer& buffer) {
+  ClearRecordBuffer(buffer);
   // The buffer is freshly blank, so an empty code need not be put, with one exception: the
   // principal procedure is always put, as it overwrites the 51st diagnosis.
   for (int i = 0; i < kDiagnosesPut; ++i) {
-    if (!r.Diagnoses[i].empty()) WriteColumns(run, r.Diagnoses[i], GriDiagnosis(i));
+    if (!r.Diagnoses[i].empty()) WriteColumns(buffer, r.Diagnoses[i], GriDiagnosis(i));
   }
-  WriteColumns(run, r.Procedures[0], GriProcedure(0));
+  WriteColumns(buffer, r.Procedures[0], GriProcedure(0));
   for (int i = 1; i < kGriProcedures; ++i) {
-    if (!r.Procedures[i].empty()) WriteColumns(run, r.Procedures[i], GriProcedure(i));
+    if (!r.Procedures[i].empty()) WriteColumns(buffer, r.Procedures[i], GriProcedure(i));
   }
-  PutDate(run, r.DischargeDate, kGriDischargeDate);
+  PutDate(buffer, r.DischargeDate, kGriDischargeDate);
   if (BirthYearOnly(r.BirthDate)) {
-    WriteColumns(run, r.Age, kGriAge);
+    WriteColumns(buffer, r.Age, kGriAge);
   } else {
-    PutDate(run, r.BirthDate, kGriBirthDate);
+    PutDate(buffer, r.BirthDate, kGriBirthDate);
   }
-  PutDate(run, r.AdmissionDate, kGriAdmissionDate);
-  WriteColumns(run, r.Sex, kGriSex);
+  PutDate(buffer, r.AdmissionDate, kGriAdmissionDate);
+  WriteColumns(buffer, r.Sex, kGriSex);
   r.BirthWeight.ZeroPadLeft(kBirthWeightDigits);
-  WriteColumns(run, r.BirthWeight, kGriBirthWeight);
-  WriteColumns(run, r.AdmissionType, kGriAdmissionType);
-  WriteColumns(run, r.DischargeDecision, kGriDischargeDecision);
-  WriteColumns(run, r.DischargeDestination, kGriDischargeDestination);
-  WriteColumns(run, r.DischargeTreatment, kGriDischargeTreatment);
-  WriteColumns(run, r.MbField6, kGriMbField6);
+  WriteColumns(buffer, r.BirthWeight, kGriBirthWeight);
+  WriteColumns(buffer, r.AdmissionType, kGriAdmissionType);
+  WriteColumns(buffer, r.DischargeDecision, kGriDischargeDecision);
+  WriteColumns(buffer, r.DischargeDestination, kGriDischargeDestination);
+  WriteColumns(buffer, r.DischargeTreatment, kGriDischargeTreatment);
+  WriteColumns(buffer, r.MbField6, kGriMbField6);
 }
 
 void WriteGrouperInput(TKorvalener& run) {
@@ -109,9 +108,9 @@ void WriteGrouperInput(TKorvalener& run) {
   // text still gives one record.
   do {
     std::string_view line = in.ReadLine();
-    ClearRecordBuffer(run);
+    ClearRecordBuffer(run.RecordBuffer);
     ReadCaseLine(run, line);
-    BuildGrouperRecord(run);
+    BuildGrouperRecord(run.CaseRecord, run.RecordBuffer);
     out.Write(std::string_view(run.RecordBuffer.data(), kGrouperInputRecordSize));
   } while (!in.AtEnd());
   in.Close();

@@ -41,16 +41,16 @@ constexpr Columns GriProcedure(int i) {
 }
 
 // All 2048 columns become blanks, then column 1624 CR and column 1625 LF.
-void ClearRecordBuffer(TKorvalener& run);
+void ClearRecordBuffer(TRecordBuffer& buffer);
 // Pads `text` with blanks to at least `width` and stores its first `width` characters from
 // 1-based column `first` on. Columns outside the buffer are never written.
-void WriteColumns(TKorvalener& run, std::string_view text, int first, int width);
-inline void WriteColumns(TKorvalener& run, std::string_view text, Columns cols) {
-  WriteColumns(run, text, cols.start, cols.width);
+void WriteColumns(TRecordBuffer& buffer, std::string_view text, int first, int width);
+inline void WriteColumns(TRecordBuffer& buffer, std::string_view text, Columns cols) {
+  WriteColumns(buffer, text, cols.start, cols.width);
 }
 // Clears the buffer and puts the case record's values into the grouper input columns. Leaves
 // the case record's BirthWeight zero-padded to 4 characters.
-void BuildGrouperRecord(TKorvalener& run);
+void BuildGrouperRecord(TSPGRec& rec, TRecordBuffer& buffer);
 // Reads the SPG input text (CaseTextFileName) and writes the grouper input file
 // (GrouperInputFileName), one record per line; an empty text gives one record, and so does a
 // last empty line. Throws OrderlyStop(1) after its message when the text cannot be opened or

@@ -32,6 +32,7 @@ void Skip(std::string_view& line, int fields) {
 void ReadMbRecord(TKorvalener& run, std::string_view line) {
   ResetCase(run);
   TSPGRec& r = run.CaseRecord;
+  const CodeMaps maps = CodeMapsOf(run);
   r.LayoutTag = kFullLayoutTag;
   r.WriterTag = kMedstatWriterTag;
   Skip(line, 1);  // record type
@@ -65,36 +66,37 @@ void ReadMbRecord(TKorvalener& run, std::string_view line) {
   r.DischargeTreatment = TakeField(line);
 
   const int codes = run.MedstatLongLayout ? kLongMbCodes : kShortMbCodes;
-  for (int i = 0; i < codes; ++i) StoreNormalisedDiagnosis(run, TakeField(line), r.Diagnoses[i]);
+  for (int i = 0; i < codes; ++i) StoreNormalisedDiagnosis(maps, TakeField(line), r.Diagnoses[i]);
   r.DiagnosisSystem = kDiagnosisSystem;
-  StoreNormalisedProcedure(run, TakeField(line), r.Procedures[0]);
+  StoreNormalisedProcedure(maps, TakeField(line), r.Procedures[0]);
   r.ProcedureExtra = TakeField(line);
-  for (int i = 1; i < codes; ++i) StoreNormalisedProcedure(run, TakeField(line), r.Procedures[i]);
+  for (int i = 1; i < codes; ++i) StoreNormalisedProcedure(maps, TakeField(line), r.Procedures[i]);
   r.ProcedureSystem = kProcedureSystem;
-  ApplyZCodeRule(run);
+  ApplyZCodeRule(maps, r);
 }
 
 // "MD": the case's full code lists, replacing those of the "MB" record (and of an earlier
 // "MD" record) entirely.
 void ReadMdRecord(TKorvalener& run, std::string_view line) {
   TSPGRec& r = run.CaseRecord;
+  const CodeMaps maps = CodeMapsOf(run);
   Skip(line, 3);
-  StoreNormalisedDiagnosis(run, TakeField(line), r.Diagnoses[0]);
+  StoreNormalisedDiagnosis(maps, TakeField(line), r.Diagnoses[0]);
   Skip(line, 2);
-  StoreNormalisedDiagnosis(run, TakeField(line), r.Diagnoses[1]);
+  StoreNormalisedDiagnosis(maps, TakeField(line), r.Diagnoses[1]);
   for (int i = 2; i < kMdDiagnoses; ++i) {
-    StoreNormalisedDiagnosis(run, TakeField(line), r.Diagnoses[i]);
+    StoreNormalisedDiagnosis(maps, TakeField(line), r.Diagnoses[i]);
     Skip(line, kMdSkippedAfterDiagnosis);
   }
-  StoreNormalisedProcedure(run, TakeField(line), r.Procedures[0]);
+  StoreNormalisedProcedure(maps, TakeField(line), r.Procedures[0]);
   Skip(line, 1);
   r.ProcedureExtra = TakeField(line);
   Skip(line, 2);
   for (int i = 1; i < kMdProcedures; ++i) {
-    StoreNormalisedProcedure(run, TakeField(line), r.Procedures[i]);
+    StoreNormalisedProcedure(maps, TakeField(line), r.Procedures[i]);
     Skip(line, kMdSkippedAfterProcedure);
   }
-  ApplyZCodeRule(run);
+  ApplyZCodeRule(maps, r);
 }
 
 // "MN": the birth weight of a newborn, zero-padded to four digits.

@@ -144,7 +144,7 @@ void RecordLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out,
 
 void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
   Say(run, "Calculating SPG...");
-  WarnOnCostWeightVersion(run);
+  WarnOnCostWeightVersion(run.DrgIndex, run.CostWeightVersion);
   GrouperOutputFile gro;
   gro.Open(run.GrouperOutputFileName);
   TextWriter out;
@@ -190,7 +190,7 @@ void CompleteGivenDrg(TKorvalener& run) {
   std::int32_t days = 0;
   run.StayDays = TryStrToInt(SplitField(line), days) ? days : 0;
   if (run.AutoMode) SelectVersionRow(run, SplitField(line));
-  WarnOnCostWeightVersion(run);
+  WarnOnCostWeightVersion(run.DrgIndex, run.CostWeightVersion);
   try {
     CompleteResult(run);
   } catch (const ConvertError& e) {

@@ -16,6 +16,8 @@
 namespace korval {
 
 inline constexpr int kRecordBufferSize = 2048;
+// One grouper input or output record, addressed by 1-based column: column c is byte c - 1.
+using TRecordBuffer = std::array<char, kRecordBufferSize>;
 // The bytes of a grouper output record that the buffer receives.
 inline constexpr std::size_t kGrouperRecordBytes = 1965;
 
@@ -52,7 +54,7 @@ struct TKorvalener {
 
   // One grouper input record (columns 1 to 1625) while it is built, or one grouper output
   // record (columns 1 to 1965) while it is read. Column c is RecordBuffer[c - 1].
-  std::array<char, kRecordBufferSize> RecordBuffer{};
+  TRecordBuffer RecordBuffer{};
 
   TSPGRec CaseRecord;
 
@@ -84,8 +86,6 @@ struct TKorvalener {
   TVersionTable VersionTable;
   std::int32_t VersionCount = 0;
 
-  // Bytes 1-based column `c` of the record buffer (c from 1 to 2048).
-  char& Column(int c) { return RecordBuffer[static_cast<std::size_t>(c - 1)]; }
   // The grouper output record as read into the buffer (columns 1 to 1965).
   std::string_view GrouperRecord() const { return {RecordBuffer.data(), kGrouperRecordBytes}; }
 };

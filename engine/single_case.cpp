@@ -61,6 +61,7 @@ int WriteRotatedGrouperInput(TKorvalener& run, int diagnoses, int procedures) {
   int rotation_size = 0;
   std::string_view line = run.InData;
   TSPGRec& r = run.CaseRecord;
+  CodeMaps maps = CodeMapsOf(run);
   if (!line.empty()) {
     ResetCase(run);
     r.MbField6 = "A";
@@ -84,6 +85,7 @@ int WriteRotatedGrouperInput(TKorvalener& run, int diagnoses, int procedures) {
     // The versions follow the case's discharge date; the codes below are normalised with the
     // grouper flags of the chosen version.
     if (run.AutoMode) SelectVersionRow(run, r.DischargeDate.view());
+    maps = CodeMapsOf(run);
     r.DischargeDecision = SplitField(line);
     r.DischargeDestination = SplitField(line);
     r.DischargeTreatment = SplitField(line);
@@ -94,19 +96,19 @@ int WriteRotatedGrouperInput(TKorvalener& run, int diagnoses, int procedures) {
     }
 
     for (int i = 0; i < diagnoses; ++i) {
-      rotation[i] = NormaliseDiagnosis(run, SplitField(line));
+      rotation[i] = NormaliseDiagnosis(maps, SplitField(line));
       if (CountsForRotation(rotation[i].view())) rotation_size = i + 1;
       r.Diagnoses[i] = rotation[i].view();
     }
     for (int i = 0; i < procedures; ++i)
-      StoreNormalisedProcedure(run, SplitField(line), r.Procedures[i]);
+      StoreNormalisedProcedure(maps, SplitField(line), r.Procedures[i]);
     r.BirthWeight = SplitField(line);
   }
   // The Z-code rule changes the case record that the SPG rules and the result see; the
   // rotation records carry the diagnoses as read.
-  ApplyZCodeRule(run);
+  ApplyZCodeRule(maps, r);
 
-  BuildGrouperRecord(run);
+  BuildGrouperRecord(r, run.RecordBuffer);
   const std::string_view record(run.RecordBuffer.data(), kGrouperInputRecordSize);
   // Record `shift` carries rotation[shift] as principal diagnosis, then the others in order,
   // wrapping around. A record has 50 diagnosis positions: the 51st entry of a rotation would
@@ -114,7 +116,7 @@ int WriteRotatedGrouperInput(TKorvalener& run, int diagnoses, int procedures) {
   const int positions = rotation_size < kGriDiagnoses ? rotation_size : kGriDiagnoses;
   for (int shift = 0; shift < rotation_size; ++shift) {
     for (int k = 0; k < positions; ++k)
-      WriteColumns(run, rotation[(k + shift) % rotation_size].view(), GriDiagnosis(k));
+      WriteColumns(run.RecordBuffer, rotation[(k + shift) % rotation_size].view(), GriDiagnosis(k));
     out.Write(record);
   }
   if (rotation_size == 0) out.Write(record);

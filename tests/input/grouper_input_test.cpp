@@ -23,20 +23,20 @@ class GrouperRecordTest : public ::testing::Test {
 
 TEST_F(GrouperRecordTest, ClearAndWriteColumns) {
   run_->RecordBuffer.fill('x');
-  ClearRecordBuffer(*run_);
+  ClearRecordBuffer(run_->RecordBuffer);
   std::string expected(kRecordBufferSize, ' ');
   expected[1623] = '\r';
   expected[1624] = '\n';
   EXPECT_EQ(std::string(run_->RecordBuffer.data(), kRecordBufferSize), expected);
 
-  WriteColumns(*run_, "abc", 10, 5);  // padded
+  WriteColumns(run_->RecordBuffer, "abc", 10, 5);  // padded
   EXPECT_EQ(Cols(9, 7), " abc   ");
-  WriteColumns(*run_, "abcdefgh", 20, 3);  // cut
+  WriteColumns(run_->RecordBuffer, "abcdefgh", 20, 3);  // cut
   EXPECT_EQ(Cols(19, 5), " abc ");
   run_->Column(31) = '#';
-  WriteColumns(*run_, "", 30, 1);  // only its own columns
+  WriteColumns(run_->RecordBuffer, "", 30, 1);  // only its own columns
   EXPECT_EQ(Cols(29, 3), "  #");
-  WriteColumns(*run_, "end", 2047, 5);  // never beyond the buffer
+  WriteColumns(run_->RecordBuffer, "end", 2047, 5);  // never beyond the buffer
   EXPECT_EQ(Cols(2046, 3), " en");
 }
 
@@ -61,7 +61,7 @@ TEST_F(GrouperRecordTest, FixtureCaseColumnByColumn) {
   r.Procedures[1] = "3606";
   r.Procedures[99] = "8872";
   r.CaseId = "not in the record";
-  BuildGrouperRecord(*run_);
+  BuildGrouperRecord(run_->CaseRecord, run_->RecordBuffer);
 
   const struct {
     Columns cols;
@@ -102,7 +102,7 @@ TEST_F(GrouperRecordTest, FixtureCaseColumnByColumn) {
 
   // Without a principal procedure the 51st diagnosis still does not reach the grouper.
   r.Procedures[0].clear();
-  BuildGrouperRecord(*run_);
+  BuildGrouperRecord(run_->CaseRecord, run_->RecordBuffer);
   EXPECT_EQ(Cols(624, 10), std::string(10, ' '));
   EXPECT_EQ(GriDiagnosis(49).start, 614);
   EXPECT_EQ(GriProcedure(99).start, 1614);
@@ -131,7 +131,7 @@ TEST_F(GrouperRecordTest, BirthDateAndWeightForms) {
     run_->CaseRecord.BirthDate = row.birth;
     run_->CaseRecord.Age = row.age;
     run_->CaseRecord.BirthWeight = row.weight;
-    BuildGrouperRecord(*run_);
+    BuildGrouperRecord(run_->CaseRecord, run_->RecordBuffer);
     EXPECT_EQ(Cols(86, 13), row.cols86_98);
     EXPECT_EQ(Cols(105, 4), row.cols105_108);
     EXPECT_EQ(run_->CaseRecord.BirthWeight.view(), row.cols105_108);
@@ -140,7 +140,7 @@ TEST_F(GrouperRecordTest, BirthDateAndWeightForms) {
 
 TEST_F(GrouperRecordTest, EmptyCase) {
   ResetCase(*run_);
-  BuildGrouperRecord(*run_);
+  BuildGrouperRecord(run_->CaseRecord, run_->RecordBuffer);
   std::string expected(1623, ' ');
   expected.replace(61, 2, "//");
   expected.replace(71, 2, "//");

@@ -221,7 +221,7 @@ TEST_F(Completion, OneDayGroupsCountOneDay) {
     rec.StayDaysText2 = "12";
     run.StayDays = 12;
     run.GrossStayDays = 13;
-    SetOneDayStay(run);
+    SetOneDayStay(run.CaseRecord, run.StayDays, run.GrossStayDays);
     bool one_day = std::string(drg).size() == 3 && std::string(drg) != "908";
     EXPECT_EQ(rec.StayDaysText, one_day ? "1" : "12") << drg;
     EXPECT_EQ(rec.GrossStayDaysText, one_day ? "1" : "13") << drg;
@@ -234,7 +234,7 @@ TEST_F(Completion, OneDayGroupsCountOneDay) {
   run.CostWeightVersion = "4.1";
   run.CaseRecord.FinalDrg = "907";
   run.StayDays = 12;
-  SetOneDayStay(run);
+  SetOneDayStay(run.CaseRecord, run.StayDays, run.GrossStayDays);
   run.CaseRecord.CostWeight = "2.000";
   run.CaseRecord.MeanStay() = "10";
   run.CaseRecord.LowTrimPoint() = "2";
