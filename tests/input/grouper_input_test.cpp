@@ -33,7 +33,7 @@ TEST_F(GrouperRecordTest, ClearAndWriteColumns) {
   EXPECT_EQ(Cols(9, 7), " abc   ");
   WriteColumns(run_->RecordBuffer, "abcdefgh", 20, 3);  // cut
   EXPECT_EQ(Cols(19, 5), " abc ");
-  run_->Column(31) = '#';
+  run_->RecordBuffer[30] = '#';  // column 31
   WriteColumns(run_->RecordBuffer, "", 30, 1);  // only its own columns
   EXPECT_EQ(Cols(29, 3), "  #");
   WriteColumns(run_->RecordBuffer, "end", 2047, 5);  // never beyond the buffer
