@@ -104,8 +104,12 @@ TEST_F(GrouperRecordTest, FixtureCaseColumnByColumn) {
   r.Procedures[0].clear();
   BuildGrouperRecord(run_->CaseRecord, run_->RecordBuffer);
   EXPECT_EQ(Cols(624, 10), std::string(10, ' '));
-  EXPECT_EQ(GriDiagnosis(49).start, 614);
-  EXPECT_EQ(GriProcedure(99).start, 1614);
+  // The 50th diagnosis and the 100th procedure take the last columns of their lists.
+  r.Diagnoses[49] = "D50";
+  r.Procedures[99] = "P100";
+  BuildGrouperRecord(run_->CaseRecord, run_->RecordBuffer);
+  EXPECT_EQ(Cols(614, 10), "D50       ");
+  EXPECT_EQ(Cols(1614, 10), "P100      ");
 }
 
 TEST_F(GrouperRecordTest, BirthDateAndWeightForms) {

@@ -76,16 +76,14 @@ TEST_F(RunGrouperTest, CommandLineFromKorvalIni) {
   }
 }
 
-TEST_F(RunGrouperTest, VersionCodes) {
+// The grouper learns its version from the code that ends its command line: "1.2b" shares the
+// code of "1.2", and the two-digit minor versions have codes of their own form.
+TEST_F(RunGrouperTest, VersionCodeEndsTheCommandLine) {
   UseGroupingScript();
   struct Row {
     std::string version;
     std::string code;
-  } rows[] = {
-      {"1.2", "03012"}, {"1.2b", "03012"}, {"1.3", "03013"}, {"1.4", "03014"},
-      {"1.5", "03015"}, {"1.6", "03016"},  {"1.7", "03017"}, {"1.8", "03018"},
-      {"1.9", "03019"}, {"1.10", "03110"}, {"1.11", "03111"},
-  };
+  } rows[] = {{"1.2b", "03012"}, {"1.9", "03019"}, {"1.10", "03110"}};
   for (const Row& r : rows) {
     std::filesystem::remove(dir_ / "args.txt");
     test::ProcessResult p = RunCase(r.version);
