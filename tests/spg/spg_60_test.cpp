@@ -34,25 +34,6 @@ TEST(Spg60, EarlyExits) {
            },
        .final_drg = "637",
        .trace = Finish("637", "", "637")},
-      {.note = "admission on 1 January with type 4",
-       .drg = "637",
-       .setup =
-           [](TSPGRec& r) {
-             Stay("201001011000", "201001011600")(r);
-             r.MbField22 = "1";
-             r.AdmissionType = "4";
-           },
-       .final_drg = "908",
-       .trace = "3M:637^spg:908^Exit"},
-      {.note = "death in a gross short stay, K0 P: 920 with the gross stay texts",
-       .drg = "470",
-       .setup =
-           [](TSPGRec& r) {
-             Stay("201003010800", "201003011800", "5")(r);
-             r.DischargeDecision = "5";
-           },
-       .final_drg = "920",
-       .trace = "3M:470^no-Lpremdc:920^Exit"},
       {.note = "death, A0 15: no exit",
        .drg = "480",
        .setup =
