@@ -14,9 +14,9 @@
 
 #include "common/platform.h"
 #include "engine/grouper_input.h"
-#include "engine/run_object.h"
 #include "engine/medstat_reader.h"
 #include "engine/options.h"
+#include "engine/run_object.h"
 
 namespace korval {
 namespace {

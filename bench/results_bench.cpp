@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/options.h"
 #include "engine/grouper_output.h"
-#include "engine/run_object.h"
+#include "engine/options.h"
 #include "engine/result_loop.h"
+#include "engine/run_object.h"
 
 namespace korval {
 namespace {

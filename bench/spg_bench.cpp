@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/options.h"
 #include "engine/grouper_output.h"
+#include "engine/options.h"
 #include "engine/run_object.h"
 #include "engine/spg_procedure.h"
 #include "lookup/index_writer.h"

@@ -4,20 +4,19 @@
 // above 100,000.
 //
 // Uses tabgrouper and the dictionaries that the build puts into bin/.
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "common/platform.h"
 
@@ -54,9 +53,8 @@ class Workload {
  public:
   explicit Workload(int records) {
     // In memory where the machine offers it: the grouper is measured, not the disk.
-    std::string pattern =
-        fs::is_directory("/dev/shm") ? "/dev/shm/korval-tabgrouper-bench-XXXXXX"
-                                     : "/tmp/korval-tabgrouper-bench-XXXXXX";
+    std::string pattern = fs::is_directory("/dev/shm") ? "/dev/shm/korval-tabgrouper-bench-XXXXXX"
+                                                       : "/tmp/korval-tabgrouper-bench-XXXXXX";
     dir_ = ::mkdtemp(pattern.data());
     dir_ += "/";
     std::vector<std::string> dx = DictionaryCodes("diagnoses");
@@ -113,11 +111,17 @@ void BM_TabGrouper(benchmark::State& state) {
   Workload work(records);
   const std::string bin = KORVAL_BIN_DIR;
   const std::vector<std::string> argv{bin + "/tabgrouper",
-                                      "-i", work.dir() + "cases.gri",
-                                      "-u", work.dir() + "cases.gro",
-                                      "-it", bin + "/swissin2009.dic",
-                                      "-ut", bin + "/swissout2009.dic",
-                                      "-e", "-g", "03111"};
+                                      "-i",
+                                      work.dir() + "cases.gri",
+                                      "-u",
+                                      work.dir() + "cases.gro",
+                                      "-it",
+                                      bin + "/swissin2009.dic",
+                                      "-ut",
+                                      bin + "/swissout2009.dic",
+                                      "-e",
+                                      "-g",
+                                      "03111"};
   double wall = 0;
   for (auto _ : state) {
     // The machine may be shared: the time counted is the CPU time of the grouper process (one

@@ -60,8 +60,8 @@ bool TryStrToFloat(std::string_view text, double& value) {
   }
   if (text.empty()) return false;
   double v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v,
-                                   std::chars_format::general);
+  auto [end, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
   if (ec != std::errc() || end != text.data() + text.size()) return false;
   value = v;
   return true;
@@ -113,8 +113,8 @@ std::int32_t DayNumber(std::string_view text) {
     return -1;
   // 30 December 1899 is day 0.
   static const std::int64_t kEpoch = DaysFromCivil(1899, 12, 30);
-  return static_cast<std::int32_t>(DaysFromCivil(y, static_cast<unsigned>(m),
-                                                 static_cast<unsigned>(d)) - kEpoch);
+  return static_cast<std::int32_t>(
+      DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) - kEpoch);
 }
 
 std::int32_t HourOf(std::string_view text) {

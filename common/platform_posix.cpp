@@ -235,7 +235,8 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
     if (t.empty() || t[0] == ';') continue;
     if (t[0] == '[') {
       std::size_t close = t.find(']');
-      in_section = close != std::string::npos && Lower(Trim(t.substr(1, close - 1))) == want_section;
+      in_section =
+          close != std::string::npos && Lower(Trim(t.substr(1, close - 1))) == want_section;
       continue;
     }
     if (!in_section) continue;

@@ -59,9 +59,11 @@ std::string_view LineReader::ReadLine() {
     const std::size_t avail = end_ - pos_;
     // The line ends at the first CR or LF: look for the LF, then for a CR before it.
     const void* lf = std::memchr(start, '\n', avail);
-    const std::size_t limit = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : avail;
+    const std::size_t limit =
+        lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : avail;
     const void* cr = std::memchr(start, '\r', limit);
-    std::size_t len = cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : limit;
+    std::size_t len =
+        cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : limit;
     if (len == avail) {  // no line end in the buffer: keep the piece, read on
       long_line_.append(start, avail);
       spilled = true;
@@ -133,7 +135,8 @@ void TextWriter::Account(std::size_t n) {
     while (whole < record_ends_.size() && record_ends_[whole] <= n) ++whole;
     if (whole > 0) whole_end_ = written_ + static_cast<std::int64_t>(record_ends_[whole - 1]);
     records_in_file_ += static_cast<std::int64_t>(whole);
-    record_ends_.erase(record_ends_.begin(), record_ends_.begin() + static_cast<std::ptrdiff_t>(whole));
+    record_ends_.erase(record_ends_.begin(),
+                       record_ends_.begin() + static_cast<std::ptrdiff_t>(whole));
     for (std::size_t& end : record_ends_) end -= n;
   } else if (n > 0) {
     std::size_t i = n;

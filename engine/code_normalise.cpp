@@ -49,8 +49,7 @@ std::string_view Mapped(const CodeMaps& maps, std::string_view prefix, std::stri
   char key[kIndexKeyMax];
   std::memcpy(key, prefix.data(), prefix.size());
   std::memcpy(key + prefix.size(), code.data(), code.size());
-  std::string_view found =
-      LookupColumn(maps.dom, std::string_view(key, key_size), kMapColumn, 'D');
+  std::string_view found = LookupColumn(maps.dom, std::string_view(key, key_size), kMapColumn, 'D');
   return found.empty() ? code : found;
 }
 

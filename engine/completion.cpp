@@ -166,8 +166,7 @@ void WarnOnCostWeightVersion(IndexHandle drg, std::string_view cost_weight_versi
     list.append(v);
   }
   Warn("cost-weight version \"" + std::string(cost_weight_version) +
-       "\" has no rows in drg.inx; its cost weights stay empty or 0 (drg.inx holds: " + list +
-       ")");
+       "\" has no rows in drg.inx; its cost weights stay empty or 0 (drg.inx holds: " + list + ")");
 }
 
 void CompleteResult(TKorvalener& run) {

@@ -93,16 +93,16 @@ void WriteGrouperInput(TKorvalener& run) {
   if (!in.Open(run.CaseTextFileName)) {
     int error = errno;
     Say(run, "Can not open inputfile: ", run.InFileOption);
-    throw OrderlyStop(1, CannotOpenReason(run, run.InFormat == "DRG" ? "the input file"
-                                                                      : "the SPG input text",
-                                          run.CaseTextFileName, error));
+    throw OrderlyStop(
+        1, CannotOpenReason(run, run.InFormat == "DRG" ? "the input file" : "the SPG input text",
+                            run.CaseTextFileName, error));
   }
   TextWriter out;
   if (!out.Create(run.GrouperInputFileName)) {
     int error = errno;
     Say(run, "Can not write GrouperInputFile: ", run.GrouperInputFileName);
-    throw OrderlyStop(1, CannotOpenReason(run, "the grouper input file", run.GrouperInputFileName,
-                                          error));
+    throw OrderlyStop(
+        1, CannotOpenReason(run, "the grouper input file", run.GrouperInputFileName, error));
   }
   // Every line is a case, an empty one included; the end test follows each line, so an empty
   // text still gives one record.

@@ -157,8 +157,9 @@ void RunGrouper(TKorvalener& run) {
   Say(run, "");
   Say(run, "");
 
-  std::string how_it_ended = !end.exited ? "it was ended by signal " + std::to_string(end.signal)
-                                         : "it ended with exit code " + std::to_string(end.exit_code);
+  std::string how_it_ended = !end.exited
+                                 ? "it was ended by signal " + std::to_string(end.signal)
+                                 : "it ended with exit code " + std::to_string(end.exit_code);
   const std::int64_t size = FileSizeOf(run.GrouperOutputFileName);
   if (size < 0) {
     throw FileError(run.GrouperOutputFileName,

@@ -14,7 +14,6 @@ namespace korval {
 
 namespace {
 
-
 constexpr std::string_view kCaseInputKind = "B";
 constexpr std::string_view kDiagnosisSystem = "ICD";
 constexpr std::string_view kProcedureSystem = "CHOP";

@@ -72,8 +72,7 @@ bool IsInputFormat(std::string_view format) {
 
 // A line of auto.txt is a data row when it sorts after "0" byte by byte.
 bool IsDataRow(std::string_view line) {
-  return std::string_view("0").compare(line) < 0 &&
-         !(line.size() == 1 && line[0] == '0');
+  return std::string_view("0").compare(line) < 0 && !(line.size() == 1 && line[0] == '0');
 }
 
 [[noreturn]] void Abort(const TKorvalener& run, std::string_view message, std::string reason) {

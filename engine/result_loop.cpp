@@ -170,17 +170,17 @@ void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
   try {
     out.Close();
   } catch (const FileError& e) {
-    StopAtCase(run, gro, out, run.InFormat == "MS" || run.InFormat == "DRG" ? "Case"
-                                                                               : "Grouper output record",
-               0, e.what());
+    StopAtCase(run, gro, out,
+               run.InFormat == "MS" || run.InFormat == "DRG" ? "Case" : "Grouper output record", 0,
+               e.what());
   }
 }
 
 void CompleteGivenDrg(TKorvalener& run) {
   TextWriter out;
   if (!out.Create(run.OutFileName)) {
-    throw FileError(run.OutFileName, std::string("Can not create result file (") +
-                                         std::strerror(errno) + ")",
+    throw FileError(run.OutFileName,
+                    std::string("Can not create result file (") + std::strerror(errno) + ")",
                     RelativeNameHint(run, run.OutFileName));
   }
   TSPGRec& r = run.CaseRecord;

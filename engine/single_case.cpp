@@ -52,8 +52,8 @@ int WriteRotatedGrouperInput(TKorvalener& run, int diagnoses, int procedures) {
   if (!out.Create(run.GrouperInputFileName)) {
     int error = errno;
     Say(run, "Can not write GrouperInputFile: ", run.GrouperInputFileName);
-    throw OrderlyStop(1, CannotOpenReason(run, "the grouper input file", run.GrouperInputFileName,
-                                          error));
+    throw OrderlyStop(
+        1, CannotOpenReason(run, "the grouper input file", run.GrouperInputFileName, error));
   }
 
   // The rotation list: the case's diagnoses as read, each grouped once as principal diagnosis.

@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "engine/def_lookup.h"
 #include "common/errors.h"
 #include "common/korval_global.h"
+#include "engine/def_lookup.h"
 #include "engine/drg_row.h"
 #include "engine/stay.h"
 

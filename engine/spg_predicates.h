@@ -182,7 +182,8 @@ class SpgCase {
   }
   template <typename OnValue>
   void WalkProcKeys(std::size_t prefix, std::int32_t column, OnValue on_value) {
-    WalkProcKeys(prefix, column, [](std::string_view code) { return code; }, on_value);
+    WalkProcKeys(
+        prefix, column, [](std::string_view code) { return code; }, on_value);
   }
 
   // The best-weight search's step: the weight of group `group`; true, with `best_weight` and

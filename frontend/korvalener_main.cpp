@@ -13,9 +13,9 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "common/filetool.h"
 #include "common/korval_global.h"
 #include "common/platform.h"
-#include "common/filetool.h"
 #include "frontend/form_controls.h"
 #include "frontend/form_dialogs.h"
 #include "frontend/run_launcher.h"

@@ -34,7 +34,8 @@ std::size_t ReadFully(std::FILE* f, char* buffer, std::size_t size, const std::s
     std::size_t n = std::fread(buffer + got, 1, size - got, f);
     got += n;
     if (n == 0) {
-      if (std::ferror(f)) throw GroupingError(name + ": cannot read the grouper input (" + Reason() + ")");
+      if (std::ferror(f))
+        throw GroupingError(name + ": cannot read the grouper input (" + Reason() + ")");
       break;
     }
   }
@@ -74,18 +75,16 @@ std::uint64_t GroupInto(const GrouperDictionary& dict, std::FILE* in, const std:
       }
       GroupRecord(dict, record, out_block.data() + r * kTabOutputRecordSize, *work);
     }
-    if (whole > 0 &&
-        std::fwrite(out_block.data(), kTabOutputRecordSize, whole, out) != whole)
+    if (whole > 0 && std::fwrite(out_block.data(), kTabOutputRecordSize, whole, out) != whole)
       throw GroupingError(temp + ": cannot write the grouper output (" + Reason() + ")");
     records += whole;
     if (got < in_block.size()) {
       std::size_t rest = got - whole * kTabInputRecordSize;
       if (rest != 0) {
-        throw GroupingError(input + ": ends with a partial record of " + std::to_string(rest) +
-                            " bytes at byte offset " +
-                            std::to_string(records * kTabInputRecordSize) + " (record " +
-                            std::to_string(records + 1) +
-                            "); grouper input records are 1625 bytes each");
+        throw GroupingError(
+            input + ": ends with a partial record of " + std::to_string(rest) +
+            " bytes at byte offset " + std::to_string(records * kTabInputRecordSize) + " (record " +
+            std::to_string(records + 1) + "); grouper input records are 1625 bytes each");
       }
       return records;
     }
@@ -143,7 +142,11 @@ bool ParseTabGrouperArgs(const std::vector<std::string>& args, TabGrouperOptions
     error = "grouper version code '" + options.version_code + "' of -g is not digits (e.g. 03111)";
     return false;
   }
-  const char* missing = !seen_i ? "-i" : !seen_u ? "-u" : !seen_it ? "-it" : !seen_ut ? "-ut" : nullptr;
+  const char* missing = !seen_i    ? "-i"
+                        : !seen_u  ? "-u"
+                        : !seen_it ? "-it"
+                        : !seen_ut ? "-ut"
+                                   : nullptr;
   if (missing != nullptr) {
     error = std::string("option ") + missing + " is missing";
     return false;

@@ -170,8 +170,8 @@ bool IndexTable::LoadRows(sqlite3* db, std::size_t expected_rows, std::string& e
   // spares the copies of a growing block.
   std::size_t file_bytes = 0;
   {
-    Statement pages = Prepare(
-        db, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+    Statement pages =
+        Prepare(db, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
     if (pages != nullptr && sqlite3_step(pages.get()) == SQLITE_ROW) {
       sqlite3_int64 n = sqlite3_column_int64(pages.get(), 0);
       if (n > 0 && n < (sqlite3_int64{1} << 32)) file_bytes = static_cast<std::size_t>(n);

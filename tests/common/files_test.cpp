@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <filesystem>
-
 #include <string>
 #include <vector>
 
@@ -185,7 +184,8 @@ TEST(ReadProfileString, ReadsLikeTheWindowsProfileReader) {
   std::string ini = dir / "korval.ini";
   test::WriteFile(ini,
                   "[Other]\r\nPath=wrong\r\n[3mgrouper]\r\npath = d:\\cgs \r\nAppName=\r\n"
-                  "Quoted=\"a b\"\r\nLong=" + std::string(3000, 'x') + "\r\n");
+                  "Quoted=\"a b\"\r\nLong=" +
+                      std::string(3000, 'x') + "\r\n");
   EXPECT_EQ(ReadProfileString(ini, "3MGROUPER", "Path", "def"), "d:\\cgs");
   EXPECT_EQ(ReadProfileString(ini, "3MGROUPER", "AppName", "CMExpert"), "");
   EXPECT_EQ(ReadProfileString(ini, "3MGROUPER", "Quoted", ""), "a b");

@@ -31,11 +31,12 @@ TEST(StrToInt, ReadsWholeNumbersOnly) {
     const char* text;
     bool ok;
     int value;
-  } rows[] = {{"12", true, 12},       {" 12", true, 12},        {"-5", true, -5},
-              {"+7", true, 7},         {"12 ", false, 0},        {"", false, 0},
-              {"1.5", false, 0},       {"2147483647", true, 2147483647},
+  } rows[] = {{"12", true, 12},         {" 12", true, 12},
+              {"-5", true, -5},         {"+7", true, 7},
+              {"12 ", false, 0},        {"", false, 0},
+              {"1.5", false, 0},        {"2147483647", true, 2147483647},
               {"2147483648", false, 0}, {"-2147483648", true, -2147483647 - 1},
-              {"x1", false, 0},        {"-", false, 0}};
+              {"x1", false, 0},         {"-", false, 0}};
   for (const Row& r : rows) {
     std::int32_t v = 0;
     EXPECT_EQ(TryStrToInt(r.text, v), r.ok) << "'" << r.text << "'";
@@ -78,9 +79,9 @@ TEST(DayNumber, CountsDaysFromTheEndOf1899) {
       {"19000101", 2, -1, -1},
       {"201003010800", 40238, 8, 0},
       {"201003021030", 40239, 10, 30},
-      {"20100229", -1, -1, -1},      // no leap day in 2010
-      {"20000229", 36585, -1, -1},   // leap day of a 400-year
-      {"2010030", -1, -1, -1},       // too short
+      {"20100229", -1, -1, -1},     // no leap day in 2010
+      {"20000229", 36585, -1, -1},  // leap day of a 400-year
+      {"2010030", -1, -1, -1},      // too short
       {"2010ab01", -1, -1, -1},
       {"201003012460", 40238, -1, -1},  // hour 24 and minute 60 are no times
       {"20100301235", 40238, 23, -1},

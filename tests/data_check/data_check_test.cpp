@@ -5,12 +5,12 @@
 // To refresh the expected files after a deliberate change of the data, run this test with
 // KORVAL_UPDATE_EXPECTED=1 and review the differences before committing them.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 
@@ -24,15 +24,13 @@ using test::RunProgram;
 using test::TempDir;
 using test::WriteFile;
 
-
-
 bool UpdateExpected() {
   const char* v = std::getenv("KORVAL_UPDATE_EXPECTED");
   return v != nullptr && std::string(v) == "1";
 }
 
 struct SampleRun {
-  const char* sample;    // file in data/samples/
+  const char* sample;  // file in data/samples/
   const char* informat;
   std::vector<std::string> options;
   const char* expected;  // file in tests/data/data_check/
@@ -42,7 +40,9 @@ struct SampleRun {
 // unless -outfile says otherwise.
 const SampleRun kSampleRuns[] = {
     {"medstat_long.dat", "MS", {"-cw=6.0", "-grouper=1.11"}, "medstat_long_6.0_1.11.txt"},
-    {"medstat_long.dat", "MS", {"-cw=6.0", "-grouper=1.11", "-language=F"},
+    {"medstat_long.dat",
+     "MS",
+     {"-cw=6.0", "-grouper=1.11", "-language=F"},
      "medstat_long_6.0_1.11_F.txt"},
     {"medstat_long.dat", "MS", {"-cw=5.1", "-grouper=1.10"}, "medstat_long_5.1_1.10.txt"},
     {"medstat_long.dat", "MS", {"-cw=5.1", "-grouper=1.7"}, "medstat_long_5.1_1.7.txt"},
@@ -52,9 +52,13 @@ const SampleRun kSampleRuns[] = {
     {"medstat_short.dat", "MS", {"-grouper=1.9"}, "medstat_short_3_1_1.9.txt"},
     {"cases.spi", "DRG", {"-cw=6.0", "-grouper=1.11"}, "cases_spi_6.0_1.11.txt"},
     {"drg2007.txt", "DRG2007", {"-auto"}, "drg2007_auto.txt"},
-    {"drg2009.txt", "DRG2009", {"-cw=6.0", "-grouper=1.11", "-outformat=MEDSTATDRG"},
+    {"drg2009.txt",
+     "DRG2009",
+     {"-cw=6.0", "-grouper=1.11", "-outformat=MEDSTATDRG"},
      "drg2009_6.0_1.11_medstatdrg.txt"},
-    {"drg2009.txt", "DRG2009", {"-cw=5.1", "-grouper=1.9", "-outformat=DRGPRF"},
+    {"drg2009.txt",
+     "DRG2009",
+     {"-cw=5.1", "-grouper=1.9", "-outformat=DRGPRF"},
      "drg2009_5.1_1.9_drgprf.txt"},
     {"medstatfac.txt", "MEDSTATFAC", {"-auto"}, "medstatfac_auto.txt"},
     {"medstatfac.txt", "MEDSTATFAC", {"-cw=4.1", "-grouper=1.8"}, "medstatfac_4.1.txt"},
@@ -140,9 +144,8 @@ TEST(DataCheck, SyntheticCasesReachManyRulePaths) {
   TempDir dir;
   std::string korval = test::InstallBundledEngine(dir);
   std::string input = dir / "synthetic.dat";
-  test::ProcessResult gen =
-      RunProgram({test::BinDir() + "medstat_gen", "10000", "2011", "long", input,
-                  test::SourceDir() + "data/tables"});
+  test::ProcessResult gen = RunProgram({test::BinDir() + "medstat_gen", "10000", "2011", "long",
+                                        input, test::SourceDir() + "data/tables"});
   ASSERT_EQ(gen.exit_code, 0) << gen.err;
   test::ProcessResult r = RunProgram(
       {korval, "-infile=" + input, "-informat=MS", "-cw=6.0", "-grouper=1.11"}, dir.path());

@@ -14,7 +14,9 @@ class GrouperRecordTest : public ::testing::Test {
  protected:
   void SetUp() override { run_ = MakeRun(dir_, "1.11"); }
 
-  std::string Cols(int first, int width) { return std::string(run_->RecordBuffer.data() + first - 1, static_cast<std::size_t>(width)); }
+  std::string Cols(int first, int width) {
+    return std::string(run_->RecordBuffer.data() + first - 1, static_cast<std::size_t>(width));
+  }
   std::string Record() { return Cols(1, kGrouperInputRecordSize); }
 
   TempDir dir_;
@@ -33,7 +35,7 @@ TEST_F(GrouperRecordTest, ClearAndWriteColumns) {
   EXPECT_EQ(Cols(9, 7), " abc   ");
   WriteColumns(run_->RecordBuffer, "abcdefgh", 20, 3);  // cut
   EXPECT_EQ(Cols(19, 5), " abc ");
-  run_->RecordBuffer[30] = '#';  // column 31
+  run_->RecordBuffer[30] = '#';                 // column 31
   WriteColumns(run_->RecordBuffer, "", 30, 1);  // only its own columns
   EXPECT_EQ(Cols(29, 3), "  #");
   WriteColumns(run_->RecordBuffer, "end", 2047, 5);  // never beyond the buffer

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/run_object.h"
 #include "engine/options.h"
+#include "engine/run_object.h"
 #include "tests/support/test_support.h"
 
 namespace korval::test {

@@ -23,8 +23,8 @@ const std::string kCase = [] {
 class RunGrouperTest : public test::PipelineTest {
  protected:
   test::ProcessResult RunCase(const std::string& version = "1.11") {
-    return Korval({"-informat=DRG2009", std::string("-indata=") + kCase, "-outfile=r.txt", "-cw=6.0",
-                   std::string("-grouper=") + version, "-hide=0"});
+    return Korval({"-informat=DRG2009", std::string("-indata=") + kCase, "-outfile=r.txt",
+                   "-cw=6.0", std::string("-grouper=") + version, "-hide=0"});
   }
 };
 
@@ -33,14 +33,14 @@ TEST_F(RunGrouperTest, CommandLineFromKorvalIni) {
   struct Row {
     std::string what;
     bool write_ini;
-    std::string path;        // Path value in korval.ini
-    std::string folder;      // where the grouper script lies, relative to the engine
+    std::string path;          // Path value in korval.ini
+    std::string folder;        // where the grouper script lies, relative to the engine
     std::string dictionaries;  // below the folder: "./" or "common/config/"
     std::string folder_text;   // the grouper folder text in the command line, quote included
     std::string dictionary_text;
   } rows[] = {
-      {"defaults, no korval.ini, dictionaries in common/config", false, "", def,
-       "common/config/", std::string("\"") + def + "/", std::string("\"") + def + "/common/config/"},
+      {"defaults, no korval.ini, dictionaries in common/config", false, "", def, "common/config/",
+       std::string("\"") + def + "/", std::string("\"") + def + "/common/config/"},
       {"defaults, dictionaries in the folder", false, "", def, "./", std::string("\"") + def + "/",
        std::string("\"") + def + "/"},
       {"relative folder, separator added", true, "grp", "grp", "./", "\"grp/", "\"grp/"},
@@ -62,15 +62,26 @@ TEST_F(RunGrouperTest, CommandLineFromKorvalIni) {
     EXPECT_EQ(p.exit_code, 0) << r.what << "\n" << p.out << p.err;
     const std::string folder = r.folder_text.substr(1);
     const std::string dics = r.dictionary_text.substr(1);
-    std::vector<std::string> expected{folder + app, "-i", "r.gri", "-u", "r.gro", "-it",
-                                      dics + "swissin2009.dic", "-ut", dics + "swissout2009.dic",
-                                      "-e", "-g", "03111"};
+    std::vector<std::string> expected{folder + app,
+                                      "-i",
+                                      "r.gri",
+                                      "-u",
+                                      "r.gro",
+                                      "-it",
+                                      dics + "swissin2009.dic",
+                                      "-ut",
+                                      dics + "swissout2009.dic",
+                                      "-e",
+                                      "-g",
+                                      "03111"};
     EXPECT_EQ(GrouperArgs(), expected) << r.what;
     const std::string cmd = r.folder_text + app + std::string("\" -i \"r.gri\" -u \"r.gro\" -it ") +
-                            r.dictionary_text + std::string("swissin2009.dic\" -ut ") + r.dictionary_text +
-                            "swissout2009.dic\" -e -g 03111 ";
-    EXPECT_NE(p.out.find(std::string("\r\ncalling: ") + cmd + "\r\n\r\n\r\n\r\n"), std::string::npos)
-        << r.what << "\n" << p.out;
+                            r.dictionary_text + std::string("swissin2009.dic\" -ut ") +
+                            r.dictionary_text + "swissout2009.dic\" -e -g 03111 ";
+    EXPECT_NE(p.out.find(std::string("\r\ncalling: ") + cmd + "\r\n\r\n\r\n\r\n"),
+              std::string::npos)
+        << r.what << "\n"
+        << p.out;
     // I210 and J960: the case and one variant.
     EXPECT_EQ(test::ReadFile(dir_ / "r.gro").size(), 2u * 1965u) << r.what;
   }
@@ -100,16 +111,16 @@ TEST_F(RunGrouperTest, UnknownVersionStartsNoGrouper) {
   for (const std::string version : {"1.12", "1.2B", "1.1"}) {
     test::ProcessResult p = RunCase(version);
     EXPECT_EQ(p.exit_code, 1) << version;
-    EXPECT_NE(p.out.find(std::string("Createing GrouperInputFile...\r\nUnknown Grouperversion: ") + version +
-                         "\r\nProgram aborted.\r\n"),
+    EXPECT_NE(p.out.find(std::string("Createing GrouperInputFile...\r\nUnknown Grouperversion: ") +
+                         version + "\r\nProgram aborted.\r\n"),
               std::string::npos)
         << p.out;
     EXPECT_EQ(p.out.find("calling: "), std::string::npos) << version;
     EXPECT_TRUE(GrouperArgs().empty()) << version;
   }
   // Silent without -hide.
-  test::ProcessResult p = Korval({"-informat=DRG2009", std::string("-indata=") + kCase, "-outfile=r.txt",
-                                  "-cw=6.0", "-grouper=1.12"});
+  test::ProcessResult p = Korval({"-informat=DRG2009", std::string("-indata=") + kCase,
+                                  "-outfile=r.txt", "-cw=6.0", "-grouper=1.12"});
   EXPECT_EQ(p.exit_code, 1);
   EXPECT_EQ(p.out, "");
 }
@@ -159,8 +170,8 @@ TEST_F(RunGrouperTest, OutputCheck) {
     test::ProcessResult p = RunCase();
     EXPECT_EQ(p.exit_code, r.exit_code) << r.what << "\n" << p.out;
     ASSERT_GE(p.out.size(), r.last_message.size()) << r.what;
-    EXPECT_EQ(p.out.substr(p.out.size() - r.last_message.size()), r.last_message)
-        << r.what << "\n" << p.out;
+    EXPECT_EQ(p.out.substr(p.out.size() - r.last_message.size()), r.last_message) << r.what << "\n"
+                                                                                  << p.out;
     EXPECT_FALSE(GrouperArgs().empty()) << r.what;
   }
   // 128 bytes are no whole record: the run ends without results.
@@ -184,9 +195,9 @@ TEST_F(RunGrouperTest, FewerRecordsThanGivenStopAtTheMissingOne) {
 
 TEST_F(RunGrouperTest, QuoteInAFileNameIsNotPassedOn) {
   UseGroupingScript();
-  test::ProcessResult p = Korval({"-informat=DRG2009", std::string("-indata=") + kCase,
-                                  "-outfile=r\" -x \"y.txt", "-cw=6.0", "-grouper=1.11",
-                                  "-hide=0"});
+  test::ProcessResult p =
+      Korval({"-informat=DRG2009", std::string("-indata=") + kCase, "-outfile=r\" -x \"y.txt",
+              "-cw=6.0", "-grouper=1.11", "-hide=0"});
   EXPECT_EQ(p.exit_code, 1);
   EXPECT_NE(p.out.find("the grouper is not started"), std::string::npos) << p.out;
   EXPECT_TRUE(GrouperArgs().empty());

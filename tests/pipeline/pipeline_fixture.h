@@ -18,9 +18,9 @@ inline std::string PipelineData(const std::string& name) {
 
 // What the test grouper does after recording its arguments and the input it was given.
 enum class GrouperAction {
-  kGroup,        // runs the real tabgrouper with the same arguments
+  kGroup,  // runs the real tabgrouper with the same arguments
   kWriteNothing,
-  kWrite127,     // writes 127 bytes of output
+  kWrite127,  // writes 127 bytes of output
   kWrite128,
   kGroupFirstRecordOnly,  // runs tabgrouper, then keeps only its first output record
 };
@@ -50,8 +50,10 @@ class PipelineTest : public ::testing::Test {
     std::filesystem::create_directories(dir_ / folder);
     if (!dictionaries.empty()) {
       std::filesystem::create_directories(dir_ / folder + std::string("/") + dictionaries);
-      WriteFile(dir_ / folder + std::string("/") + dictionaries + "swissin2009.dic", PipelineData("in.dic"));
-      WriteFile(dir_ / folder + std::string("/") + dictionaries + "swissout2009.dic", PipelineData("out.dic"));
+      WriteFile(dir_ / folder + std::string("/") + dictionaries + "swissin2009.dic",
+                PipelineData("in.dic"));
+      WriteFile(dir_ / folder + std::string("/") + dictionaries + "swissout2009.dic",
+                PipelineData("out.dic"));
     }
     const std::string args_file = dir_ / "args.txt";
     const std::string seen_file = dir_ / "seen.gri";

@@ -9,8 +9,8 @@
 
 #include "common/errors.h"
 #include "engine/options.h"
-#include "engine/run_object.h"
 #include "engine/result_loop.h"
+#include "engine/run_object.h"
 #include "tests/support/spg_fixture.h"
 #include "tests/support/test_support.h"
 

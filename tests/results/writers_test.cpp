@@ -7,8 +7,8 @@
 
 #include "common/text_file.h"
 #include "engine/options.h"
-#include "engine/run_object.h"
 #include "engine/result_writers.h"
+#include "engine/run_object.h"
 #include "tests/support/test_support.h"
 
 namespace korval {
@@ -80,7 +80,8 @@ class Writers : public ::testing::Test {
 
 TEST_F(Writers, ResultFieldsInTheirOrder) {
   FillAll();
-  std::string text = Written([&](TextWriter& out) { WriteResultFields(run.CaseRecord, run.Language, out); });
+  std::string text =
+      Written([&](TextWriter& out) { WriteResultFields(run.CaseRecord, run.Language, out); });
   EXPECT_EQ(text,
             "Korvalen|6.0/1.11/2011|470|1.11|06|0|6.0|912|1.234|6.0|1.500|3|12|280|1.0|Y|"
             "P^06^Text^912^Text2^1.234^4.5^2^10^20^2.5^0.8|"
@@ -94,7 +95,8 @@ TEST_F(Writers, TableGroupsOnlyForGermanAndFrench) {
   FillAll();
   for (char language : {'D', 'F', 'I', 'E'}) {
     run.Language = language;
-    std::string text = Written([&](TextWriter& out) { WriteResultFields(run.CaseRecord, run.Language, out); });
+    std::string text =
+        Written([&](TextWriter& out) { WriteResultFields(run.CaseRecord, run.Language, out); });
     EXPECT_EQ(std::count(text.begin(), text.end(), '|'), 21) << language;
     bool groups = language == 'D' || language == 'F';
     EXPECT_EQ(text.find("|Y|||13|") != std::string::npos, !groups) << language << ": " << text;
@@ -103,7 +105,8 @@ TEST_F(Writers, TableGroupsOnlyForGermanAndFrench) {
 
 TEST_F(Writers, EmptyCaseKeepsEveryGroupSeparator) {
   run.Language = 'D';
-  std::string text = Written([&](TextWriter& out) { WriteResultFields(run.CaseRecord, run.Language, out); });
+  std::string text =
+      Written([&](TextWriter& out) { WriteResultFields(run.CaseRecord, run.Language, out); });
   EXPECT_EQ(text,
             "Korvalen|6.0/1.11/2011||1.11|||6.0|||6.0|||||1.0||"
             "^^^^^^^^^^^|^^^^^^^||^^^^^^^|;^|\r\n");

@@ -77,37 +77,47 @@ TEST_F(SafeRuns, AFileTheRunWritesIsNeverOneItReads) {
     std::vector<std::string> args;
     const char* roles;  // both roles, as the reason names them
   } rows[] = {
-      {"MS input named like its SPG input text", {"-infile=cases.txt", "-informat=MS"},
+      {"MS input named like its SPG input text",
+       {"-infile=cases.txt", "-informat=MS"},
        "the SPG input text and the input file"},
-      {"result equal to the input", {"-infile=c.spi", "-informat=DRG", "-outfile=c.spi"},
+      {"result equal to the input",
+       {"-infile=c.spi", "-informat=DRG", "-outfile=c.spi"},
        "the result file and the input file"},
-      {"result as the grouper input", {"-infile=m.dat", "-informat=MS", "-outfile=m.gri"},
+      {"result as the grouper input",
+       {"-infile=m.dat", "-informat=MS", "-outfile=m.gri"},
        "the result file and the grouper input file"},
-      {"another spelling", {"-infile=c.spi", "-informat=DRG", "-outfile=./sub/../c.spi"},
+      {"another spelling",
+       {"-infile=c.spi", "-informat=DRG", "-outfile=./sub/../c.spi"},
        "the result file and the input file"},
-      {"absolute and relative", {"-infile=" + dir_.path() + "c.spi", "-informat=DRG",
-                                 "-outfile=c.spi"},
+      {"absolute and relative",
+       {"-infile=" + dir_.path() + "c.spi", "-informat=DRG", "-outfile=c.spi"},
        "the result file and the input file"},
-      {"input through a symbolic link", {"-infile=link.spi", "-informat=DRG", "-outfile=c.spi"},
+      {"input through a symbolic link",
+       {"-infile=link.spi", "-informat=DRG", "-outfile=c.spi"},
        "the result file and the input file"},
-      {"input through a hard link", {"-infile=hard.spi", "-informat=DRG", "-outfile=c.spi"},
+      {"input through a hard link",
+       {"-infile=hard.spi", "-informat=DRG", "-outfile=c.spi"},
        "the result file and the input file"},
       {"-no3m result over the grouper output it reads",
        {"-infile=c.spi", "-informat=DRG", "-no3m=", "-outfile=c.gro"},
        "the result file and the grouper output file read with -no3m"},
-      {"result over an index file", {"-infile=c.spi", "-informat=DRG", "-outfile=drg.inx"},
+      {"result over an index file",
+       {"-infile=c.spi", "-informat=DRG", "-outfile=drg.inx"},
        "the result file and the index file drg.inx"},
-      {"result over korval.ini", {"-infile=c.spi", "-informat=DRG", "-outfile=korval.ini"},
+      {"result over korval.ini",
+       {"-infile=c.spi", "-informat=DRG", "-outfile=korval.ini"},
        "the result file and korval.ini"},
-      {"result over the grouper", {"-infile=c.spi", "-informat=DRG", "-outfile=tabgrouper"},
+      {"result over the grouper",
+       {"-infile=c.spi", "-informat=DRG", "-outfile=tabgrouper"},
        "the result file and the grouper program"},
-      {"result over the engine", {"-infile=c.spi", "-informat=DRG", "-outfile=korval"},
+      {"result over the engine",
+       {"-infile=c.spi", "-informat=DRG", "-outfile=korval"},
        "the result file and the engine program"},
-      {"result over a dictionary", {"-infile=c.dat", "-informat=DRG2009",
-                                    "-outfile=swissout2009.dic"},
+      {"result over a dictionary",
+       {"-infile=c.dat", "-informat=DRG2009", "-outfile=swissout2009.dic"},
        "the result file and the grouper's output dictionary"},
-      {"single case: result as the grouper input", {"-indata=x|A|1|", "-informat=DRG2009",
-                                                    "-outfile=r.gri"},
+      {"single case: result as the grouper input",
+       {"-indata=x|A|1|", "-informat=DRG2009", "-outfile=r.gri"},
        "the result file and the grouper input file"},
   };
   WriteFile(dir_ / "cases.txt", Sample("medstat_long.dat"));
@@ -141,8 +151,8 @@ TEST_F(SafeRuns, AFileTheRunWritesIsNeverOneItReads) {
 // -outfile=r.txt derives the SPG input text r.txt but writes none.
 TEST_F(SafeRuns, DerivedNamesThatAreNeverOpenedDoNotCollide) {
   std::string line = Lines(Sample("drg2009.txt"))[0];
-  ProcessResult p = Run({"-indata=" + line, "-informat=DRG2009", "-outfile=r.txt", "-cw=6.0",
-                         "-grouper=1.11"});
+  ProcessResult p =
+      Run({"-indata=" + line, "-informat=DRG2009", "-outfile=r.txt", "-cw=6.0", "-grouper=1.11"});
   EXPECT_EQ(p.exit_code, 0) << p.err;
   EXPECT_FALSE(ReadFile(dir_ / "r.txt").empty());
 }
@@ -157,24 +167,30 @@ TEST_F(SafeRuns, EveryStopSaysWhy) {
     std::vector<std::string> args;
     std::vector<std::string> named;  // texts the reason holds
   } rows[] = {
-      {"missing input", {"-infile=none.dat", "-informat=MS", "-grouper=1.11"},
+      {"missing input",
+       {"-infile=none.dat", "-informat=MS", "-grouper=1.11"},
        {"cannot open the input file \"none.dat\"", "No such file or directory",
         "relative names are taken from the program folder " + dir_.path()}},
-      {"missing absolute input", {"-infile=/nonexistent/a.dat", "-informat=MS", "-grouper=1.11"},
+      {"missing absolute input",
+       {"-infile=/nonexistent/a.dat", "-informat=MS", "-grouper=1.11"},
        {"\"/nonexistent/a.dat\""}},
-      {"input is a folder", {"-infile=folder.dat", "-informat=MS", "-grouper=1.11"},
+      {"input is a folder",
+       {"-infile=folder.dat", "-informat=MS", "-grouper=1.11"},
        {"cannot open the input file \"folder.dat\""}},
-      {"unknown grouper version", {"-infile=c.spi", "-informat=DRG", "-grouper=2.0"},
+      {"unknown grouper version",
+       {"-infile=c.spi", "-informat=DRG", "-grouper=2.0"},
        {"unknown grouper version \"2.0\"", "1.2, 1.2b"}},
-      {"missing single-case input", {"-infile=none.txt", "-informat=DRG2009", "-grouper=1.11"},
+      {"missing single-case input",
+       {"-infile=none.txt", "-informat=DRG2009", "-grouper=1.11"},
        {"cannot open the input file \"none.txt\""}},
-      {"missing MEDSTATFAC input", {"-infile=none.txt", "-informat=MEDSTATFAC", "-grouper=1.11"},
+      {"missing MEDSTATFAC input",
+       {"-infile=none.txt", "-informat=MEDSTATFAC", "-grouper=1.11"},
        {"cannot open the input file \"none.txt\""}},
-      {"-no3m without grouper output", {"-infile=c.spi", "-informat=DRG", "-no3m=",
-                                        "-grouper=1.11"},
+      {"-no3m without grouper output",
+       {"-infile=c.spi", "-informat=DRG", "-no3m=", "-grouper=1.11"},
        {"Can not open grouper output file", "c.gro"}},
-      {"result folder missing", {"-infile=c.spi", "-informat=DRG", "-grouper=1.11",
-                                 "-outfile=no/such/r.txt"},
+      {"result folder missing",
+       {"-infile=c.spi", "-informat=DRG", "-grouper=1.11", "-outfile=no/such/r.txt"},
        {"Can not create result file", "no/such/r.txt", "relative names are taken from"}},
   };
   for (const Row& r : rows) {
@@ -247,8 +263,9 @@ TEST_F(SafeRuns, AFullDiskLeavesWholeLinesAndNamesTheFirstMissingCase) {
   const std::size_t lines = Lines(cut).size();
   std::vector<std::string> reasons = Reasons(p);
   ASSERT_EQ(reasons.size(), 1u) << p.err;
-  EXPECT_NE(reasons[0].find("Case " + std::to_string(lines + 1) + " and the ones after it not written"),
-            std::string::npos)
+  EXPECT_NE(
+      reasons[0].find("Case " + std::to_string(lines + 1) + " and the ones after it not written"),
+      std::string::npos)
       << reasons[0];
   EXPECT_NE(reasons[0].find("ends after Case " + std::to_string(lines)), std::string::npos)
       << reasons[0];
@@ -324,8 +341,8 @@ TEST_F(SafeRuns, StaysOfAnyLengthCompute) {
   ASSERT_EQ(out.size(), 217u);
   // 2,958,465 days between the dates, the day of admission counted: 2,958,466 days, the hours
   // from 00:00 to 23:59 of the last day.
-  EXPECT_EQ(out[209], "71003183");   // field 210: hours of stay
-  EXPECT_EQ(out[214], "2958466");    // field 215: days of stay from the dates
+  EXPECT_EQ(out[209], "71003183");  // field 210: hours of stay
+  EXPECT_EQ(out[214], "2958466");   // field 215: days of stay from the dates
 }
 
 // Warnings: the run goes on, standard error says what would otherwise pass unnoticed.

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-
 #include <string>
 #include <vector>
 
@@ -42,27 +41,51 @@ TEST_F(EngineEntry, MessagesExitCodesAndTheOldResultFile) {
     std::string reason;    // what standard error must name, empty for a normal end
   } rows[] = {
       {{}, 1, "", true, "no input file"},
-      {{"-hide=0"}, 1, "No Inputfile spezificated!\r\nProgramm aborted.\r\n", true,
+      {{"-hide=0"},
+       1,
+       "No Inputfile spezificated!\r\nProgramm aborted.\r\n",
+       true,
        "no input file"},
-      {{"-infile=a.dat", "-hide=0"}, 1, "No Grouper spezificated!\r\nProgramm aborted.\r\n", true,
+      {{"-infile=a.dat", "-hide=0"},
+       1,
+       "No Grouper spezificated!\r\nProgramm aborted.\r\n",
+       true,
        "no grouper version"},
-      {{"-infile=a.dat", "-grouper=1.11", "-hide="}, 1,
-       "No Inputformat spezificated!\r\nProgramm aborted.\r\n", true, "no input format"},
-      {{"-infile=a.dat", fac, "-grouper=1.11", "-hide=0"}, 0, std::string(kBanner) + kEnd, false,
+      {{"-infile=a.dat", "-grouper=1.11", "-hide="},
+       1,
+       "No Inputformat spezificated!\r\nProgramm aborted.\r\n",
+       true,
+       "no input format"},
+      {{"-infile=a.dat", fac, "-grouper=1.11", "-hide=0"},
+       0,
+       std::string(kBanner) + kEnd,
+       false,
        ""},
       {{"-infile=a.dat", fac, "-grouper=1.11", "-hide=0", "-hide=1"}, 0, "", false, ""},
       // Before, an unknown format ended with exit code 0, the old result deleted and no new one.
-      {{"-infile=a.dat", "-informat=XYZ", "-grouper=1.11", "-hide=0"}, 1, "", true,
+      {{"-infile=a.dat", "-informat=XYZ", "-grouper=1.11", "-hide=0"},
+       1,
+       "",
+       true,
        "unknown input format \"XYZ\": -informat= takes MS, DRG, DRG2007, DRG2009 or MEDSTATFAC"},
       {{"-infile=a.dat", "-informat=ms", "-grouper=1.11"}, 1, "", true, "\"ms\""},
-      {{"-hide=0", "-infile=a.dat", fac, "-grouper=1.11", "-timeout=5x"}, 1, "Unknown error\r\n",
-       true, "'5x'"},
+      {{"-hide=0", "-infile=a.dat", fac, "-grouper=1.11", "-timeout=5x"},
+       1,
+       "Unknown error\r\n",
+       true,
+       "'5x'"},
       {{"-infile=a.dat", fac, "-grouper=1.11", "-timeout=5x", "-hide=0"}, 1, "", true, "'5x'"},
-      {{"-hide=0", "-infile=a.dat", fac, "-grouper=1.11", "-language="}, 1, "Unknown error\r\n",
-       true, "-language"},
+      {{"-hide=0", "-infile=a.dat", fac, "-grouper=1.11", "-language="},
+       1,
+       "Unknown error\r\n",
+       true,
+       "-language"},
       {{"-hide=0", "-infile=a.dat", fac, "-auto"}, 1, "Unknown error\r\n", false, "auto.txt"},
-      {{"-infile=a.dat", fac, "-grouper=1.11", "-v", "-hide=0"}, 0, std::string(kBanner) + kEnd,
-       false, ""},
+      {{"-infile=a.dat", fac, "-grouper=1.11", "-v", "-hide=0"},
+       0,
+       std::string(kBanner) + kEnd,
+       false,
+       ""},
   };
   for (const Row& r : rows) {
     std::string where;
@@ -71,9 +94,9 @@ TEST_F(EngineEntry, MessagesExitCodesAndTheOldResultFile) {
     test::ProcessResult p = Run(r.args);
     EXPECT_EQ(p.exit_code, r.exit_code) << where << p.err;
     EXPECT_EQ(p.out, r.console) << where;
-    EXPECT_EQ(test::Exists(dir_ / "a_drg.txt") &&
-                  test::ReadFile(dir_ / "a_drg.txt") == "old result\r\n",
-              r.old_result_kept)
+    EXPECT_EQ(
+        test::Exists(dir_ / "a_drg.txt") && test::ReadFile(dir_ / "a_drg.txt") == "old result\r\n",
+        r.old_result_kept)
         << where;
     // Every stop gives exactly one reason line on standard error, whether messages are on or not.
     std::vector<std::string> reasons;
@@ -106,14 +129,15 @@ TEST_F(EngineEntry, HelpAndWarnings) {
                                "-auto=1", "-Cw=6.0", "-cw=9.9"});
   EXPECT_EQ(p.exit_code, 0) << p.err;
   EXPECT_EQ(p.out, "");
-  for (const char* named : {"\"--help\" matches no option", "\"-auto=1\" matches no option",
-                            "\"-Cw=6.0\" matches no option",
-                            "cost-weight version \"9.9\" has no rows in drg.inx"}) {
+  for (const char* named :
+       {"\"--help\" matches no option", "\"-auto=1\" matches no option",
+        "\"-Cw=6.0\" matches no option", "cost-weight version \"9.9\" has no rows in drg.inx"}) {
     EXPECT_NE(p.err.find(named), std::string::npos) << named << "\n" << p.err;
   }
   // The result is the same as without the stray arguments.
   std::string with = test::ReadFile(dir_ / "a_drg.txt");
-  EXPECT_EQ(Run({"-infile=a.dat", "-informat=MEDSTATFAC", "-grouper=1.11", "-cw=9.9"}).exit_code, 0);
+  EXPECT_EQ(Run({"-infile=a.dat", "-informat=MEDSTATFAC", "-grouper=1.11", "-cw=9.9"}).exit_code,
+            0);
   EXPECT_EQ(test::ReadFile(dir_ / "a_drg.txt"), with);
 }
 
@@ -152,7 +176,8 @@ TEST_F(EngineEntry, VersionTableFile) {
   // More rows than the table holds: refused with the file and the limit named, never written
   // beyond the table.
   std::string rows = "heading\r\n";
-  for (int i = 0; i < 102; ++i) rows += std::to_string(2000 + i) + "|" + std::to_string(2000 + i) + "|6.0|1.11|\r\n";
+  for (int i = 0; i < 102; ++i)
+    rows += std::to_string(2000 + i) + "|" + std::to_string(2000 + i) + "|6.0|1.11|\r\n";
   test::WriteFile(dir_ / "auto.txt", rows);
   p = Run(args);
   EXPECT_EQ(p.exit_code, 1);
@@ -160,7 +185,8 @@ TEST_F(EngineEntry, VersionTableFile) {
   EXPECT_NE(p.err.find("101"), std::string::npos) << p.err;
 
   rows = "heading\r\n";
-  for (int i = 0; i < 101; ++i) rows += std::to_string(2000 + i) + "|" + std::to_string(2000 + i) + "|6.0|1.11|\r\n";
+  for (int i = 0; i < 101; ++i)
+    rows += std::to_string(2000 + i) + "|" + std::to_string(2000 + i) + "|6.0|1.11|\r\n";
   test::WriteFile(dir_ / "auto.txt", rows);
   EXPECT_EQ(Run(args).exit_code, 0);
 }
@@ -171,8 +197,8 @@ TEST_F(EngineEntry, NamesAnIndexFileThatCannotBeOpened) {
   test::ProcessResult p =
       Run({"-infile=a.dat", "-informat=MEDSTATFAC", "-grouper=1.11", "-hide=0"});
   EXPECT_EQ(p.exit_code, 0);
-  EXPECT_EQ(p.out, std::string(kBanner) + "Can not open index file: " + dir_.path() + "dom.inx\r\n" +
-                       kEnd);
+  EXPECT_EQ(p.out, std::string(kBanner) + "Can not open index file: " + dir_.path() +
+                       "dom.inx\r\n" + kEnd);
   // The warning with its reason is written whether console messages are on or not.
   for (const test::ProcessResult& q :
        {p, Run({"-infile=a.dat", "-informat=MEDSTATFAC", "-grouper=1.11"})}) {

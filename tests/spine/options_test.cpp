@@ -18,17 +18,40 @@ TEST(ReadOptions, DerivesEveryFileName) {
     std::string in, out, gri, gro, text;
   } rows[] = {
       {{"-infile=a.dat", "-informat=MS", "-grouper=1.11"},
-       "a.dat", "a_drg.txt", "a.gri", "a.gro", "a.txt"},
+       "a.dat",
+       "a_drg.txt",
+       "a.gri",
+       "a.gro",
+       "a.txt"},
       {{"-infile=a.dat", "-informat=DRG", "-grouper=1.11"},
-       "a.dat", "a_drg.txt", "a.gri", "a.gro", "a.dat"},
+       "a.dat",
+       "a_drg.txt",
+       "a.gri",
+       "a.gro",
+       "a.dat"},
       {{"-indata=x|y", "-outfile=r.txt", "-informat=DRG2009", "-grouper=1.11"},
-       "r.in", "r.txt", "r.gri", "r.gro", "r.txt"},
+       "r.in",
+       "r.txt",
+       "r.gri",
+       "r.gro",
+       "r.txt"},
       {{"-infile=z.dat", "-indata=x", "-outfile=r.txt", "-informat=DRG2009", "-grouper=1.11"},
-       "r.in", "r.txt", "r.gri", "r.gro", "r.txt"},
+       "r.in",
+       "r.txt",
+       "r.gri",
+       "r.gro",
+       "r.txt"},
       {{"-indata=", "-informat=DRG2009", "-grouper=1.11"},
-       ".in", "_drg.txt", ".gri", ".gro", ".txt"},
+       ".in",
+       "_drg.txt",
+       ".gri",
+       ".gro",
+       ".txt"},
       {{"-infile=a.dir/cases", "-informat=MS", "-grouper=1.11"},
-       "a.dir/cases", "a.dir/cases_drg.txt", "a.dir/cases.gri", "a.dir/cases.gro",
+       "a.dir/cases",
+       "a.dir/cases_drg.txt",
+       "a.dir/cases.gri",
+       "a.dir/cases.gro",
        "a.dir/cases.txt"},
   };
   test::TempDir dir;
@@ -104,9 +127,9 @@ TEST(SelectVersionRow, TakesTheFirstRowWhoseLastYearReachesTheYear) {
     const char* cw;
     const char* grouper;
     const char* extra;
-  } rows[] = {{"20070101", "5.1", "1.7", "A"},   {"2008", "5.1", "1.7", "A"},
-              {"20100315", "6.0", "1.10", "X"},  {"2009", "6.0", "1.10", "X"},
-              {"20110101", "6.0", "1.11", ""},   {"xx", "6.0", "1.11", ""},
+  } rows[] = {{"20070101", "5.1", "1.7", "A"},  {"2008", "5.1", "1.7", "A"},
+              {"20100315", "6.0", "1.10", "X"}, {"2009", "6.0", "1.10", "X"},
+              {"20110101", "6.0", "1.11", ""},  {"xx", "6.0", "1.11", ""},
               {"", "6.0", "1.11", ""}};
   for (const Row& r : rows) {
     SelectVersionRow(run, r.date);

@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -11,8 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -66,8 +65,8 @@ void InstallFile(const std::string& name, const TempDir& dir) {
 std::string InstallBundledEngine(const TempDir& dir) {
   std::string korval = InstallProgram("korval", dir);
   InstallProgram("tabgrouper", dir);
-  for (const char* name : {"drg.inx", "dom.inx", "korval.ini", "auto.txt", "swissin2009.dic",
-                           "swissout2009.dic"}) {
+  for (const char* name :
+       {"drg.inx", "dom.inx", "korval.ini", "auto.txt", "swissin2009.dic", "swissout2009.dic"}) {
     InstallFile(name, dir);
   }
   return korval;
