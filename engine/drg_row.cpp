@@ -1,6 +1,6 @@
 #include "engine/drg_row.h"
 
-#include "engine/def_lookup.h"
+#include "lookup/column_lookup.h"
 
 namespace korval {
 
@@ -8,27 +8,33 @@ void DrgRowKey(std::string& key, std::string_view cost_weight_version, std::stri
   key.assign(cost_weight_version).append("#").append(group);
 }
 
+// The row is looked up once and its columns read from it by the rules of LookupColumn; an absent
+// row gives every column empty.
 void ReadKindAndCategory(IndexHandle drg, std::string_view key, TSPGRec& rec) {
-  rec.DrgAttribute1 = LookupColumn(drg, key, 1, 'D');
-  rec.DrgAttribute3 = LookupColumn(drg, key, 3, 'D');
+  RowView row;
+  ReadMPIndex_GetRow(drg, key, row);
+  rec.DrgAttribute1 = ColumnOf(row, 1, 'D');
+  rec.DrgAttribute3 = ColumnOf(row, 3, 'D');
 }
 
 void FillDrgAttributes(IndexHandle drg, std::string_view key, char language, TSPGRec& rec) {
-  // Each lookup result lives only until the next lookup: assign it before the next one.
-  ReadKindAndCategory(drg, key, rec);
-  rec.DrgAttribute2 = LookupColumn(drg, key, 2, 'D');
-  rec.DrgText = LookupColumn(drg, key, 4, language);
-  rec.DrgText2 = LookupColumn(drg, key, 6, language);
-  rec.CostWeight = LookupColumn(drg, key, 8, 'D');
+  RowView row;
+  ReadMPIndex_GetRow(drg, key, row);
+  rec.DrgAttribute1 = ColumnOf(row, 1, 'D');
+  rec.DrgAttribute2 = ColumnOf(row, 2, 'D');
+  rec.DrgAttribute3 = ColumnOf(row, 3, 'D');
+  rec.DrgText = ColumnOf(row, 4, language);
+  rec.DrgText2 = ColumnOf(row, 6, language);
+  rec.CostWeight = ColumnOf(row, 8, 'D');
   for (int i = 0; i < kCostWeightParams; ++i) {
-    rec.CostWeightParams[static_cast<std::size_t>(i)] = LookupColumn(drg, key, 9 + i, 'D');
+    rec.CostWeightParams[static_cast<std::size_t>(i)] = ColumnOf(row, 9 + i, 'D');
   }
-  rec.DrgAttribute15 = LookupColumn(drg, key, 15, 'D');
-  rec.DrgAttribute14Text = LookupColumn(drg, key, 14, language);
+  rec.DrgAttribute15 = ColumnOf(row, 15, 'D');
+  rec.DrgAttribute14Text = ColumnOf(row, 14, language);
   for (int i = 0; i < kDrgCodeTexts; ++i) {
     TDrgCodeText& entry = rec.DrgCodeTexts[static_cast<std::size_t>(i)];
-    entry.Code = LookupColumn(drg, key, 18 + 3 * i, 'D');
-    entry.Text = LookupColumn(drg, key, 19 + 3 * i, language);
+    entry.Code = ColumnOf(row, 18 + 3 * i, 'D');
+    entry.Text = ColumnOf(row, 19 + 3 * i, language);
   }
 }
 

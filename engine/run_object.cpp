@@ -12,8 +12,11 @@ TKorvalener::TKorvalener(std::string app_dir) : AppDir(std::move(app_dir)) {
   std::string drg = AppDir + "drg.inx";
   std::string dom = AppDir + "dom.inx";
   // A path travels in a 1024-byte buffer: longer paths cannot be opened.
-  DrgIndex = ReadMPIndex_Open(drg.size() < 1024 ? drg.c_str() : "", &DrgIndexError);
-  DomIndex = ReadMPIndex_Open(dom.size() < 1024 ? dom.c_str() : "", &DomIndexError);
+  std::string note;
+  DrgIndex = ReadMPIndex_Open(drg.size() < 1024 ? drg.c_str() : "", &DrgIndexError, &note);
+  if (!note.empty()) Note(note);
+  DomIndex = ReadMPIndex_Open(dom.size() < 1024 ? dom.c_str() : "", &DomIndexError, &note);
+  if (!note.empty()) Note(note);
 }
 
 TKorvalener::~TKorvalener() {
@@ -38,11 +41,19 @@ void Say(const TKorvalener& run, std::string_view a, std::string_view b) {
 
 namespace korval {
 
-void Warn(std::string_view text) {
-  std::string line("korval: warning: ");
-  line.append(text).push_back('\n');
+namespace {
+
+void ErrorLine(std::string_view kind, std::string_view text) {
+  std::string line("korval: ");
+  line.append(kind).append(text).push_back('\n');
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
+
+}  // namespace
+
+void Warn(std::string_view text) { ErrorLine("warning: ", text); }
+
+void Note(std::string_view text) { ErrorLine("note: ", text); }
 
 std::string CannotOpenReason(const TKorvalener& run, std::string_view what, const std::string& name,
                              int error) {

@@ -98,6 +98,9 @@ void Say(const TKorvalener& run, std::string_view a, std::string_view b);
 // Writes "korval: warning: " and `text` as one line to the standard error, whether console
 // messages are on or not; the run goes on.
 void Warn(std::string_view text);
+// Writes "korval: note: " and `text` as one line to the standard error: something the run works
+// around without a change to its results (an index file read the slow way).
+void Note(std::string_view text);
 
 // The reason for a file of the run that cannot be opened or created: what it is, the name as
 // given, the system's reason (from `error`, an errno value), and for a relative name the program

@@ -34,6 +34,7 @@ void OrderPair(std::string_view& a, std::string_view& b) {
 SpgCase::SpgCase(TKorvalener& r) : run(r), rec(r.CaseRecord) {
   key_.reserve(64);
   weight_key_.reserve(32);
+  member_prefix_.assign("cw").append(run.CostWeightVersion);
   // Every walk over the entries stops behind the last filled one: empty entries are skipped
   // anyway, and most cases fill a handful of the hundred.
   for (int i = kSpgProcEntries; i > 0; --i) {
@@ -120,44 +121,74 @@ void SpgCase::MarkDiagEntry(std::int32_t i) {
 
 // --- Lists ---------------------------------------------------------------------------------
 
-int SpgCase::NextListHit(const std::array<FixedText<12>, kProcedureEntries>& entries, int end,
-                         std::size_t prefix, int from) {
+// A list's membership comes from the index's per-code sets where it answers for the list and the
+// code; a name or code holding "_" (which the sets cannot tell apart) is looked up row by row.
+int SpgCase::ListIdOf(std::string_view list) const {
+  if (list.find('_') != std::string_view::npos) return kListLookUp;
+  return ReadMPIndex_ListId(run.DomIndex, list);
+}
+
+std::uint64_t SpgCase::CodeBits(std::string_view code) const {
+  return ReadMPIndex_ListBits(run.DomIndex, member_prefix_, code);
+}
+
+bool SpgCase::OnListByRow(std::string_view list, std::string_view code) {
+  ListPrefix(list);
+  key_.append(code);
+  return Lookup(1) == kListMarker;
+}
+
+bool SpgCase::OnList(int id, std::string_view list, std::string_view code, EntryBits* cache,
+                     int entry) {
+  if (id == kListLookUp || code.find('_') != std::string_view::npos) {
+    return OnListByRow(list, code);
+  }
+  if (id < 0) return false;
+  std::uint64_t bits;
+  if (cache == nullptr) {
+    bits = CodeBits(code);
+  } else if (cache->known.test(static_cast<std::size_t>(entry))) {
+    bits = cache->bits[static_cast<std::size_t>(entry)];
+  } else {
+    bits = cache->bits[static_cast<std::size_t>(entry)] = CodeBits(code);
+    cache->known.set(static_cast<std::size_t>(entry));
+  }
+  return (bits >> id) & 1;
+}
+
+int SpgCase::NextListHit(const std::array<FixedText<12>, kProcedureEntries>& entries,
+                         EntryBits& cache, int end, std::string_view list, int from) {
+  const int id = ListIdOf(list);
   for (int i = from; i < end; ++i) {
     const auto& code = entries[static_cast<std::size_t>(i)];
     if (code.empty()) continue;
-    key_.resize(prefix);
-    key_.append(code.view());
-    if (Lookup(1) == kListMarker) return i;
+    if (OnList(id, list, code.view(), &cache, i)) return i;
   }
   return -1;
 }
 
 bool SpgCase::HasProcInList(std::string_view list) {
-  return NextListHit(rec.Procedures, proc_end_, ListPrefix(list), 0) >= 0;
+  return NextListHit(rec.Procedures, proc_bits_, proc_end_, list, 0) >= 0;
 }
 
 void SpgCase::MarkProcList(std::string_view list) {
-  const std::size_t prefix = ListPrefix(list);
-  for (int i = NextListHit(rec.Procedures, proc_end_, prefix, 0); i >= 0;
-       i = NextListHit(rec.Procedures, proc_end_, prefix, i + 1))
+  for (int i = NextListHit(rec.Procedures, proc_bits_, proc_end_, list, 0); i >= 0;
+       i = NextListHit(rec.Procedures, proc_bits_, proc_end_, list, i + 1))
     MarkProcEntry(i);
 }
 
 bool SpgCase::HasDiagInList(std::string_view list) {
-  return NextListHit(rec.Diagnoses, diag_end_, ListPrefix(list), 0) >= 0;
+  return NextListHit(rec.Diagnoses, diag_bits_, diag_end_, list, 0) >= 0;
 }
 
 void SpgCase::MarkDiagList(std::string_view list) {
-  const std::size_t prefix = ListPrefix(list);
-  for (int i = NextListHit(rec.Diagnoses, diag_end_, prefix, 0); i >= 0;
-       i = NextListHit(rec.Diagnoses, diag_end_, prefix, i + 1))
+  for (int i = NextListHit(rec.Diagnoses, diag_bits_, diag_end_, list, 0); i >= 0;
+       i = NextListHit(rec.Diagnoses, diag_bits_, diag_end_, list, i + 1))
     MarkDiagEntry(i);
 }
 
 bool SpgCase::InList(std::string_view list, std::string_view code) {
-  ListPrefix(list);
-  key_.append(code);
-  return Lookup(1) == kListMarker;
+  return OnList(ListIdOf(list), list, code, nullptr, 0);
 }
 
 // --- Pair lists ----------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -158,10 +159,24 @@ class SpgCase {
   // Sets key_ to "cw" + V + "_" + name + "_" and returns its length.
   std::size_t ListPrefix(std::string_view name);
   std::string_view Lookup(std::int32_t column);
-  // The first of `entries` from `from` to `end` - 1 that is not empty and whose list key
-  // (key_ cut to `prefix`, then the entry) reads the list marker; -1 when none.
-  int NextListHit(const std::array<FixedText<12>, kProcedureEntries>& entries, int end,
-                  std::size_t prefix, int from);
+  // The list memberships of the case's entries, each asked of the index once per case.
+  struct EntryBits {
+    std::array<std::uint64_t, kProcedureEntries> bits;
+    std::bitset<kProcedureEntries> known;
+  };
+  // The list's bit in the index's per-code sets, or kListNever / kListLookUp.
+  int ListIdOf(std::string_view list) const;
+  // The per-code set of `code` under "cw" + the cost-weight version.
+  std::uint64_t CodeBits(std::string_view code) const;
+  // `code` on `list`, by its row: the list key reads the list marker.
+  bool OnListByRow(std::string_view list, std::string_view code);
+  // `code` on `list` (whose id is `id`), through the per-code set (kept in `cache` at `entry`
+  // when given) where it answers, by the row where not.
+  bool OnList(int id, std::string_view list, std::string_view code, EntryBits* cache, int entry);
+  // The first of `entries` from `from` to `end` - 1 that is not empty and stands on `list`; -1
+  // when none.
+  int NextListHit(const std::array<FixedText<12>, kProcedureEntries>& entries, EntryBits& cache,
+                  int end, std::string_view list, int from);
   std::int32_t AgeForColumn() const;
   // Sets key_ to the list prefix of `table`, then `group` and "-"; returns its length.
   std::size_t GroupPrefix(std::string_view table, std::string_view group);
@@ -193,6 +208,9 @@ class SpgCase {
   std::string key_;         // reused for every list and table key of the call
   std::string weight_key_;  // reused for every weight key
   std::string candidate_;   // a candidate group held while its weight is looked up
+  std::string member_prefix_;  // "cw" + the cost-weight version: the prefix of the list keys
+  EntryBits proc_bits_{};
+  EntryBits diag_bits_{};
   bool ended_ = false;
   int proc_end_ = 0;  // one past the last filled procedure entry
   int diag_end_ = 0;  // one past the last filled diagnosis entry (at most 51)

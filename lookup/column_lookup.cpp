@@ -5,6 +5,16 @@
 
 namespace korval {
 
+std::string_view ColumnOf(const RowView& row, std::int32_t column, char language) {
+  if (language != 'D' && language != 'd') {
+    if (column == std::numeric_limits<std::int32_t>::max()) return {};
+    ++column;
+  }
+  std::string_view text = row.Column(column);
+  return text.size() > static_cast<std::size_t>(kIndexResultMax) ? text.substr(0, kIndexResultMax)
+                                                                 : text;
+}
+
 std::string_view ColumnLookup::Get(IndexHandle handle, std::string_view key, std::int32_t column,
                                    char language) {
   // An empty text before every call: a library that writes nothing for an absent key leaves it

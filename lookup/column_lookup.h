@@ -7,9 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lookup/index_image.h"
 #include "lookup/read_mp_index.h"
 
 namespace korval {
+
+// Column `column` of `row` by the same rules, `language` upper-cased or not: a view into the
+// index, valid while it is open.
+std::string_view ColumnOf(const RowView& row, std::int32_t column, char language);
 
 // Holds the key and result buffers of the lookups it answers.
 class ColumnLookup {

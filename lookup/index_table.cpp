@@ -18,39 +18,6 @@ namespace korval {
 
 namespace {
 
-std::uint64_t Load64(const char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-// A fast hash for keys of at most 31 bytes: eight bytes at a time, then a full avalanche so that
-// the low bits (the slot number) depend on every byte.
-std::uint32_t HashKey(std::string_view key) {
-  const char* p = key.data();
-  std::size_t n = key.size();
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-  while (n >= 8) {
-    h = (h ^ Load64(p)) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 31;
-    p += 8;
-    n -= 8;
-  }
-  std::uint64_t tail = 0;
-  if (n > 0) std::memcpy(&tail, p, n);  // an empty key may have no bytes at all
-  h = (h ^ tail) * 0x94D049BB133111EBull;
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 32;
-  return static_cast<std::uint32_t>(h);
-}
-
-void Append32(std::vector<char>& block, std::uint32_t v) {
-  char bytes[4];
-  std::memcpy(bytes, &v, 4);
-  block.insert(block.end(), bytes, bytes + 4);
-}
-
 // Gives the code page 1252 form of a UTF-8 text from the file; plain ASCII needs no copy.
 bool ToCp1252(std::string_view utf8, std::string& scratch, std::string_view& out) {
   if (AsciiPrefixLength(utf8) == utf8.size()) {
@@ -72,6 +39,9 @@ std::string_view ColumnText(sqlite3_stmt* st, int i) {
 struct CloseDb {
   void operator()(sqlite3* db) const { sqlite3_close(db); }
 };
+struct CloseBlob {
+  void operator()(sqlite3_blob* blob) const { sqlite3_blob_close(blob); }
+};
 struct FinalizeStatement {
   void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
 };
@@ -83,10 +53,41 @@ Statement Prepare(sqlite3* db, const char* sql) {
   return Statement(st);
 }
 
+// Reads the stored lookup image into `image`: false, with the reason in `problem`, when the file
+// holds none or it does not check.
+bool LoadImage(sqlite3* db, IndexImage& image, std::string& problem) {
+  Statement st = Prepare(db, "SELECT rowid FROM image WHERE name = 'lookup'");
+  if (st == nullptr || sqlite3_step(st.get()) != SQLITE_ROW) {
+    problem = "it holds no lookup image (made by an older inxtool)";
+    return false;
+  }
+  const sqlite3_int64 rowid = sqlite3_column_int64(st.get(), 0);
+  sqlite3_blob* raw = nullptr;
+  if (sqlite3_blob_open(db, "main", "image", "data", rowid, 0, &raw) != SQLITE_OK) {
+    sqlite3_blob_close(raw);
+    problem = "its lookup image cannot be read";
+    return false;
+  }
+  std::unique_ptr<sqlite3_blob, CloseBlob> blob(raw);
+  const int bytes = sqlite3_blob_bytes(blob.get());
+  std::vector<std::uint64_t> storage((static_cast<std::size_t>(bytes) + 7) / 8);
+  if (bytes <= 0 || sqlite3_blob_read(blob.get(), storage.data(), bytes, 0) != SQLITE_OK) {
+    problem = "its lookup image cannot be read";
+    return false;
+  }
+  std::string why;
+  if (!image.Adopt(std::move(storage), static_cast<std::size_t>(bytes), why)) {
+    problem = "its lookup image is damaged (" + why + ")";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool IndexTable::Load(const char* path, std::string& error) {
+bool IndexTable::Load(const char* path, std::string& error, std::string& note) {
   *this = IndexTable();
+  note.clear();
   std::error_code ec;
   std::filesystem::file_status status = std::filesystem::status(path, ec);
   if (!std::filesystem::exists(status)) {
@@ -145,10 +146,18 @@ bool IndexTable::Load(const char* path, std::string& error) {
     error = "damaged index (row count " + count_text + " for a file of its size)";
     return false;
   }
+  // The stored image, when there is one and it checks, is the table as it stands.
+  std::string image_problem;
+  if (LoadImage(db.get(), image_, image_problem)) {
+    if (image_.row_count() == expected) return true;
+    image_problem = "its row count " + std::to_string(image_.row_count()) + " is not the file's";
+    image_ = IndexImage();
+  }
   if (!LoadRows(db.get(), expected, error)) {
     *this = IndexTable();
     return false;
   }
+  note = image_problem;
   return true;
 }
 
@@ -158,157 +167,49 @@ bool IndexTable::LoadRows(sqlite3* db, std::size_t expected_rows, std::string& e
     error = std::string("damaged index (") + sqlite3_errmsg(db) + ")";
     return false;
   }
-  // The table is at most half full, so that a miss ends after a probe or two.
   if (expected_rows > (std::numeric_limits<std::uint32_t>::max() >> 2)) {
     error = "damaged index (row count " + std::to_string(expected_rows) + ")";
     return false;
   }
-  std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, expected_rows * 2));
-  slots_.assign(capacity, Slot{0, 0});
-  mask_ = static_cast<std::uint32_t>(capacity - 1);
-  // The rows take about as many bytes as the file, plus the column ends: reserving that once
-  // spares the copies of a growing block.
-  std::size_t file_bytes = 0;
-  {
-    Statement pages =
-        Prepare(db, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
-    if (pages != nullptr && sqlite3_step(pages.get()) == SQLITE_ROW) {
-      sqlite3_int64 n = sqlite3_column_int64(pages.get(), 0);
-      if (n > 0 && n < (sqlite3_int64{1} << 32)) file_bytes = static_cast<std::size_t>(n);
-    }
-  }
-  block_.reserve(std::max(expected_rows * 48, file_bytes + expected_rows * 128));
-
+  IndexImageBuilder builder(expected_rows);
+  std::size_t count = 0;
   std::string key_scratch, columns_scratch;
   int rc;
   while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-    if (row_count_ == expected_rows) {
-      error = "damaged index (more rows than its row count " + std::to_string(expected_rows) + ")";
-      return false;
-    }
     std::string_view key, columns;
     sqlite3_int64 column_count = sqlite3_column_int64(rows.get(), 1);
     if (!ToCp1252(ColumnText(rows.get(), 0), key_scratch, key) ||
         !ToCp1252(ColumnText(rows.get(), 2), columns_scratch, columns)) {
-      error = "damaged index (row " + std::to_string(row_count_ + 1) +
+      error = "damaged index (row " + std::to_string(count + 1) +
               " holds a character outside code page 1252)";
       return false;
     }
     if (column_count < 0 || column_count > std::numeric_limits<std::int32_t>::max()) {
-      error = "damaged index (row " + std::to_string(row_count_ + 1) + ": column count " +
+      error = "damaged index (row " + std::to_string(count + 1) + ": column count " +
               std::to_string(column_count) + ")";
       return false;
     }
-    if (!AddRow(key, static_cast<std::uint32_t>(column_count), columns, error)) return false;
+    if (!builder.AddRow(key, static_cast<std::uint32_t>(column_count), columns, error)) {
+      return false;
+    }
+    ++count;
   }
   if (rc != SQLITE_DONE) {
     error = std::string("damaged index (") + sqlite3_errmsg(db) + ")";
     return false;
   }
-  if (row_count_ != expected_rows) {
-    error = "damaged index (" + std::to_string(row_count_) + " rows, its row count says " +
+  if (count != expected_rows) {
+    error = "damaged index (" + std::to_string(count) + " rows, its row count says " +
             std::to_string(expected_rows) + ")";
     return false;
   }
+  std::size_t size = 0;
+  std::vector<std::uint64_t> storage = builder.Finish(&size);
+  if (!image_.Adopt(std::move(storage), size, error)) {
+    error = "damaged index (" + error + ")";
+    return false;
+  }
   return true;
-}
-
-bool IndexTable::AddRow(std::string_view key, std::uint32_t column_count, std::string_view columns,
-                        std::string& error) {
-  auto where = [this] { return "row " + std::to_string(row_count_ + 1); };
-  // inxtool writes no row without a key: an empty or NULL key is damage.
-  if (key.empty()) {
-    error = "damaged index (" + where() + " has an empty key)";
-    return false;
-  }
-  if (key.size() > static_cast<std::size_t>(kIndexKeyMax)) {
-    error = "damaged index (" + where() + ": key over " + std::to_string(kIndexKeyMax) + " bytes)";
-    return false;
-  }
-  std::size_t offset = block_.size();
-  // Offsets are kept in 32 bits; an index of 4 GB is far beyond any code catalogue.
-  if (offset + 1 + key.size() + 4 + 4ull * column_count + columns.size() >=
-      std::numeric_limits<std::uint32_t>::max()) {
-    error = "index too large to load";
-    return false;
-  }
-  block_.push_back(static_cast<char>(key.size()));
-  block_.insert(block_.end(), key.begin(), key.end());
-  Append32(block_, column_count);
-  // Column ends, relative to the first column's text without the TABs: each TAB ends a column,
-  // the text's end ends the last one. A row of n columns holds n - 1 TABs.
-  bool matches = column_count > 0 || columns.empty();
-  std::uint32_t tabs = 0;
-  for (std::size_t i = columns.find('\t'); matches && i != std::string_view::npos;
-       i = columns.find('\t', i + 1)) {
-    if (tabs + 1 >= column_count) {
-      matches = false;
-    } else {
-      Append32(block_, static_cast<std::uint32_t>(i - tabs));
-      ++tabs;
-    }
-  }
-  if (matches && column_count > 0) {
-    matches = tabs + 1 == column_count;
-    Append32(block_, static_cast<std::uint32_t>(columns.size() - tabs));
-  }
-  if (!matches) {
-    error = "damaged index (" + where() + ": columns do not match its column count)";
-    return false;
-  }
-  // The column texts without their TABs, a piece between two TABs at a time.
-  for (std::size_t start = 0; start <= columns.size();) {
-    std::size_t tab = columns.find('\t', start);
-    std::size_t end = tab == std::string_view::npos ? columns.size() : tab;
-    block_.insert(block_.end(), columns.begin() + static_cast<std::ptrdiff_t>(start),
-                  columns.begin() + static_cast<std::ptrdiff_t>(end));
-    if (tab == std::string_view::npos) break;
-    start = tab + 1;
-  }
-
-  std::uint32_t hash = HashKey(key);
-  for (std::uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
-    Slot& slot = slots_[i];
-    if (slot.row_plus_one == 0) {
-      slot = Slot{hash, static_cast<std::uint32_t>(offset + 1)};
-      break;
-    }
-    if (slot.hash == hash && RowAt(slot.row_plus_one - 1).key() == key) {
-      error = "damaged index (" + where() + ": duplicate key " + std::string(key) + ")";
-      return false;
-    }
-  }
-  ++row_count_;
-  return true;
-}
-
-IndexTable::RowView IndexTable::RowAt(std::size_t offset) const {
-  const char* p = block_.data() + offset;
-  RowView row;
-  std::size_t key_size = static_cast<unsigned char>(p[0]);
-  row.key_ = std::string_view(p + 1, key_size);
-  p += 1 + key_size;
-  std::memcpy(&row.column_count_, p, 4);
-  row.ends_ = p + 4;
-  row.data_ = row.ends_ + 4 * static_cast<std::size_t>(row.column_count_);
-  return row;
-}
-
-bool IndexTable::Find(std::string_view key, RowView& row) const {
-  if (slots_.empty()) return false;
-  std::uint32_t hash = HashKey(key);
-  for (std::uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
-    const Slot& slot = slots_[i];
-    if (slot.row_plus_one == 0) return false;
-    if (slot.hash == hash) {
-      const char* p = block_.data() + slot.row_plus_one - 1;
-      if (static_cast<unsigned char>(p[0]) == key.size() &&
-          std::memcmp(p + 1, key.data(), key.size()) == 0) {
-        row = RowAt(slot.row_plus_one - 1);
-        return true;
-      }
-    }
-  }
 }
 
 }  // namespace korval

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "lookup/cp1252.h"
+#include "lookup/index_image.h"
 #include "lookup/index_schema.h"
 
 namespace korval {
@@ -82,6 +83,7 @@ class Writer {
     }
     sqlite3_finalize(insert_);
     insert_ = nullptr;
+    if (!Image(rows)) return false;
     if (!Exec("COMMIT;")) return false;
     if (sqlite3_close(db_) != SQLITE_OK) return Fail();
     db_ = nullptr;
@@ -102,6 +104,34 @@ class Writer {
     if (ok) {
       sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
       sqlite3_bind_text(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+      ok = sqlite3_step(st) == SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    return ok || Fail();
+  }
+
+  // The lookup image of the rows, so that readers need not read and convert them one by one.
+  bool Image(const std::vector<IndexRow>& rows) {
+    IndexImageBuilder builder(rows.size());
+    std::string columns;
+    for (const IndexRow& row : rows) {
+      columns.clear();
+      for (std::size_t c = 0; c < row.columns.size(); ++c) {
+        if (c > 0) columns.push_back('\t');
+        columns.append(row.columns[c]);
+      }
+      if (!builder.AddRow(row.key, static_cast<std::uint32_t>(row.columns.size()), columns,
+                          error_)) {
+        return false;
+      }
+    }
+    std::size_t size = 0;
+    std::vector<std::uint64_t> image = builder.Finish(&size);
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db_, "INSERT INTO image(name, data) VALUES('lookup', ?)", -1, &st,
+                                 nullptr) == SQLITE_OK;
+    if (ok) {
+      sqlite3_bind_blob64(st, 1, image.data(), size, SQLITE_STATIC);
       ok = sqlite3_step(st) == SQLITE_DONE;
     }
     sqlite3_finalize(st);

@@ -94,12 +94,13 @@ int Get(const std::string& file, std::string_view key, std::string_view column_t
   if (language.size() != 1) {
     return Usage("LANGUAGE must be one character, not \"" + std::string(language) + "\"");
   }
-  std::string why;
-  IndexHandle handle = ReadMPIndex_Open(file.c_str(), &why);
+  std::string why, note;
+  IndexHandle handle = ReadMPIndex_Open(file.c_str(), &why, &note);
   if (!ReadMPIndex_IsOpen(handle)) {
     Err("inxtool: cannot open the index file " + why);
     return kExitFailed;
   }
+  if (!note.empty()) Err("inxtool: note: " + note);
   // The language shift adds one to the column; past the largest number there is no column.
   bool shifted = language[0] != 'D' && language[0] != 'd';
   if (!(shifted && column == std::numeric_limits<std::int32_t>::max())) {
@@ -113,11 +114,12 @@ int Get(const std::string& file, std::string_view key, std::string_view column_t
 
 int Dump(const std::string& file) {
   IndexTable table;
-  std::string error;
-  if (!table.Load(file.c_str(), error)) {
+  std::string error, note;
+  if (!table.Load(file.c_str(), error, note)) {
     Err("inxtool: cannot open the index file " + file + ": " + error);
     return kExitFailed;
   }
+  if (!note.empty()) Err("inxtool: note: " + file + ": " + note + "; its rows were read instead");
   table.ForEachRow([](const IndexTable::RowView& row) {
     Out(row.key());
     for (std::uint32_t c = 1; c <= row.column_count(); ++c) {

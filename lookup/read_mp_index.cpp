@@ -29,7 +29,7 @@ const IndexTable* TableOf(IndexHandle handle) {
 
 }  // namespace
 
-IndexHandle ReadMPIndex_Open(const char* path, std::string* why) {
+IndexHandle ReadMPIndex_Open(const char* path, std::string* why, std::string* note) {
   std::string name = path == nullptr ? std::string() : std::string(path);
   auto fail = [&](const std::string& reason) {
     if (why != nullptr) *why = reason;
@@ -41,14 +41,18 @@ IndexHandle ReadMPIndex_Open(const char* path, std::string* why) {
     return fail(name + ": too many index files opened");
   }
   auto table = std::make_unique<IndexTable>();
-  std::string error;
+  std::string error, image_note;
   bool loaded = false;
   try {
-    loaded = table->Load(path, error);
+    loaded = table->Load(path, error, image_note);
   } catch (const std::bad_alloc&) {
     error = "not enough memory to load the index";
   }
   if (!loaded) return fail(name + ": " + error);
+  if (note != nullptr) {
+    note->clear();
+    if (!image_note.empty()) *note = name + ": " + image_note + "; its rows were read instead";
+  }
   tables.push_back(std::move(table));
   return static_cast<IndexHandle>(tables.size());
 }
@@ -96,6 +100,25 @@ std::vector<std::string> ReadMPIndex_KeyPrefixes(IndexHandle handle, char separa
     prefixes.emplace_back(prefix);
   });
   return prefixes;
+}
+
+bool ReadMPIndex_GetRow(IndexHandle handle, std::string_view key, RowView& row) {
+  const IndexTable* table = TableOf(handle);
+  if (table == nullptr || key.size() > static_cast<std::size_t>(kIndexKeyMax)) return false;
+  return table->Find(key, row);
+}
+
+int ReadMPIndex_ListId(IndexHandle handle, std::string_view name) {
+  const IndexTable* table = TableOf(handle);
+  if (table == nullptr) return kListNever;
+  int id = table->image().ListId(name);
+  return id == IndexImage::kNotInImage ? kListLookUp : id < 0 ? kListNever : id;
+}
+
+std::uint64_t ReadMPIndex_ListBits(IndexHandle handle, std::string_view prefix,
+                                   std::string_view code) {
+  const IndexTable* table = TableOf(handle);
+  return table == nullptr ? 0 : table->image().ListBits(prefix, code);
 }
 
 bool ReadMPIndex_IsOpen(IndexHandle handle) { return TableOf(handle) != nullptr; }

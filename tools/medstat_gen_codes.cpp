@@ -135,7 +135,8 @@ bool LoadCodePools(const std::string& tables, MedstatCodePools& pools, std::stri
     // A built index file: its keys.
     IndexTable index;
     std::string reason;
-    if (!index.Load(tables.c_str(), reason)) {
+    std::string note;  // rows read instead of a stored image give the same codes
+    if (!index.Load(tables.c_str(), reason, note)) {
       error = tables + ": " + reason;
       return false;
     }

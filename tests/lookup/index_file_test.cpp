@@ -94,6 +94,8 @@ TEST(IndexFile, ResultsOver1024BytesAreCut) {
   ReadMPIndex_Close(h);
 }
 
+// The rows of a file are read (and checked) when it holds no usable lookup image: the cases
+// below that damage the rows also take the image away.
 TEST(IndexFile, AFailedOpenSaysWhichFileAndWhy) {
   struct Case {
     const char* what;
@@ -120,7 +122,7 @@ TEST(IndexFile, AFailedOpenSaysWhichFileAndWhy) {
       {"row count off",
        [](const std::string& p) {
          Write(p, {{"k", {"v"}}, {"l", {"w"}}});
-         Sql(p, "DELETE FROM rows WHERE key = 'l'");
+         Sql(p, "DELETE FROM rows WHERE key = 'l'; DELETE FROM image");
        },
        "damaged index (1 rows, its row count says 2)"},
       {"row count beyond the file",
@@ -132,20 +134,20 @@ TEST(IndexFile, AFailedOpenSaysWhichFileAndWhy) {
       {"columns off",
        [](const std::string& p) {
          Write(p, {{"k", {"v", "w"}}});
-         Sql(p, "UPDATE rows SET column_count = 3");
+         Sql(p, "UPDATE rows SET column_count = 3; DELETE FROM image");
        },
        "damaged index (row 1: columns do not match its column count)"},
       {"character outside code page 1252",
        [](const std::string& p) {
          Write(p, {{"k", {"v"}}});
-         Sql(p, "UPDATE rows SET columns = 'a' || char(8364) || char(20013)");
+         Sql(p, "UPDATE rows SET columns = 'a' || char(8364) || char(20013); DELETE FROM image");
        },
        "damaged index (row 1 holds a character outside code page 1252)"},
       // Before, a row without a key reached memcpy from a null pointer in the hash.
       {"empty key",
        [](const std::string& p) {
          Write(p, {{"k", {"v"}}, {"l", {"w"}}});
-         Sql(p, "UPDATE rows SET key = '' WHERE key = 'l'");
+         Sql(p, "UPDATE rows SET key = '' WHERE key = 'l'; DELETE FROM image");
        },
        "damaged index (row 2 has an empty key)"},
   };

@@ -1,0 +1,500 @@
+#include "lookup/index_image.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <map>
+
+#include "lookup/read_mp_index.h"
+
+namespace korval {
+
+// The image, all numbers little-endian:
+//   header (72 bytes, below)
+//   key slots      slot_count x {u32 hash, u32 1 + row offset in the block; 0 = free}
+//   row block      per row: u8 key length, key, u32 column count, u32 end of each column
+//                  (relative to the first column's text), the column texts one after another
+//   list names     per name: u8 length, name (at most 64 names)
+//   member slots   member_slot_count x {u32 hash, u32 1 + entry offset in the members; 0 = free}
+//   members        per entry: u8 key length, key (prefix "_" code), u64 list bits
+// Sections start at multiples of 8; the checksum covers every byte after the header.
+namespace {
+
+struct ImageHeader {
+  char magic[8];
+  std::uint32_t version;
+  std::uint32_t row_count;
+  std::uint32_t slot_count;
+  std::uint32_t block_offset;
+  std::uint32_t block_size;
+  std::uint32_t names_offset;
+  std::uint32_t names_size;
+  std::uint32_t name_count;
+  std::uint32_t names_complete;  // 0: the index has more list names than the image holds
+  std::uint32_t member_slot_count;
+  std::uint32_t member_slots_offset;
+  std::uint32_t members_offset;
+  std::uint32_t members_size;
+  std::uint32_t image_size;
+  std::uint64_t checksum;
+};
+
+constexpr std::size_t kHeaderSize = 72;
+constexpr char kMagic[8] = {'K', 'V', 'X', 'I', 'M', 'A', 'G', 'E'};
+constexpr std::string_view kListMarker = "KEY";
+
+std::uint64_t Load64(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+std::uint32_t Load32(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+void Append32(std::vector<char>& out, std::uint32_t v) {
+  char bytes[4];
+  std::memcpy(bytes, &v, 4);
+  out.insert(out.end(), bytes, bytes + 4);
+}
+
+void Append64(std::vector<char>& out, std::uint64_t v) {
+  char bytes[8];
+  std::memcpy(bytes, &v, 8);
+  out.insert(out.end(), bytes, bytes + 8);
+}
+
+void AlignTo8(std::vector<char>& out) { out.resize((out.size() + 7) & ~std::size_t{7}); }
+
+// A checksum of the image's body: four lanes of eight bytes at a time, so that the multiplications
+// do not wait on each other, then a full mix.
+std::uint64_t Checksum(const char* p, std::size_t n) {
+  std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                           0x27D4EB2F165667C5ull};
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    for (int k = 0; k < 4; ++k) {
+      lane[k] = (lane[k] ^ Load64(p + i + 8 * k)) * 0xBF58476D1CE4E5B9ull;
+      lane[k] ^= lane[k] >> 29;
+    }
+  }
+  std::uint64_t h = lane[0] ^ (lane[1] << 1) ^ (lane[2] << 2) ^ (lane[3] << 3) ^ n;
+  for (; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 0x100000001B3ull;
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return h;
+}
+
+// The row's key split from the right into prefix, list name and code: "cw6.0_Lcdef_0051" gives
+// "cw6.0", "Lcdef" and "0051". False when the key holds fewer than two "_".
+bool SplitListKey(std::string_view key, std::string_view& prefix, std::string_view& name,
+                  std::string_view& code) {
+  std::size_t last = key.rfind('_');
+  if (last == std::string_view::npos || last == 0) return false;
+  std::size_t before = key.rfind('_', last - 1);
+  if (before == std::string_view::npos) return false;
+  prefix = key.substr(0, before);
+  name = key.substr(before + 1, last - before - 1);
+  code = key.substr(last + 1);
+  return true;
+}
+
+// Finds `key` in an open-addressing table of `mask` + 1 slots of {hash, 1 + offset}; returns the
+// offset, or -1. `key_at(offset)` gives the key stored there.
+template <typename KeyAt>
+std::int64_t Probe(const char* slots, std::uint32_t mask, std::string_view key, KeyAt key_at) {
+  const std::uint32_t hash = ImageKeyHash(key);
+  for (std::uint32_t i = hash & mask;; i = (i + 1) & mask) {
+    const char* slot = slots + 8 * static_cast<std::size_t>(i);
+    const std::uint32_t plus_one = Load32(slot + 4);
+    if (plus_one == 0) return -1;
+    if (Load32(slot) == hash && key_at(plus_one - 1) == key) return plus_one - 1;
+  }
+}
+
+}  // namespace
+
+std::uint32_t ImageKeyHash(std::string_view key) {
+  const char* p = key.data();
+  std::size_t n = key.size();
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  while (n >= 8) {
+    h = (h ^ Load64(p)) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+    p += 8;
+    n -= 8;
+  }
+  std::uint64_t tail = 0;
+  if (n > 0) std::memcpy(&tail, p, n);  // an empty key may have no bytes at all
+  h = (h ^ tail) * 0x94D049BB133111EBull;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 32;
+  return static_cast<std::uint32_t>(h);
+}
+
+// --- Building ------------------------------------------------------------------------------
+
+IndexImageBuilder::IndexImageBuilder(std::size_t max_rows) : max_rows_(max_rows) {
+  // The table is at most half full, so that a miss ends after a probe or two.
+  std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, max_rows * 2));
+  slots_.assign(capacity, Slot{0, 0});
+}
+
+bool IndexImageBuilder::AddRow(std::string_view key, std::uint32_t column_count,
+                               std::string_view columns, std::string& error) {
+  auto where = [this] { return "row " + std::to_string(rows_ + 1); };
+  // inxtool writes no row without a key: an empty or NULL key is damage.
+  if (key.empty()) {
+    error = "damaged index (" + where() + " has an empty key)";
+    return false;
+  }
+  if (key.size() > static_cast<std::size_t>(kIndexKeyMax)) {
+    error = "damaged index (" + where() + ": key over " + std::to_string(kIndexKeyMax) + " bytes)";
+    return false;
+  }
+  if (rows_ == max_rows_) {
+    error = "damaged index (more rows than its row count " + std::to_string(max_rows_) + ")";
+    return false;
+  }
+  const std::size_t offset = block_.size();
+  // Offsets are kept in 32 bits; an index of 4 GB is far beyond any code catalogue.
+  if (offset + 1 + key.size() + 4 + 4ull * column_count + columns.size() >=
+      std::numeric_limits<std::uint32_t>::max() / 2) {
+    error = "index too large to load";
+    return false;
+  }
+  // Duplicates are found before the row goes in.
+  const std::uint32_t mask = static_cast<std::uint32_t>(slots_.size() - 1);
+  const std::uint32_t hash = ImageKeyHash(key);
+  std::uint32_t i = hash & mask;
+  for (;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.row_plus_one == 0) break;
+    const char* p = block_.data() + slot.row_plus_one - 1;
+    if (slot.hash == hash &&
+        std::string_view(p + 1, static_cast<unsigned char>(p[0])) == key) {
+      error = "damaged index (" + where() + ": duplicate key " + std::string(key) + ")";
+      return false;
+    }
+  }
+
+  block_.push_back(static_cast<char>(key.size()));
+  block_.insert(block_.end(), key.begin(), key.end());
+  Append32(block_, column_count);
+  // Column ends, relative to the first column's text without the TABs: each TAB ends a column,
+  // the text's end ends the last one. A row of n columns holds n - 1 TABs.
+  bool matches = column_count > 0 || columns.empty();
+  std::uint32_t tabs = 0;
+  for (std::size_t t = columns.find('\t'); matches && t != std::string_view::npos;
+       t = columns.find('\t', t + 1)) {
+    if (tabs + 1 >= column_count) {
+      matches = false;
+    } else {
+      Append32(block_, static_cast<std::uint32_t>(t - tabs));
+      ++tabs;
+    }
+  }
+  if (matches && column_count > 0) {
+    matches = tabs + 1 == column_count;
+    Append32(block_, static_cast<std::uint32_t>(columns.size() - tabs));
+  }
+  if (!matches) {
+    block_.resize(offset);
+    error = "damaged index (" + where() + ": columns do not match its column count)";
+    return false;
+  }
+  // The column texts without their TABs, a piece between two TABs at a time.
+  for (std::size_t start = 0; start <= columns.size();) {
+    std::size_t tab = columns.find('\t', start);
+    std::size_t end = tab == std::string_view::npos ? columns.size() : tab;
+    block_.insert(block_.end(), columns.begin() + static_cast<std::ptrdiff_t>(start),
+                  columns.begin() + static_cast<std::ptrdiff_t>(end));
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  slots_[i] = Slot{hash, static_cast<std::uint32_t>(offset + 1)};
+  ++rows_;
+  return true;
+}
+
+std::vector<std::uint64_t> IndexImageBuilder::Finish(std::size_t* size) {
+  std::vector<char> out(kHeaderSize, '\0');
+  ImageHeader h{};
+  std::memcpy(h.magic, kMagic, sizeof kMagic);
+  h.version = kImageVersion;
+  h.row_count = static_cast<std::uint32_t>(rows_);
+  h.slot_count = static_cast<std::uint32_t>(slots_.size());
+  for (const Slot& slot : slots_) {
+    Append32(out, slot.hash);
+    Append32(out, slot.row_plus_one);
+  }
+  h.block_offset = static_cast<std::uint32_t>(out.size());
+  h.block_size = static_cast<std::uint32_t>(block_.size());
+  out.insert(out.end(), block_.begin(), block_.end());
+  AlignTo8(out);
+
+  // The lists: every row whose column 1 is the list marker puts its code on its list.
+  std::vector<std::string> names;
+  std::map<std::string, std::uint64_t> members;  // prefix "_" code -> bits, in key order
+  bool names_complete = true;
+  for (std::size_t offset = 0; offset < block_.size();) {
+    const char* p = block_.data() + offset;
+    std::string_view key(p + 1, static_cast<unsigned char>(p[0]));
+    const char* q = p + 1 + key.size();
+    const std::uint32_t columns = Load32(q);
+    const char* ends = q + 4;
+    const char* text = ends + 4 * static_cast<std::size_t>(columns);
+    const std::uint32_t first_end = columns > 0 ? Load32(ends) : 0;
+    const std::uint32_t last_end = columns > 0 ? Load32(ends + 4 * (columns - 1)) : 0;
+    offset = static_cast<std::size_t>(text - block_.data()) + last_end;
+    std::string_view prefix, name, code;
+    if (columns == 0 || std::string_view(text, first_end) != kListMarker ||
+        !SplitListKey(key, prefix, name, code)) {
+      continue;
+    }
+    std::size_t id = 0;
+    while (id < names.size() && names[id] != name) ++id;
+    if (id == names.size()) {
+      if (names.size() == static_cast<std::size_t>(kImageListMax)) {
+        names_complete = false;
+        continue;
+      }
+      names.emplace_back(name);
+    }
+    std::string member(prefix);
+    member.append("_").append(code);
+    members[member] |= std::uint64_t{1} << id;
+  }
+  h.names_offset = static_cast<std::uint32_t>(out.size());
+  for (const std::string& name : names) {
+    out.push_back(static_cast<char>(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+  }
+  h.names_size = static_cast<std::uint32_t>(out.size() - h.names_offset);
+  h.name_count = static_cast<std::uint32_t>(names.size());
+  h.names_complete = names_complete ? 1 : 0;
+  AlignTo8(out);
+
+  std::vector<char> entries;
+  std::size_t member_capacity = std::bit_ceil(std::max<std::size_t>(16, members.size() * 2));
+  std::vector<std::uint32_t> member_slots(2 * member_capacity, 0);
+  const std::uint32_t member_mask = static_cast<std::uint32_t>(member_capacity - 1);
+  for (const auto& [key, bits] : members) {
+    const std::uint32_t hash = ImageKeyHash(key);
+    std::uint32_t i = hash & member_mask;
+    while (member_slots[2 * i + 1] != 0) i = (i + 1) & member_mask;
+    member_slots[2 * i] = hash;
+    member_slots[2 * i + 1] = static_cast<std::uint32_t>(entries.size() + 1);
+    entries.push_back(static_cast<char>(key.size()));
+    entries.insert(entries.end(), key.begin(), key.end());
+    Append64(entries, bits);
+  }
+  h.member_slot_count = static_cast<std::uint32_t>(member_capacity);
+  h.member_slots_offset = static_cast<std::uint32_t>(out.size());
+  for (std::uint32_t v : member_slots) Append32(out, v);
+  h.members_offset = static_cast<std::uint32_t>(out.size());
+  h.members_size = static_cast<std::uint32_t>(entries.size());
+  out.insert(out.end(), entries.begin(), entries.end());
+  AlignTo8(out);
+
+  h.image_size = static_cast<std::uint32_t>(out.size());
+  h.checksum = Checksum(out.data() + kHeaderSize, out.size() - kHeaderSize);
+  static_assert(sizeof(ImageHeader) == kHeaderSize);
+  std::memcpy(out.data(), &h, kHeaderSize);
+
+  std::vector<std::uint64_t> storage(out.size() / 8);
+  std::memcpy(storage.data(), out.data(), out.size());
+  *size = out.size();
+  return storage;
+}
+
+// --- Reading -------------------------------------------------------------------------------
+
+bool IndexImage::Adopt(std::vector<std::uint64_t> storage, std::size_t size, std::string& error) {
+  *this = IndexImage();
+  auto fail = [&](const std::string& what) {
+    *this = IndexImage();
+    error = what;
+    return false;
+  };
+  if (size < kHeaderSize || size > storage.size() * 8) return fail("shorter than its header");
+  ImageHeader h;
+  const char* base = reinterpret_cast<const char*>(storage.data());
+  std::memcpy(&h, base, kHeaderSize);
+  if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) return fail("not a lookup image");
+  if (h.version != kImageVersion) {
+    return fail("lookup image version " + std::to_string(h.version) + "; this program reads " +
+                std::to_string(kImageVersion));
+  }
+  if (h.image_size != size) {
+    return fail("its size " + std::to_string(size) + " is not the " +
+                std::to_string(h.image_size) + " bytes its header gives");
+  }
+  if (Checksum(base + kHeaderSize, size - kHeaderSize) != h.checksum) {
+    return fail("its checksum does not match");
+  }
+  // Every section lies inside the image, where the header says, at a multiple of 8.
+  auto section = [&](std::uint64_t offset, std::uint64_t length) {
+    return offset % 8 == 0 && offset >= kHeaderSize && offset <= size && length <= size - offset;
+  };
+  const bool powers = std::has_single_bit(h.slot_count) && std::has_single_bit(h.member_slot_count);
+  if (!powers || h.row_count >= h.slot_count || !section(kHeaderSize, 8ull * h.slot_count) ||
+      !section(h.block_offset, h.block_size) || h.names_offset < h.block_offset ||
+      h.names_offset > size || h.names_size > size - h.names_offset ||
+      !section(h.member_slots_offset, 8ull * h.member_slot_count) ||
+      h.members_offset > size || h.members_size > size - h.members_offset ||
+      h.name_count > static_cast<std::uint32_t>(kImageListMax)) {
+    return fail("its sections do not fit the image");
+  }
+  storage_ = std::move(storage);
+  base_ = reinterpret_cast<const char*>(storage_.data());
+  slots_ = base_ + kHeaderSize;
+  mask_ = h.slot_count - 1;
+  block_ = base_ + h.block_offset;
+  block_size_ = h.block_size;
+  row_count_ = h.row_count;
+  member_slots_ = base_ + h.member_slots_offset;
+  member_mask_ = h.member_slot_count - 1;
+  members_ = base_ + h.members_offset;
+  members_size_ = h.members_size;
+  names_complete_ = h.names_complete != 0;
+  for (std::size_t at = h.names_offset, n = 0; n < h.name_count; ++n) {
+    if (at >= h.names_offset + h.names_size) return fail("its list names do not fit the image");
+    std::size_t length = static_cast<unsigned char>(base_[at]);
+    if (at + 1 + length > h.names_offset + h.names_size) {
+      return fail("its list names do not fit the image");
+    }
+    names_.emplace_back(base_ + at + 1, length);
+    at += 1 + length;
+  }
+  std::string why;
+  if (!CheckRows(why) || !CheckLists(why)) return fail(why);
+  return true;
+}
+
+// Walks every row and every slot: each row lies inside the block with its columns in order, and
+// each used slot leads to a row start whose key has the slot's hash.
+bool IndexImage::CheckRows(std::string& error) const {
+  std::vector<std::uint32_t> starts;  // ascending, as the walk meets them
+  starts.reserve(row_count_);
+  std::size_t offset = 0;
+  for (std::size_t n = 0; n < row_count_; ++n) {
+    starts.push_back(static_cast<std::uint32_t>(offset));
+    if (offset + 5 > block_size_) {
+      error = "its rows do not fit the image";
+      return false;
+    }
+    const std::size_t key_size = static_cast<unsigned char>(block_[offset]);
+    if (key_size > static_cast<std::size_t>(kIndexKeyMax) || offset + 5 + key_size > block_size_) {
+      error = "its rows do not fit the image";
+      return false;
+    }
+    const std::uint64_t columns = Load32(block_ + offset + 1 + key_size);
+    const std::size_t text = offset + 5 + key_size + 4 * columns;
+    if (text > block_size_) {
+      error = "its rows do not fit the image";
+      return false;
+    }
+    std::uint32_t previous = 0;
+    for (std::uint64_t c = 0; c < columns; ++c) {
+      const std::uint32_t end = Load32(block_ + offset + 5 + key_size + 4 * c);
+      if (end < previous || text + end > block_size_) {
+        error = "its rows do not fit the image";
+        return false;
+      }
+      previous = end;
+    }
+    offset = text + previous;
+  }
+  std::size_t used = 0;
+  for (std::uint32_t i = 0; i <= mask_; ++i) {
+    const char* slot = slots_ + 8 * static_cast<std::size_t>(i);
+    const std::uint32_t plus_one = Load32(slot + 4);
+    if (plus_one == 0) continue;
+    ++used;
+    const std::uint32_t at = plus_one - 1;
+    if (!std::binary_search(starts.begin(), starts.end(), at) ||
+        ImageKeyHash(std::string_view(block_ + at + 1, static_cast<unsigned char>(block_[at]))) !=
+            Load32(slot)) {
+      error = "its key table does not match its rows";
+      return false;
+    }
+  }
+  if (used != row_count_) {
+    error = "its key table does not match its rows";
+    return false;
+  }
+  return true;
+}
+
+bool IndexImage::CheckLists(std::string& error) {
+  for (std::uint32_t i = 0; i <= member_mask_; ++i) {
+    const std::uint32_t plus_one = Load32(member_slots_ + 8 * static_cast<std::size_t>(i) + 4);
+    if (plus_one == 0) continue;
+    const std::size_t at = plus_one - 1;
+    if (at + 1 > members_size_ ||
+        at + 1 + static_cast<unsigned char>(members_[at]) + 8 > members_size_) {
+      error = "its list entries do not fit the image";
+      return false;
+    }
+  }
+  return true;
+}
+
+RowView IndexImage::RowAt(std::size_t offset) const {
+  const char* p = block_ + offset;
+  RowView row;
+  std::size_t key_size = static_cast<unsigned char>(p[0]);
+  row.key_ = std::string_view(p + 1, key_size);
+  p += 1 + key_size;
+  row.column_count_ = Load32(p);
+  row.ends_ = p + 4;
+  row.data_ = row.ends_ + 4 * static_cast<std::size_t>(row.column_count_);
+  return row;
+}
+
+std::size_t IndexImage::NextRow(std::size_t offset, const RowView& row) const {
+  (void)offset;
+  return static_cast<std::size_t>(row.data_ - block_) +
+         (row.column_count_ == 0 ? 0 : row.EndOf(row.column_count_));
+}
+
+bool IndexImage::Find(std::string_view key, RowView& row) const {
+  if (base_ == nullptr) return false;
+  std::int64_t at = Probe(slots_, mask_, key, [this](std::size_t offset) {
+    return std::string_view(block_ + offset + 1, static_cast<unsigned char>(block_[offset]));
+  });
+  if (at < 0) return false;
+  row = RowAt(static_cast<std::size_t>(at));
+  return true;
+}
+
+int IndexImage::ListId(std::string_view name) const {
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (names_[i] == name) return static_cast<int>(i);
+  }
+  return names_complete_ ? kNeverListed : kNotInImage;
+}
+
+std::uint64_t IndexImage::ListBits(std::string_view prefix, std::string_view code) const {
+  if (base_ == nullptr || prefix.size() + 1 + code.size() > static_cast<std::size_t>(kIndexKeyMax)) {
+    return 0;
+  }
+  char key[kIndexKeyMax];
+  std::memcpy(key, prefix.data(), prefix.size());
+  key[prefix.size()] = '_';
+  if (!code.empty()) std::memcpy(key + prefix.size() + 1, code.data(), code.size());
+  std::string_view member(key, prefix.size() + 1 + code.size());
+  std::int64_t at = Probe(member_slots_, member_mask_, member, [this](std::size_t offset) {
+    return std::string_view(members_ + offset + 1, static_cast<unsigned char>(members_[offset]));
+  });
+  if (at < 0) return 0;
+  return Load64(members_ + at + 1 + static_cast<unsigned char>(members_[at]));
+}
+
+}  // namespace korval

@@ -1,0 +1,129 @@
+// The lookup image of an index: every row in code page 1252 in one block of bytes, a hash table
+// of the keys, and per code the set of lists that hold it, laid out so that a reader takes the
+// image in one piece and looks up in it as it stands. inxtool stores it inside the index file;
+// the library builds the same image from the rows when a file holds none (layout in
+// doc/index-format.md).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korval {
+
+// The image layout this program writes and reads.
+inline constexpr std::uint32_t kImageVersion = 1;
+// Lists whose membership the image answers per code; a file with more list names leaves the
+// others to be looked up row by row.
+inline constexpr int kImageListMax = 64;
+
+// One row of the image; valid while the image lives.
+class RowView {
+ public:
+  std::string_view key() const { return key_; }
+  std::uint32_t column_count() const { return column_count_; }
+  // The text of column `column` (from 1); empty when the row has no such column.
+  std::string_view Column(std::int64_t column) const {
+    if (column < 1 || column > column_count_) return std::string_view(data_, 0);
+    std::uint32_t start = column == 1 ? 0 : EndOf(column - 1);
+    return std::string_view(data_ + start, EndOf(column) - start);
+  }
+
+ private:
+  friend class IndexImage;
+  std::uint32_t EndOf(std::int64_t column) const {
+    std::uint32_t end;
+    std::memcpy(&end, ends_ + 4 * (column - 1), 4);
+    return end;
+  }
+  std::string_view key_;
+  std::uint32_t column_count_ = 0;
+  const char* ends_ = nullptr;  // column_count_ end offsets (4 bytes each) into data_
+  const char* data_ = "";  // never null: an empty column is a valid text position
+};
+
+// Makes an image from rows given in their order.
+class IndexImageBuilder {
+ public:
+  // For at most `max_rows` rows.
+  explicit IndexImageBuilder(std::size_t max_rows);
+
+  // Adds a row of `column_count` columns joined by TAB in `columns` (code page 1252). False, with
+  // the reason in `error`, for an empty key, a key over 31 bytes, a duplicate key, columns that do
+  // not match `column_count`, more rows than `max_rows`, or an image beyond 4 GB.
+  bool AddRow(std::string_view key, std::uint32_t column_count, std::string_view columns,
+              std::string& error);
+  // The finished image, `*size` bytes at the start of the returned storage.
+  std::vector<std::uint64_t> Finish(std::size_t* size);
+
+ private:
+  // A hash table slot: the key's hash and 1 + the row's offset in block_ (0: free slot).
+  struct Slot {
+    std::uint32_t hash;
+    std::uint32_t row_plus_one;
+  };
+  std::size_t max_rows_;
+  std::size_t rows_ = 0;
+  std::vector<char> block_;
+  std::vector<Slot> slots_;
+};
+
+// A checked image in memory, answering lookups.
+class IndexImage {
+ public:
+  // What ListId says of a list name.
+  static constexpr int kNeverListed = -1;  // no row of the index lists a code under it
+  static constexpr int kNotInImage = -2;   // the image does not answer for it: look up its rows
+
+  // Takes the image of `size` bytes in `storage`: checks its layout version, its sizes, its
+  // checksum and the bounds of every row, hash slot and list entry. False, with the reason in
+  // `error`, when any of them does not hold; the image is then empty.
+  bool Adopt(std::vector<std::uint64_t> storage, std::size_t size, std::string& error);
+
+  bool Find(std::string_view key, RowView& row) const;
+  std::size_t row_count() const { return row_count_; }
+
+  // Calls `fn(RowView)` for every row, in the order of the file.
+  template <typename Fn>
+  void ForEachRow(Fn&& fn) const {
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < row_count_; ++i) {
+      RowView row = RowAt(offset);
+      fn(row);
+      offset = NextRow(offset, row);
+    }
+  }
+
+  // The lists of one code: a list named N holds code C under prefix P when the row keyed
+  // P + "_" + N + "_" + C has column 1 exactly "KEY". ListId gives N's bit in ListBits(P, C), or
+  // kNeverListed / kNotInImage. Neither N nor C may hold "_" (the caller looks such rows up).
+  int ListId(std::string_view name) const;
+  std::uint64_t ListBits(std::string_view prefix, std::string_view code) const;
+
+ private:
+  RowView RowAt(std::size_t offset) const;
+  std::size_t NextRow(std::size_t offset, const RowView& row) const;
+  bool CheckRows(std::string& error) const;
+  bool CheckLists(std::string& error);
+
+  std::vector<std::uint64_t> storage_;
+  const char* base_ = nullptr;
+  const char* slots_ = nullptr;
+  std::uint32_t mask_ = 0;
+  const char* block_ = nullptr;
+  std::size_t block_size_ = 0;
+  std::size_t row_count_ = 0;
+  const char* member_slots_ = nullptr;
+  std::uint32_t member_mask_ = 0;
+  const char* members_ = nullptr;
+  std::size_t members_size_ = 0;
+  std::vector<std::string_view> names_;
+  bool names_complete_ = true;
+};
+
+// The hash of a key in the image's tables.
+std::uint32_t ImageKeyHash(std::string_view key);
+
+}  // namespace korval
