@@ -4,6 +4,7 @@
 #include <bit>
 #include <limits>
 #include <map>
+#include <memory>
 
 #include "lookup/read_mp_index.h"
 
@@ -41,6 +42,7 @@ struct ImageHeader {
 
 constexpr std::size_t kHeaderSize = 72;
 constexpr char kMagic[8] = {'K', 'V', 'X', 'I', 'M', 'A', 'G', 'E'};
+constexpr char kTrailerMagic[8] = {'K', 'V', 'X', 'T', 'R', 'A', 'I', 'L'};
 constexpr std::string_view kListMarker = "KEY";
 
 std::uint64_t Load64(const char* p) {
@@ -69,23 +71,25 @@ void Append64(std::vector<char>& out, std::uint64_t v) {
 
 void AlignTo8(std::vector<char>& out) { out.resize((out.size() + 7) & ~std::size_t{7}); }
 
-// A checksum of the image's body: four lanes of eight bytes at a time, so that the multiplications
-// do not wait on each other, then a full mix.
+// A checksum of the image's body: running sums of eight bytes at a time and of those sums, in
+// four lanes (so that a changed, moved or missing byte shows), cheap enough to run at every open.
 std::uint64_t Checksum(const char* p, std::size_t n) {
-  std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
-                           0x27D4EB2F165667C5ull};
+  std::uint64_t sum[4] = {1, 2, 3, 4};
+  std::uint64_t sum_of_sums[4] = {0, 0, 0, 0};
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     for (int k = 0; k < 4; ++k) {
-      lane[k] = (lane[k] ^ Load64(p + i + 8 * k)) * 0xBF58476D1CE4E5B9ull;
-      lane[k] ^= lane[k] >> 29;
+      sum[k] += Load64(p + i + 8 * k);
+      sum_of_sums[k] += sum[k];
     }
   }
-  std::uint64_t h = lane[0] ^ (lane[1] << 1) ^ (lane[2] << 2) ^ (lane[3] << 3) ^ n;
+  std::uint64_t h = n;
+  for (int k = 0; k < 4; ++k) {
+    h = (h ^ sum[k]) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ sum_of_sums[k]) * 0xBF58476D1CE4E5B9ull;
+  }
   for (; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 0x100000001B3ull;
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
+  h ^= h >> 31;
   return h;
 }
 
@@ -116,6 +120,14 @@ std::int64_t Probe(const char* slots, std::uint32_t mask, std::string_view key, 
   }
 }
 
+// The key stored at `offset` of `area` (a length byte, then the key); empty when it does not fit.
+std::string_view KeyAt(const char* area, std::size_t area_size, std::size_t offset) {
+  if (offset >= area_size) return {};
+  const std::size_t length = static_cast<unsigned char>(area[offset]);
+  if (offset + 1 + length > area_size) return {};
+  return std::string_view(area + offset + 1, length);
+}
+
 }  // namespace
 
 std::uint32_t ImageKeyHash(std::string_view key) {
@@ -135,6 +147,23 @@ std::uint32_t ImageKeyHash(std::string_view key) {
   h *= 0xBF58476D1CE4E5B9ull;
   h ^= h >> 32;
   return static_cast<std::uint32_t>(h);
+}
+
+std::string ImageTrailer(std::uint64_t offset, std::uint64_t size) {
+  std::string trailer(kTrailerMagic, sizeof kTrailerMagic);
+  char bytes[8];
+  std::memcpy(bytes, &offset, 8);
+  trailer.append(bytes, 8);
+  std::memcpy(bytes, &size, 8);
+  trailer.append(bytes, 8);
+  return trailer;
+}
+
+bool ReadImageTrailer(const char* trailer, std::uint64_t& offset, std::uint64_t& size) {
+  if (std::memcmp(trailer, kTrailerMagic, sizeof kTrailerMagic) != 0) return false;
+  offset = Load64(trailer + 8);
+  size = Load64(trailer + 16);
+  return true;
 }
 
 // --- Building ------------------------------------------------------------------------------
@@ -222,7 +251,7 @@ bool IndexImageBuilder::AddRow(std::string_view key, std::uint32_t column_count,
   return true;
 }
 
-std::vector<std::uint64_t> IndexImageBuilder::Finish(std::size_t* size) {
+std::unique_ptr<std::uint64_t[]> IndexImageBuilder::Finish(std::size_t* size) {
   std::vector<char> out(kHeaderSize, '\0');
   ImageHeader h{};
   std::memcpy(h.magic, kMagic, sizeof kMagic);
@@ -307,24 +336,35 @@ std::vector<std::uint64_t> IndexImageBuilder::Finish(std::size_t* size) {
   static_assert(sizeof(ImageHeader) == kHeaderSize);
   std::memcpy(out.data(), &h, kHeaderSize);
 
-  std::vector<std::uint64_t> storage(out.size() / 8);
-  std::memcpy(storage.data(), out.data(), out.size());
+  auto storage = std::make_unique_for_overwrite<std::uint64_t[]>(out.size() / 8);
+  std::memcpy(storage.get(), out.data(), out.size());
   *size = out.size();
   return storage;
 }
 
 // --- Reading -------------------------------------------------------------------------------
 
-bool IndexImage::Adopt(std::vector<std::uint64_t> storage, std::size_t size, std::string& error) {
+bool IndexImage::Adopt(std::unique_ptr<std::uint64_t[]> storage, std::size_t size,
+                       std::string& error) {
+  const char* base = reinterpret_cast<const char*>(storage.get());
+  if (!Take(base, size, error)) return false;
+  storage_ = std::move(storage);
+  return true;
+}
+
+bool IndexImage::View(const char* data, std::size_t size, std::string& error) {
+  return Take(data, size, error);
+}
+
+bool IndexImage::Take(const char* base, std::size_t size, std::string& error) {
   *this = IndexImage();
   auto fail = [&](const std::string& what) {
     *this = IndexImage();
     error = what;
     return false;
   };
-  if (size < kHeaderSize || size > storage.size() * 8) return fail("shorter than its header");
+  if (base == nullptr || size < kHeaderSize) return fail("shorter than its header");
   ImageHeader h;
-  const char* base = reinterpret_cast<const char*>(storage.data());
   std::memcpy(&h, base, kHeaderSize);
   if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) return fail("not a lookup image");
   if (h.version != kImageVersion) {
@@ -335,24 +375,22 @@ bool IndexImage::Adopt(std::vector<std::uint64_t> storage, std::size_t size, std
     return fail("its size " + std::to_string(size) + " is not the " +
                 std::to_string(h.image_size) + " bytes its header gives");
   }
-  if (Checksum(base + kHeaderSize, size - kHeaderSize) != h.checksum) {
-    return fail("its checksum does not match");
-  }
   // Every section lies inside the image, where the header says, at a multiple of 8.
   auto section = [&](std::uint64_t offset, std::uint64_t length) {
     return offset % 8 == 0 && offset >= kHeaderSize && offset <= size && length <= size - offset;
   };
   const bool powers = std::has_single_bit(h.slot_count) && std::has_single_bit(h.member_slot_count);
   if (!powers || h.row_count >= h.slot_count || !section(kHeaderSize, 8ull * h.slot_count) ||
-      !section(h.block_offset, h.block_size) || h.names_offset < h.block_offset ||
-      h.names_offset > size || h.names_size > size - h.names_offset ||
+      !section(h.block_offset, h.block_size) || !section(h.names_offset, h.names_size) ||
       !section(h.member_slots_offset, 8ull * h.member_slot_count) ||
-      h.members_offset > size || h.members_size > size - h.members_offset ||
+      !section(h.members_offset, h.members_size) ||
       h.name_count > static_cast<std::uint32_t>(kImageListMax)) {
     return fail("its sections do not fit the image");
   }
-  storage_ = std::move(storage);
-  base_ = reinterpret_cast<const char*>(storage_.data());
+  if (Checksum(base + kHeaderSize, size - kHeaderSize) != h.checksum) {
+    return fail("its checksum does not match");
+  }
+  base_ = base;
   slots_ = base_ + kHeaderSize;
   mask_ = h.slot_count - 1;
   block_ = base_ + h.block_offset;
@@ -364,102 +402,33 @@ bool IndexImage::Adopt(std::vector<std::uint64_t> storage, std::size_t size, std
   members_size_ = h.members_size;
   names_complete_ = h.names_complete != 0;
   for (std::size_t at = h.names_offset, n = 0; n < h.name_count; ++n) {
-    if (at >= h.names_offset + h.names_size) return fail("its list names do not fit the image");
-    std::size_t length = static_cast<unsigned char>(base_[at]);
-    if (at + 1 + length > h.names_offset + h.names_size) {
+    if (at >= h.names_offset + h.names_size ||
+        at + 1 + static_cast<unsigned char>(base_[at]) > h.names_offset + h.names_size) {
       return fail("its list names do not fit the image");
     }
-    names_.emplace_back(base_ + at + 1, length);
-    at += 1 + length;
-  }
-  std::string why;
-  if (!CheckRows(why) || !CheckLists(why)) return fail(why);
-  return true;
-}
-
-// Walks every row and every slot: each row lies inside the block with its columns in order, and
-// each used slot leads to a row start whose key has the slot's hash.
-bool IndexImage::CheckRows(std::string& error) const {
-  std::vector<std::uint32_t> starts;  // ascending, as the walk meets them
-  starts.reserve(row_count_);
-  std::size_t offset = 0;
-  for (std::size_t n = 0; n < row_count_; ++n) {
-    starts.push_back(static_cast<std::uint32_t>(offset));
-    if (offset + 5 > block_size_) {
-      error = "its rows do not fit the image";
-      return false;
-    }
-    const std::size_t key_size = static_cast<unsigned char>(block_[offset]);
-    if (key_size > static_cast<std::size_t>(kIndexKeyMax) || offset + 5 + key_size > block_size_) {
-      error = "its rows do not fit the image";
-      return false;
-    }
-    const std::uint64_t columns = Load32(block_ + offset + 1 + key_size);
-    const std::size_t text = offset + 5 + key_size + 4 * columns;
-    if (text > block_size_) {
-      error = "its rows do not fit the image";
-      return false;
-    }
-    std::uint32_t previous = 0;
-    for (std::uint64_t c = 0; c < columns; ++c) {
-      const std::uint32_t end = Load32(block_ + offset + 5 + key_size + 4 * c);
-      if (end < previous || text + end > block_size_) {
-        error = "its rows do not fit the image";
-        return false;
-      }
-      previous = end;
-    }
-    offset = text + previous;
-  }
-  std::size_t used = 0;
-  for (std::uint32_t i = 0; i <= mask_; ++i) {
-    const char* slot = slots_ + 8 * static_cast<std::size_t>(i);
-    const std::uint32_t plus_one = Load32(slot + 4);
-    if (plus_one == 0) continue;
-    ++used;
-    const std::uint32_t at = plus_one - 1;
-    if (!std::binary_search(starts.begin(), starts.end(), at) ||
-        ImageKeyHash(std::string_view(block_ + at + 1, static_cast<unsigned char>(block_[at]))) !=
-            Load32(slot)) {
-      error = "its key table does not match its rows";
-      return false;
-    }
-  }
-  if (used != row_count_) {
-    error = "its key table does not match its rows";
-    return false;
+    names_.emplace_back(base_ + at + 1, static_cast<unsigned char>(base_[at]));
+    at += 1 + names_.back().size();
   }
   return true;
 }
 
-bool IndexImage::CheckLists(std::string& error) {
-  for (std::uint32_t i = 0; i <= member_mask_; ++i) {
-    const std::uint32_t plus_one = Load32(member_slots_ + 8 * static_cast<std::size_t>(i) + 4);
-    if (plus_one == 0) continue;
-    const std::size_t at = plus_one - 1;
-    if (at + 1 > members_size_ ||
-        at + 1 + static_cast<unsigned char>(members_[at]) + 8 > members_size_) {
-      error = "its list entries do not fit the image";
-      return false;
-    }
-  }
+bool IndexImage::RowAt(std::size_t offset, RowView& row) const {
+  if (offset >= block_size_) return false;
+  const std::size_t key_size = static_cast<unsigned char>(block_[offset]);
+  const std::size_t head = offset + 1 + key_size;
+  if (head + 4 > block_size_) return false;
+  const std::uint64_t columns = Load32(block_ + head);
+  const std::size_t text = head + 4 + 4 * columns;
+  if (text > block_size_) return false;
+  row.key_ = std::string_view(block_ + offset + 1, key_size);
+  row.column_count_ = static_cast<std::uint32_t>(columns);
+  row.ends_ = block_ + head + 4;
+  row.data_ = block_ + text;
+  row.room_ = block_size_ - text;
   return true;
 }
 
-RowView IndexImage::RowAt(std::size_t offset) const {
-  const char* p = block_ + offset;
-  RowView row;
-  std::size_t key_size = static_cast<unsigned char>(p[0]);
-  row.key_ = std::string_view(p + 1, key_size);
-  p += 1 + key_size;
-  row.column_count_ = Load32(p);
-  row.ends_ = p + 4;
-  row.data_ = row.ends_ + 4 * static_cast<std::size_t>(row.column_count_);
-  return row;
-}
-
-std::size_t IndexImage::NextRow(std::size_t offset, const RowView& row) const {
-  (void)offset;
+std::size_t IndexImage::NextRow(const RowView& row) const {
   return static_cast<std::size_t>(row.data_ - block_) +
          (row.column_count_ == 0 ? 0 : row.EndOf(row.column_count_));
 }
@@ -467,11 +436,9 @@ std::size_t IndexImage::NextRow(std::size_t offset, const RowView& row) const {
 bool IndexImage::Find(std::string_view key, RowView& row) const {
   if (base_ == nullptr) return false;
   std::int64_t at = Probe(slots_, mask_, key, [this](std::size_t offset) {
-    return std::string_view(block_ + offset + 1, static_cast<unsigned char>(block_[offset]));
+    return KeyAt(block_, block_size_, offset);
   });
-  if (at < 0) return false;
-  row = RowAt(static_cast<std::size_t>(at));
-  return true;
+  return at >= 0 && RowAt(static_cast<std::size_t>(at), row);
 }
 
 int IndexImage::ListId(std::string_view name) const {
@@ -491,10 +458,11 @@ std::uint64_t IndexImage::ListBits(std::string_view prefix, std::string_view cod
   if (!code.empty()) std::memcpy(key + prefix.size() + 1, code.data(), code.size());
   std::string_view member(key, prefix.size() + 1 + code.size());
   std::int64_t at = Probe(member_slots_, member_mask_, member, [this](std::size_t offset) {
-    return std::string_view(members_ + offset + 1, static_cast<unsigned char>(members_[offset]));
+    return KeyAt(members_, members_size_, offset);
   });
   if (at < 0) return 0;
-  return Load64(members_ + at + 1 + static_cast<unsigned char>(members_[at]));
+  const std::size_t bits = static_cast<std::size_t>(at) + 1 + member.size();
+  return bits + 8 <= members_size_ ? Load64(members_ + bits) : 0;
 }
 
 }  // namespace korval

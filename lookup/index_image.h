@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,15 @@ namespace korval {
 
 // The image layout this program writes and reads.
 inline constexpr std::uint32_t kImageVersion = 1;
+// Where the image lies in an index file: after the database's pages, at a multiple of
+// kImageAlignment, and the file ends in a trailer of kImageTrailerSize bytes that names its
+// offset and size (layout in doc/index-format.md).
+inline constexpr std::size_t kImageAlignment = 65536;
+inline constexpr std::size_t kImageTrailerSize = 24;
+std::string ImageTrailer(std::uint64_t offset, std::uint64_t size);
+// False when `trailer` (kImageTrailerSize bytes) is no image trailer.
+bool ReadImageTrailer(const char* trailer, std::uint64_t& offset, std::uint64_t& size);
+
 // Lists whose membership the image answers per code; a file with more list names leaves the
 // others to be looked up row by row.
 inline constexpr int kImageListMax = 64;
@@ -24,11 +34,14 @@ class RowView {
  public:
   std::string_view key() const { return key_; }
   std::uint32_t column_count() const { return column_count_; }
-  // The text of column `column` (from 1); empty when the row has no such column.
+  // The text of column `column` (from 1); empty when the row has no such column. Column ends
+  // that do not fit the row's bytes (only a forged image has them) read as empty.
   std::string_view Column(std::int64_t column) const {
     if (column < 1 || column > column_count_) return std::string_view(data_, 0);
     std::uint32_t start = column == 1 ? 0 : EndOf(column - 1);
-    return std::string_view(data_ + start, EndOf(column) - start);
+    std::uint32_t end = EndOf(column);
+    if (end < start || end > room_) return std::string_view(data_, 0);
+    return std::string_view(data_ + start, end - start);
   }
 
  private:
@@ -42,6 +55,7 @@ class RowView {
   std::uint32_t column_count_ = 0;
   const char* ends_ = nullptr;  // column_count_ end offsets (4 bytes each) into data_
   const char* data_ = "";  // never null: an empty column is a valid text position
+  std::size_t room_ = 0;   // bytes of the image from data_ on
 };
 
 // Makes an image from rows given in their order.
@@ -56,7 +70,7 @@ class IndexImageBuilder {
   bool AddRow(std::string_view key, std::uint32_t column_count, std::string_view columns,
               std::string& error);
   // The finished image, `*size` bytes at the start of the returned storage.
-  std::vector<std::uint64_t> Finish(std::size_t* size);
+  std::unique_ptr<std::uint64_t[]> Finish(std::size_t* size);
 
  private:
   // A hash table slot: the key's hash and 1 + the row's offset in block_ (0: free slot).
@@ -77,10 +91,13 @@ class IndexImage {
   static constexpr int kNeverListed = -1;  // no row of the index lists a code under it
   static constexpr int kNotInImage = -2;   // the image does not answer for it: look up its rows
 
-  // Takes the image of `size` bytes in `storage`: checks its layout version, its sizes, its
-  // checksum and the bounds of every row, hash slot and list entry. False, with the reason in
-  // `error`, when any of them does not hold; the image is then empty.
-  bool Adopt(std::vector<std::uint64_t> storage, std::size_t size, std::string& error);
+  // Takes the image of `size` bytes in `storage` (`size` rounded up to whole words): checks its
+  // layout version, the sizes of its sections and its checksum. False, with the reason in
+  // `error`, when any of them does not hold; the image is then empty. Every lookup stays inside
+  // the image whatever its bytes, so a forged image can mislead but never crash a reader.
+  bool Adopt(std::unique_ptr<std::uint64_t[]> storage, std::size_t size, std::string& error);
+  // The same for an image that lies elsewhere (a mapped file, 8-byte aligned) and outlives this.
+  bool View(const char* data, std::size_t size, std::string& error);
 
   bool Find(std::string_view key, RowView& row) const;
   std::size_t row_count() const { return row_count_; }
@@ -89,10 +106,10 @@ class IndexImage {
   template <typename Fn>
   void ForEachRow(Fn&& fn) const {
     std::size_t offset = 0;
-    for (std::size_t i = 0; i < row_count_; ++i) {
-      RowView row = RowAt(offset);
+    RowView row;
+    for (std::size_t i = 0; i < row_count_ && RowAt(offset, row); ++i) {
       fn(row);
-      offset = NextRow(offset, row);
+      offset = NextRow(row);
     }
   }
 
@@ -103,12 +120,12 @@ class IndexImage {
   std::uint64_t ListBits(std::string_view prefix, std::string_view code) const;
 
  private:
-  RowView RowAt(std::size_t offset) const;
-  std::size_t NextRow(std::size_t offset, const RowView& row) const;
-  bool CheckRows(std::string& error) const;
-  bool CheckLists(std::string& error);
+  bool Take(const char* base, std::size_t size, std::string& error);
+  // The row at `offset` of the block; false when it does not fit the block.
+  bool RowAt(std::size_t offset, RowView& row) const;
+  std::size_t NextRow(const RowView& row) const;
 
-  std::vector<std::uint64_t> storage_;
+  std::unique_ptr<std::uint64_t[]> storage_;
   const char* base_ = nullptr;
   const char* slots_ = nullptr;
   std::uint32_t mask_ = 0;

@@ -15,8 +15,8 @@ inline constexpr int kIndexFormatVersion = 1;
 //   rows:  one row per key, in the order of the source files; `columns` holds columns
 //          1..column_count joined by TAB (a value never contains a TAB).
 //   cells: a view that splits `columns` into one row per column, for inspection in the shell.
-//   image: name -> data; the row "lookup" holds the lookup image (lookup/index_image.h), which
-//          readers take in one piece instead of reading the rows.
+// Behind the database's pages the file holds the lookup image (lookup/index_image.h) and a
+// trailer that finds it; SQLite reads the database and leaves them alone.
 inline constexpr const char* kIndexSchemaSql = R"sql(
 CREATE TABLE meta(
   name  TEXT PRIMARY KEY,
@@ -27,10 +27,6 @@ CREATE TABLE rows(
   key          TEXT NOT NULL UNIQUE,
   column_count INTEGER NOT NULL,
   columns      TEXT NOT NULL
-);
-CREATE TABLE image(
-  name TEXT PRIMARY KEY,
-  data BLOB NOT NULL
 );
 CREATE VIEW cells(key, col, value) AS
 WITH RECURSIVE split(seq, key, n, col, value, rest) AS (

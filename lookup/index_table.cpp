@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "lookup/cp1252.h"
+#include "lookup/mapped_file.h"
 #include "lookup/index_schema.h"
 #include "lookup/read_mp_index.h"
 
@@ -39,9 +40,6 @@ std::string_view ColumnText(sqlite3_stmt* st, int i) {
 struct CloseDb {
   void operator()(sqlite3* db) const { sqlite3_close(db); }
 };
-struct CloseBlob {
-  void operator()(sqlite3_blob* blob) const { sqlite3_blob_close(blob); }
-};
 struct FinalizeStatement {
   void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
 };
@@ -53,30 +51,28 @@ Statement Prepare(sqlite3* db, const char* sql) {
   return Statement(st);
 }
 
-// Reads the stored lookup image into `image`: false, with the reason in `problem`, when the file
-// holds none or it does not check.
-bool LoadImage(sqlite3* db, IndexImage& image, std::string& problem) {
-  Statement st = Prepare(db, "SELECT rowid FROM image WHERE name = 'lookup'");
-  if (st == nullptr || sqlite3_step(st.get()) != SQLITE_ROW) {
+// Takes the lookup image that inxtool put behind the database's pages, where it lies in the
+// file: false, with the reason in `problem`, when the file holds none or it does not check.
+bool MapImage(MappedFile& file, IndexImage& image, std::string& problem) {
+  char trailer[kImageTrailerSize];
+  std::uint64_t offset = 0, size = 0;
+  if (file.size() < kImageTrailerSize ||
+      !file.ReadAt(file.size() - kImageTrailerSize, kImageTrailerSize, trailer) ||
+      !ReadImageTrailer(trailer, offset, size)) {
     problem = "it holds no lookup image (made by an older inxtool)";
     return false;
   }
-  const sqlite3_int64 rowid = sqlite3_column_int64(st.get(), 0);
-  sqlite3_blob* raw = nullptr;
-  if (sqlite3_blob_open(db, "main", "image", "data", rowid, 0, &raw) != SQLITE_OK) {
-    sqlite3_blob_close(raw);
-    problem = "its lookup image cannot be read";
+  if (size == 0 || offset > file.size() || size > file.size() - offset) {
+    problem = "its lookup image does not fit the file";
     return false;
   }
-  std::unique_ptr<sqlite3_blob, CloseBlob> blob(raw);
-  const int bytes = sqlite3_blob_bytes(blob.get());
-  std::vector<std::uint64_t> storage((static_cast<std::size_t>(bytes) + 7) / 8);
-  if (bytes <= 0 || sqlite3_blob_read(blob.get(), storage.data(), bytes, 0) != SQLITE_OK) {
-    problem = "its lookup image cannot be read";
+  const char* data = file.Map(offset, static_cast<std::size_t>(size));
+  if (data == nullptr) {
+    problem = "its lookup image cannot be mapped";
     return false;
   }
   std::string why;
-  if (!image.Adopt(std::move(storage), static_cast<std::size_t>(bytes), why)) {
+  if (!image.View(data, static_cast<std::size_t>(size), why)) {
     problem = "its lookup image is damaged (" + why + ")";
     return false;
   }
@@ -97,6 +93,18 @@ bool IndexTable::Load(const char* path, std::string& error, std::string& note) {
   if (std::filesystem::is_directory(status)) {
     error = "is a folder, not an index file";
     return false;
+  }
+  // The image, when the file holds one and it checks, is the table as it stands: the rows need
+  // not be read.
+  std::string image_problem;
+  {
+    MappedFile file;
+    if (file.Open(path, error) && MapImage(file, image_, image_problem)) {
+      file_ = std::move(file);
+      return true;
+    }
+    image_ = IndexImage();
+    error.clear();
   }
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path, &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -145,13 +153,6 @@ bool IndexTable::Load(const char* path, std::string& error, std::string& note) {
   if (expected > std::filesystem::file_size(path, ec) || ec) {
     error = "damaged index (row count " + count_text + " for a file of its size)";
     return false;
-  }
-  // The stored image, when there is one and it checks, is the table as it stands.
-  std::string image_problem;
-  if (LoadImage(db.get(), image_, image_problem)) {
-    if (image_.row_count() == expected) return true;
-    image_problem = "its row count " + std::to_string(image_.row_count()) + " is not the file's";
-    image_ = IndexImage();
   }
   if (!LoadRows(db.get(), expected, error)) {
     *this = IndexTable();
@@ -204,7 +205,7 @@ bool IndexTable::LoadRows(sqlite3* db, std::size_t expected_rows, std::string& e
     return false;
   }
   std::size_t size = 0;
-  std::vector<std::uint64_t> storage = builder.Finish(&size);
+  auto storage = builder.Finish(&size);
   if (!image_.Adopt(std::move(storage), size, error)) {
     error = "damaged index (" + error + ")";
     return false;

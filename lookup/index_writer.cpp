@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <system_error>
 
@@ -83,7 +86,6 @@ class Writer {
     }
     sqlite3_finalize(insert_);
     insert_ = nullptr;
-    if (!Image(rows)) return false;
     if (!Exec("COMMIT;")) return false;
     if (sqlite3_close(db_) != SQLITE_OK) return Fail();
     db_ = nullptr;
@@ -110,34 +112,6 @@ class Writer {
     return ok || Fail();
   }
 
-  // The lookup image of the rows, so that readers need not read and convert them one by one.
-  bool Image(const std::vector<IndexRow>& rows) {
-    IndexImageBuilder builder(rows.size());
-    std::string columns;
-    for (const IndexRow& row : rows) {
-      columns.clear();
-      for (std::size_t c = 0; c < row.columns.size(); ++c) {
-        if (c > 0) columns.push_back('\t');
-        columns.append(row.columns[c]);
-      }
-      if (!builder.AddRow(row.key, static_cast<std::uint32_t>(row.columns.size()), columns,
-                          error_)) {
-        return false;
-      }
-    }
-    std::size_t size = 0;
-    std::vector<std::uint64_t> image = builder.Finish(&size);
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db_, "INSERT INTO image(name, data) VALUES('lookup', ?)", -1, &st,
-                                 nullptr) == SQLITE_OK;
-    if (ok) {
-      sqlite3_bind_blob64(st, 1, image.data(), size, SQLITE_STATIC);
-      ok = sqlite3_step(st) == SQLITE_DONE;
-    }
-    sqlite3_finalize(st);
-    return ok || Fail();
-  }
-
   bool Fail() {
     error_ = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
     return false;
@@ -149,6 +123,45 @@ class Writer {
   std::string error_;
 };
 
+// Puts the lookup image of `rows` behind the database's pages of the file `path`, at a multiple of
+// kImageAlignment, and the trailer that finds it at the end.
+bool AppendImage(const std::string& path, const std::vector<IndexRow>& rows, std::string& error) {
+  IndexImageBuilder builder(rows.size());
+  std::string columns;
+  for (const IndexRow& row : rows) {
+    columns.clear();
+    for (std::size_t c = 0; c < row.columns.size(); ++c) {
+      if (c > 0) columns.push_back('\t');
+      columns.append(row.columns[c]);
+    }
+    if (!builder.AddRow(row.key, static_cast<std::uint32_t>(row.columns.size()), columns, error)) {
+      return false;
+    }
+  }
+  std::size_t size = 0;
+  std::unique_ptr<std::uint64_t[]> image = builder.Finish(&size);
+  std::error_code ec;
+  const std::uintmax_t database = fs::file_size(path, ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  const std::uint64_t offset = (database + kImageAlignment - 1) / kImageAlignment * kImageAlignment;
+  std::FILE* out = std::fopen(path.c_str(), "ab");
+  if (out == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const std::string padding(static_cast<std::size_t>(offset - database), '\0');
+  const std::string trailer = ImageTrailer(offset, size);
+  bool ok = std::fwrite(padding.data(), 1, padding.size(), out) == padding.size() &&
+            std::fwrite(image.get(), 1, size, out) == size &&
+            std::fwrite(trailer.data(), 1, trailer.size(), out) == trailer.size();
+  if (std::fclose(out) != 0) ok = false;
+  if (!ok) error = "cannot write it";
+  return ok;
+}
+
 }  // namespace
 
 bool WriteIndexFile(const std::string& path, const std::vector<IndexRow>& rows,
@@ -159,6 +172,11 @@ bool WriteIndexFile(const std::string& path, const std::vector<IndexRow>& rows,
     Writer writer(temp);
     written = writer.Write(rows, sources);
     if (!written) error = path + ": cannot write the index: " + writer.error();
+  }
+  if (written) {
+    std::string why;
+    written = AppendImage(temp, rows, why);
+    if (!written) error = path + ": cannot write the lookup image: " + why;
   }
   std::error_code ec;
   if (written) {

@@ -375,5 +375,24 @@ TEST_F(SafeRuns, WarningsForInputThatPassesUnremarked) {
   EXPECT_EQ(p.err, "");
 }
 
+// An index file whose lookup image is damaged is read from its rows: the run's results are the
+// same, and standard error says so once.
+TEST_F(SafeRuns, DamagedIndexImageIsReadFromItsRows) {
+  std::string inx = ReadFile(dir_ / "drg.inx");
+  inx[inx.size() - 4000] = static_cast<char>(inx[inx.size() - 4000] ^ 0x20);
+  WriteFile(dir_ / "drg.inx", inx);
+  WriteFile(dir_ / "c.dat", Sample("medstat_long.dat"));
+  ProcessResult p = Run({"-infile=c.dat", "-informat=MS", "-cw=6.0", "-grouper=1.11"});
+  EXPECT_EQ(p.exit_code, 0) << p.err;
+  EXPECT_EQ(ReadFile(dir_ / "c_drg.txt"),
+            ReadFile(test::TestDataDir() + "data_check/medstat_long_6.0_1.11.txt"));
+  std::vector<std::string> lines = Lines(p.err);
+  ASSERT_EQ(lines.size(), 1u) << p.err;
+  EXPECT_EQ(lines[0].rfind("korval: note: " + dir_.path() + "drg.inx: its lookup image is damaged",
+                           0),
+            0u)
+      << lines[0];
+}
+
 }  // namespace
 }  // namespace korval
