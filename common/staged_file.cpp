@@ -34,7 +34,7 @@ StagedFile::StagedFile(std::string path) : path_(std::move(path)) {
     if (file_ == nullptr && errno != EEXIST) break;
   }
   if (file_ == nullptr) {
-    throw FileError(path_, Reason("Can not create a temporary file beside"));
+    throw FileError(path_, Reason("Can not create the file"));
   }
   buf_.reserve(kFlushAt + (1 << 16));
 }

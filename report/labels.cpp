@@ -22,7 +22,7 @@ const Labels kGerman = {
     "Case Mix",
     "Case Mix Index (CMI)",
     "ohne effektives Kostengewicht",
-    "im kurzen Format nicht enthalten",
+    "in dieser Ergebnisdatei nicht enthalten",
     "keine",
 
     "Outlier-Klassen",
@@ -102,7 +102,7 @@ const Labels kFrench = {
     "Case mix",
     "Indice de case mix (CMI)",
     "sans cost-weight effectif",
-    "absent du format court",
+    "absent de ce fichier de résultats",
     "aucun",
 
     "Classes d'outliers",
