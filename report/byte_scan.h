@@ -31,6 +31,18 @@ inline std::uint64_t MatchBits(std::uint64_t word, unsigned char byte) {
   return ~(((x & kByteLow7) + kByteLow7) | x | kByteLow7);
 }
 
+// Number of bytes flagged in `bits` (a MatchBits result), without a popcount instruction that
+// older x86-64 targets lack.
+inline int CountBytes(std::uint64_t bits) {
+  return static_cast<int>(((bits >> 7) * kByteOnes) >> 56);
+}
+
+// `word` with every byte equal to `from` replaced by `to`.
+inline std::uint64_t ReplaceBytes(std::uint64_t word, unsigned char from, unsigned char to) {
+  std::uint64_t mask = (MatchBits(word, from) >> 7) * 0xFF;  // 0xFF in every matching byte
+  return (word & ~mask) | (kByteOnes * to & mask);
+}
+
 // Byte index (0 to 7) of the lowest byte flagged in `bits`.
 inline unsigned LowestByte(std::uint64_t bits) {
   return static_cast<unsigned>(std::countr_zero(bits)) >> 3;

@@ -110,7 +110,7 @@ void SetWeight(CaseFigures& f, std::string_view effective_text, std::string_view
 }
 
 void DecodeFull(const ResultRecord& r, const std::string& file, CaseFigures& f) {
-  auto field = [&r](int number) { return r.fields[static_cast<std::size_t>(number - 1)]; };
+  auto field = [&r](int number) { return r.Field(number); };
   auto at = [&](int number, std::string_view name = {}) {
     return Place{file, r.line, number, name.empty() ? FullFieldName(number) : name};
   };
@@ -162,9 +162,7 @@ void DecodeFull(const ResultRecord& r, const std::string& file, CaseFigures& f) 
 }
 
 void DecodeShortCase(const ResultRecord& r, const std::string& file, CaseFigures& f) {
-  auto field = [&r](int number) {
-    return number <= static_cast<int>(r.fields.size()) ? r.fields[number - 1] : std::string_view();
-  };
+  auto field = [&r](int number) { return r.Field(number); };
   auto at = [&](int number) { return Place{file, r.line, number, ShortFieldName(number)}; };
   f = CaseFigures();
   f.final_drg = field(kShortFinalDrgField);
@@ -193,11 +191,11 @@ void DecodeShortCase(const ResultRecord& r, const std::string& file, CaseFigures
 void DecodeVariant(const ResultRecord& r, const std::string& file, CaseFigures& f) {
   auto at = [&](int number, std::string_view name) { return Place{file, r.line, number, name}; };
   f = CaseFigures();
-  f.final_drg = r.fields[kVariantFinalDrgField - 1];
-  if (r.fields.size() >= kVariantGrouperDrgField) f.grouper_drg = r.fields[kVariantGrouperDrgField - 1];
-  f.outlier_class = OutlierClassOfLetter(r.fields[kVariantOutlierLetterField - 1],
+  f.final_drg = r.Field(kVariantFinalDrgField);
+  f.grouper_drg = r.Field(kVariantGrouperDrgField);
+  f.outlier_class = OutlierClassOfLetter(r.Field(kVariantOutlierLetterField),
                                          at(kVariantOutlierLetterField, "OutlierLetter"));
-  std::string_view effective = r.fields[kVariantEffectiveCostWeightField - 1];
+  std::string_view effective = r.Field(kVariantEffectiveCostWeightField);
   f.has_effective_weight =
       ReadDecimal(effective, at(kVariantEffectiveCostWeightField, "EffectiveCostWeight"), true,
                   f.effective_weight);

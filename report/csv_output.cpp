@@ -101,19 +101,46 @@ void ReplaceByte(std::string& out, std::size_t begin, char from, char to) {
   char* p = out.data();
   std::size_t i = begin, n = out.size();
   if constexpr (kWordScan) {
-    const std::uint64_t fill = kByteOnes * static_cast<unsigned char>(to);
     for (; i + 8 <= n; i += 8) {
-      std::uint64_t w = LoadWord(p + i);
-      std::uint64_t hit = MatchBits(w, static_cast<unsigned char>(from));
-      if (hit == 0) continue;
-      std::uint64_t mask = (hit >> 7) * 0xFF;  // 0xFF in every matching byte
-      w = (w & ~mask) | (fill & mask);
+      std::uint64_t w = ReplaceBytes(LoadWord(p + i), static_cast<unsigned char>(from),
+                                     static_cast<unsigned char>(to));
       std::memcpy(p + i, &w, sizeof w);
     }
   }
   for (; i < n; ++i) {
     if (p[i] == from) p[i] = to;
   }
+}
+
+// Appends `run` with its separators made commas when it holds no byte to quote or convert, in
+// one pass; false (and `out` as it was) otherwise.
+bool AppendPlainRun(std::string_view run, char separator, std::string& out) {
+  const std::size_t from = out.size(), n = run.size();
+  out.resize(from + n);
+  char* dst = out.data() + from;
+  const unsigned char sep = static_cast<unsigned char>(separator);
+  std::size_t i = 0;
+  if constexpr (kWordScan) {
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w = LoadWord(run.data() + i);
+      if (((w & kByteHigh) | MatchBits(w, ',') | MatchBits(w, '"') | MatchBits(w, '\r') |
+           MatchBits(w, '\n')) != 0) {
+        out.resize(from);
+        return false;
+      }
+      w = ReplaceBytes(w, sep, ',');
+      std::memcpy(dst + i, &w, sizeof w);
+    }
+  }
+  for (; i < n; ++i) {
+    unsigned char u = static_cast<unsigned char>(run[i]);
+    if (kSpecial[u]) {
+      out.resize(from);
+      return false;
+    }
+    dst[i] = u == sep ? ',' : run[i];
+  }
+  return true;
 }
 
 }  // namespace
@@ -141,6 +168,7 @@ void AppendCsvField(std::string_view text, std::string& out) {
 }
 
 void AppendCsvRun(std::string_view run, char separator, std::string& out) {
+  if (AppendPlainRun(run, separator, out)) return;
   RunNeeds needs = NeedsOf(run);
   if (needs.quote) {
     // A field to quote: field by field.
@@ -152,8 +180,8 @@ void AppendCsvRun(std::string_view run, char separator, std::string& out) {
       run.remove_prefix(end + 1);
     }
   }
-  // The common case: the run as it stands (converted to UTF-8), separators made commas. The
-  // separators are ASCII and come through the conversion unchanged.
+  // Texts with umlauts: the run converted to UTF-8, separators made commas. The separators are
+  // ASCII and come through the conversion unchanged.
   std::size_t from = out.size();
   if (needs.convert) {
     AppendUtf8(run, out);
@@ -247,9 +275,9 @@ void CsvOutput::Group(std::string_view group, int sub_fields) {
 }
 
 void CsvOutput::AddFull(const ResultRecord& r, const CaseFigures& f) {
-  auto field = [&r](int number) { return r.fields[static_cast<std::size_t>(number - 1)]; };
+  auto field = [&r](int number) { return r.Field(number); };
   // Fields 1 to 212 stand together in the line: one run.
-  const char* first = field(1).data();
+  const char* first = r.case_fields.data();
   std::string_view last = field(kGroupAField - 1);
   Run(std::string_view(first, static_cast<std::size_t>(last.data() + last.size() - first)), '|');
   Group(field(kGroupAField), kGroupASubCount);
@@ -262,9 +290,7 @@ void CsvOutput::AddFull(const ResultRecord& r, const CaseFigures& f) {
 }
 
 void CsvOutput::AddShort(const ResultRecord& r, const CaseFigures& f) {
-  auto at = [&r](int number) {
-    return number <= static_cast<int>(r.fields.size()) ? r.fields[number - 1] : std::string_view();
-  };
+  auto at = [&r](int number) { return r.Field(number); };
   if (!r.variant) {
     case_id_.assign(at(kShortCaseIdField));
     Field("case");

@@ -13,6 +13,9 @@ inline constexpr int kFullFieldCount = 217;
 // Fields 1 to 196 are the case's own fields in the layout of an SPG input text line.
 inline constexpr int kCaseFieldCount = 196;
 
+// The result fields follow the case's own fields.
+inline constexpr int kFirstResultField = kCaseFieldCount + 1;
+
 inline constexpr int kInputKindField = 3;
 inline constexpr int kGrouperDrgField = 199;
 inline constexpr int kCostWeightVersionField = 203;

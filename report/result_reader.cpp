@@ -21,6 +21,39 @@ int SplitResultFields(std::string_view line, std::vector<std::string_view>& fiel
   return static_cast<int>(fields.size());
 }
 
+int SplitFullLine(std::string_view line, ResultRecord& record) {
+  record.layout = ResultLayout::kFull;
+  record.fields.clear();
+  record.case_fields = {};
+  if (line.empty()) return 0;
+  constexpr int kCaseBars = kCaseFieldCount;  // the "|" after field 196 ends the case's fields
+  const char* const p = line.data();
+  int bars = 0;
+  std::size_t i = 0;
+  // Whole words are only counted until the word that holds the last bar of the case's fields.
+  if constexpr (kWordScan) {
+    for (; i + 8 <= line.size(); i += 8) {
+      int in_word = CountBytes(MatchBits(LoadWord(p + i), '|'));
+      if (bars + in_word >= kCaseBars) break;
+      bars += in_word;
+    }
+  }
+  std::size_t start = 0;
+  ForEachByte(line.substr(i), '|', [&](std::size_t at) {
+    const std::size_t bar = i + at;
+    ++bars;
+    if (bars == kCaseBars) {
+      record.case_fields = line.substr(0, bar);
+    } else if (bars > kCaseBars) {
+      record.fields.emplace_back(p + start, bar - start);
+    }
+    start = bar + 1;
+  });
+  const bool open_end = line.back() != '|';  // a last field without its "|"
+  if (open_end && bars >= kCaseBars) record.fields.emplace_back(p + start, line.size() - start);
+  return bars + (open_end ? 1 : 0);
+}
+
 ResultReader::ResultReader(std::string path) : path_(std::move(path)) {
   if (!in_.Open(path_)) throw ReportError(path_, "Can not open the result file");
   file_size_ = FileSizeOf(path_);
@@ -66,31 +99,30 @@ bool ResultReader::Next(ResultRecord& record) {
   if (started_ && layout_ == ResultLayout::kShort) return NextShort(record);
   std::string_view line;
   if (!ReadNonEmpty(line)) return false;
-  int count = SplitResultFields(line, record.fields);
   record.line = line_no_;
   record.variant = false;
   record.has_ordi_line = false;
   record.ordi_grouper_drg = {};
   if (!started_) {
-    if (count == kFullFieldCount) {
-      layout_ = ResultLayout::kFull;
-    } else if (count == kShortDefaultFieldCount || count == kShortGrouperFieldCount ||
-               count == kShortProfileFieldCount) {
+    int count = SplitResultFields(line, record.fields);
+    started_ = true;
+    if (count == kShortDefaultFieldCount || count == kShortGrouperFieldCount ||
+        count == kShortProfileFieldCount) {
       layout_ = ResultLayout::kShort;
       case_fields_ = count;
-      started_ = true;
       pending_text_.assign(line);
       pending_line_ = line_no_;
       has_pending_ = true;
       return NextShort(record);
-    } else {
-      FieldCountError(line_no_, count);
     }
-    case_fields_ = count;
+    started_ = false;  // the message names the layouts a first line may have
+    if (count != kFullFieldCount) FieldCountError(line_no_, count);
     started_ = true;
-  } else if (count != kFullFieldCount) {
-    FieldCountError(line_no_, count);
+    layout_ = ResultLayout::kFull;
+    case_fields_ = kFullFieldCount;
   }
+  int count = SplitFullLine(line, record);
+  if (count != kFullFieldCount) FieldCountError(line_no_, count);
   return true;
 }
 
@@ -108,6 +140,8 @@ bool ResultReader::NextShort(ResultRecord& record) {
     line_no = line_no_;
   }
   int count = SplitResultFields(case_text_, record.fields);
+  record.layout = ResultLayout::kShort;
+  record.case_fields = {};
   record.line = line_no;
   record.has_ordi_line = false;
   record.ordi_grouper_drg = {};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/text_file.h"
+#include "report/result_layout.h"
 
 namespace korval {
 
@@ -17,10 +18,22 @@ enum class ResultLayout { kFull, kShort };
 // One record: a full result line, or in the short layouts a case line (with the "ordi" grouper
 // line that follows it) or a variant line.
 struct ResultRecord {
+  ResultLayout layout = ResultLayout::kFull;
   bool variant = false;
   std::int64_t line = 0;  // line number of the record's (first) line, from 1
-  // fields[i] is field i + 1 of the line. Views stay valid until the next call of Next.
+  // Full layout: the case's own fields 1 to 196 as they stand in the line, "|" between them and
+  // none after the last (the report passes them on without looking inside), and in `fields` the
+  // result fields from 197 on. Short layouts: `case_fields` is empty and `fields` holds every
+  // field. Views stay valid until the next call of Next.
+  std::string_view case_fields;
   std::vector<std::string_view> fields;
+  // Field `number` as the documentation numbers it (full layout: 197 to 217), empty when the line
+  // holds no such field.
+  std::string_view Field(int number) const {
+    int first = layout == ResultLayout::kFull ? kFirstResultField : 1;
+    std::size_t i = static_cast<std::size_t>(number - first);
+    return number >= first && i < fields.size() ? fields[i] : std::string_view();
+  }
   // "ordi": the grouper's DRG from the line after the case line; has_ordi_line tells it is there.
   std::string_view ordi_grouper_drg;
   bool has_ordi_line = false;
@@ -71,5 +84,9 @@ class ResultReader {
 // Splits `line` at "|" into `fields`; the "|" after the last field ends it and adds no empty
 // field. Returns the field count.
 int SplitResultFields(std::string_view line, std::vector<std::string_view>& fields);
+// Splits a line of the full layout into record.case_fields and record.fields (the case's own
+// fields are only counted: a batch has hundreds of them per line, and the report needs none
+// apart). Returns the field count; the record is complete only when it is 217.
+int SplitFullLine(std::string_view line, ResultRecord& record);
 
 }  // namespace korval

@@ -188,7 +188,7 @@ TEST(CaseLanguage, GroupBShowsColumn14OrColumn15) {
     line.resize(line.size() - 2);
     ResultRecord record;
     record.line = 1;
-    ASSERT_EQ(SplitResultFields(line, record.fields), 217);
+    ASSERT_EQ(SplitFullLine(line, record), 217);
     CaseFigures f;
     DecodeRecord(record, ResultLayout::kFull, "f", f);
     EXPECT_EQ(f.language, row.expected) << row.run_language << " column 14 '" << row.column14 << "'";
