@@ -9,19 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh >/dev/null
-bin=$PWD/build/bin
-measure=$bin/korval_measure
+source bench/common.sh
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(100000 1000000)
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# The engine reads its tables from its own folder: run a copy beside its files.
-cp "$bin"/korval "$bin"/tabgrouper "$bin"/drg.inx "$bin"/dom.inx "$bin"/korval.ini \
-   "$bin"/auto.txt "$bin"/*.dic "$work"/
-
-field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p"; }
 row() {  # label cases measure-output
   local s kb
   s=$(echo "$3" | field seconds); kb=$(echo "$3" | field maxrss_kb)
