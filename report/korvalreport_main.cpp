@@ -19,6 +19,7 @@
 #include "common/staged_file.h"
 #include "report/csv_output.h"
 #include "report/korval_report.h"
+#include "report/labels.h"
 #include "report/report_output.h"
 #include "report/summary.h"
 
@@ -59,15 +60,17 @@ struct UsageError {
   std::string message;
 };
 
+// An option written "--name=value": true with `value` set when `arg` is option `name`.
 bool Takes(std::string_view arg, std::string_view name, std::string& value) {
   if (!arg.starts_with(name)) return false;
   arg.remove_prefix(name.size());
-  if (arg.empty() || arg[0] != '=') {
+  if (arg.empty()) {
     throw UsageError{"option " + std::string(name) + " needs a value: " + std::string(name) +
                      "=..."};
   }
+  if (arg[0] != '=') return false;  // another option that starts alike
   value.assign(arg.substr(1));
-  if (value.empty()) throw UsageError{"option " + std::string(name) + "= needs a file name"};
+  if (value.empty()) throw UsageError{"option " + std::string(name) + "= needs a value"};
   return true;
 }
 
@@ -88,10 +91,8 @@ Options ParseArguments(int argc, char** argv) {
       o.json = true;
     } else if (Takes(arg, "--csv", o.csv_file) || Takes(arg, "--html", o.html_file)) {
     } else if (Takes(arg, "--language", value)) {
-      char c = value[0];
-      if (c == 'D' || c == 'd' || c == 'F' || c == 'f') {
-        o.language = c == 'F' || c == 'f' ? 'F' : 'D';
-      } else {
+      o.language = LabelLanguage(value[0], 0);
+      if (o.language == 0) {
         throw UsageError{"--language=" + value + ": the labels exist in D (German) and F (French)"};
       }
     } else {

@@ -166,6 +166,12 @@ const Labels kFrench = {
 
 }  // namespace
 
+char LabelLanguage(char requested, char fallback) {
+  if (requested == 'D' || requested == 'd') return 'D';
+  if (requested == 'F' || requested == 'f') return 'F';
+  return fallback;
+}
+
 const Labels& LabelsFor(char language) {
   return language == 'F' || language == 'f' ? kFrench : kGerman;
 }

@@ -82,4 +82,8 @@ struct Labels {
 // The labels of `language`: 'F' or 'f' French, anything else German.
 const Labels& LabelsFor(char language);
 
+// The language of the labels for a requested letter: 'D' for 'D' or 'd', 'F' for 'F' or 'f',
+// else (0, or a letter without labels) `fallback`.
+char LabelLanguage(char requested, char fallback);
+
 }  // namespace korval

@@ -2,6 +2,7 @@
 #include "common/errors.h"
 #include "common/staged_file.h"
 #include "report/korval_report.h"
+#include "report/labels.h"
 #include "report/report_output.h"
 #include "report/summary.h"
 
@@ -39,9 +40,7 @@ ReportTotals ReadReportTotals(const std::string& result_file) {
 void WriteHtmlReport(const std::string& result_file, const std::string& html_file,
                      char language) {
   Summary summary = SummariseResultFile(result_file, nullptr, false);
-  char chosen = language == 'D' || language == 'd'   ? 'D'
-                : language == 'F' || language == 'f' ? 'F'
-                                                     : summary.file_language;
+  const char chosen = LabelLanguage(language, summary.file_language);
   try {
     StagedFile out(html_file);
     out.Write(HtmlReport(summary, chosen));
