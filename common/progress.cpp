@@ -57,9 +57,8 @@ void ProgressMeter::Tick(std::int64_t items_done, std::int64_t work_done) {
   auto now = std::chrono::steady_clock::now();
   if (now < next_) return;
   next_ = now + kInterval;
-  std::string line =
-      Line(unit_, items_done, std::chrono::duration<double>(now - start_).count(), work_done,
-           total_work_);
+  std::string line = Line(unit_, items_done, std::chrono::duration<double>(now - start_).count(),
+                          work_done, total_work_);
   // Blanks over the end of a longer earlier line.
   std::size_t width = line.size();
   if (width < shown_width_) line.append(shown_width_ - width, ' ');

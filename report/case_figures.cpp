@@ -147,10 +147,9 @@ void DecodeFull(const ResultRecord& r, const std::string& file, CaseFigures& f) 
   const int a = kGroupAField;
   f.has_mean_stay =
       ReadDecimal(f.group_a[kAMeanStay], at(a, GroupASubName(kAMeanStay)), true, f.mean_stay);
-  bool low = ReadWhole(f.group_a[kALowTrimPoint], at(a, GroupASubName(kALowTrimPoint)),
-                       f.low_trim);
-  bool high = ReadWhole(f.group_a[kAHighTrimPoint], at(a, GroupASubName(kAHighTrimPoint)),
-                        f.high_trim);
+  bool low = ReadWhole(f.group_a[kALowTrimPoint], at(a, GroupASubName(kALowTrimPoint)), f.low_trim);
+  bool high =
+      ReadWhole(f.group_a[kAHighTrimPoint], at(a, GroupASubName(kAHighTrimPoint)), f.high_trim);
   bool high2 = ReadWhole(f.group_a[kASecondHighTrimPoint],
                          at(a, GroupASubName(kASecondHighTrimPoint)), f.second_high_trim);
   f.has_trim_points = low && high && high2;
@@ -180,10 +179,9 @@ void DecodeShortCase(const ResultRecord& r, const std::string& file, CaseFigures
   f.has_mean_stay =
       ReadDecimal(field(kShortMeanStayField), at(kShortMeanStayField), true, f.mean_stay);
   bool low = ReadWhole(field(kShortLowTrimPointField), at(kShortLowTrimPointField), f.low_trim);
-  bool high =
-      ReadWhole(field(kShortHighTrimPointField), at(kShortHighTrimPointField), f.high_trim);
-  bool high2 = ReadWhole(field(kShortSecondHighTrimPointField),
-                         at(kShortSecondHighTrimPointField), f.second_high_trim);
+  bool high = ReadWhole(field(kShortHighTrimPointField), at(kShortHighTrimPointField), f.high_trim);
+  bool high2 = ReadWhole(field(kShortSecondHighTrimPointField), at(kShortSecondHighTrimPointField),
+                         f.second_high_trim);
   f.has_trim_points = low && high && high2;
   SetStatus(f);
 }
@@ -222,8 +220,8 @@ SpgLabelKind SpgLabelOf(std::string_view trace, std::string_view final_drg,
     std::size_t colon = step.find(':');
     if (colon == std::string_view::npos) continue;
     std::string_view name = step.substr(0, colon);
-    if (step.substr(colon + 1) != final_drg || name == kGrouperStep || name.ends_with(kFinishStep) ||
-        name.starts_with(kSeverityStepStart)) {
+    if (step.substr(colon + 1) != final_drg || name == kGrouperStep ||
+        name.ends_with(kFinishStep) || name.starts_with(kSeverityStepStart)) {
       continue;
     }
     label = name;

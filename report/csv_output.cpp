@@ -1,8 +1,8 @@
 #include "report/csv_output.h"
 
 #include <array>
-#include <utility>
 #include <cstring>
+#include <utility>
 
 #include "lookup/cp1252.h"
 #include "report/byte_scan.h"

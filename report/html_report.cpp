@@ -11,9 +11,8 @@ namespace korval {
 namespace {
 
 // Colours of the outlier classes, [0] no class.
-constexpr std::array<std::string_view, kOutlierClasses> kClassColor = {"#9e9e9e", "#4c78a8",
-                                                                       "#f2a03d", "#e45756",
-                                                                       "#9c2f2f"};
+constexpr std::array<std::string_view, kOutlierClasses> kClassColor = {
+    "#9e9e9e", "#4c78a8", "#f2a03d", "#e45756", "#9c2f2f"};
 
 // Charts that run across the page.
 constexpr int kWideChart = 1120;
@@ -90,9 +89,8 @@ void Cards(const Summary& s, const Labels& l, std::string& out) {
   const CaseSums& t = s.total;
   out += "<section class=\"cards\">\n";
   Card(l.cases_read, GroupThousands(t.cases),
-       s.layout == ResultLayout::kShort
-           ? GroupThousands(s.variants) + " " + std::string(l.variants)
-           : std::string(),
+       s.layout == ResultLayout::kShort ? GroupThousands(s.variants) + " " + std::string(l.variants)
+                                        : std::string(),
        out);
   Card(l.case_mix_index, GroupThousands(t.CaseMixIndex(), 3), {}, out);
   Card(l.case_mix, GroupThousands(t.case_mix, 3), {}, out);
@@ -143,8 +141,8 @@ std::string WeightChart(const Summary& s, const Labels& l) {
   const Histogram& h = s.weights;
   for (std::size_t i = 0; i < h.counts.size(); ++i) {
     std::string from = JsonNumber(h.edges[i], 2);
-    std::string range = i + 1 < h.edges.size() ? from + " - " + JsonNumber(h.edges[i + 1], 2)
-                                               : "≥ " + from;
+    std::string range =
+        i + 1 < h.edges.size() ? from + " - " + JsonNumber(h.edges[i + 1], 2) : "≥ " + from;
     columns.push_back({range, static_cast<double>(h.counts[i]), GroupThousands(h.counts[i]), {}});
     edges.push_back(from);
   }
@@ -164,8 +162,8 @@ std::string TrimChart(const Summary& s, const Labels& l) {
   std::vector<ChartBar> columns;
   std::vector<ChartSpan> spans;
   for (int st = 0; st < kTrimStretches; ++st) {
-    spans.push_back({static_cast<std::size_t>(st * kTrimBinsPerStretch), kTrimBinsPerStretch,
-                     names[st]});
+    spans.push_back(
+        {static_cast<std::size_t>(st * kTrimBinsPerStretch), kTrimBinsPerStretch, names[st]});
     for (int b = 0; b < kTrimBinsPerStretch; ++b) {
       std::int64_t n = s.trim_bins[static_cast<std::size_t>(st * kTrimBinsPerStretch + b)];
       columns.push_back({names[st], static_cast<double>(n), GroupThousands(n),
@@ -211,8 +209,8 @@ std::string HtmlReport(const Summary& s, char language) {
   out += "<div class=\"row\"><div>";
   RenderTable(StayTable(s, l), out);
   out += "</div></div>\n" + TrimChart(s, l);
-  out += "<p class=\"note\">" + HtmlEscape(l.trim_skipped) + ": " +
-         GroupThousands(s.trim_skipped) + ". " + HtmlEscape(l.note_trim) + "</p>\n";
+  out += "<p class=\"note\">" + HtmlEscape(l.trim_skipped) + ": " + GroupThousands(s.trim_skipped) +
+         ". " + HtmlEscape(l.note_trim) + "</p>\n";
 
   Heading(l.mdc_title, out);
   Table mdc = MdcTable(s, l);
@@ -240,8 +238,8 @@ std::string HtmlReport(const Summary& s, char language) {
 
   Heading(l.notes_title, out);
   out += "<ul class=\"notes\">";
-  for (std::string_view note : {l.note_not_groupable, l.note_reassigned, l.note_case_mix,
-                                l.note_language}) {
+  for (std::string_view note :
+       {l.note_not_groupable, l.note_reassigned, l.note_case_mix, l.note_language}) {
     out += "<li>" + HtmlEscape(note) + "</li>";
   }
   out += "</ul>\n</main>\n</body>\n</html>\n";

@@ -159,8 +159,8 @@ std::string JsonReport(const Summary& s) {
   bool any = s.total.stay_cases > 0;
   j.Raw("mean_stay", any ? JsonNumber(s.total.MeanStay(), kStayDecimals) : "null");
   j.Raw("group_mean_stay", any ? JsonNumber(s.total.GroupMeanStay(), kStayDecimals) : "null");
-  j.Raw("ratio", any ? JsonNumber(s.total.MeanStay() / s.total.GroupMeanStay(), kStayDecimals)
-                     : "null");
+  j.Raw("ratio",
+        any ? JsonNumber(s.total.MeanStay() / s.total.GroupMeanStay(), kStayDecimals) : "null");
   j.Close('}');
 
   j.Open("cost_weight_versions", '[');
@@ -205,7 +205,8 @@ std::string JsonReport(const Summary& s) {
   for (int st = 0; st < kTrimStretches; ++st) {
     j.Open(kStretches[st], '[');
     for (int b = 0; b < kTrimBinsPerStretch; ++b) {
-      j.Raw("", std::to_string(s.trim_bins[static_cast<std::size_t>(st * kTrimBinsPerStretch + b)]));
+      j.Raw("",
+            std::to_string(s.trim_bins[static_cast<std::size_t>(st * kTrimBinsPerStretch + b)]));
     }
     j.Close(']');
   }
@@ -213,11 +214,14 @@ std::string JsonReport(const Summary& s) {
   j.Int("cases_without_trim_points", s.trim_skipped);
   j.Close('}');
 
-  Groups(j, "groups", [&s] {
-    std::vector<const GroupFigures*> all;
-    for (const GroupFigures& g : s.groups) all.push_back(&g);
-    return all;
-  }(), n, s.file_language);
+  Groups(
+      j, "groups",
+      [&s] {
+        std::vector<const GroupFigures*> all;
+        for (const GroupFigures& g : s.groups) all.push_back(&g);
+        return all;
+      }(),
+      n, s.file_language);
 
   j.Close('}');
   j.text.push_back('\n');

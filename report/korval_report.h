@@ -34,8 +34,8 @@ struct ReportTotals {
   std::int64_t cases = 0;          // cases read (short layouts: case lines, not variants)
   std::int64_t not_groupable = 0;  // final group 469 or 470
   std::int64_t reassigned_by_spg = 0;
-  double case_mix = 0;             // sum of the weights the cases count with
-  double case_mix_index = 0;       // case_mix / cases; 0 for a file without cases
+  double case_mix = 0;        // sum of the weights the cases count with
+  double case_mix_index = 0;  // case_mix / cases; 0 for a file without cases
   // Cases by outlier class: [1] inliers, [2] below the low trim point, [3] above the high trim
   // point, [4] above the second high trim point; [0] cases without a class.
   std::array<std::int64_t, 5> outliers{};

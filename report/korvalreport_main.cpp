@@ -8,6 +8,7 @@
 // file cannot be written (then no output file is left, and an existing one keeps its content);
 // 2 wrong command line.
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -168,6 +169,9 @@ int KorvalReportMain(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "korvalreport: out of memory reading %s; no report written\n",
                  options.result_file.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "korvalreport: %s: %s; no report written\n", options.result_file.c_str(),
+                 e.what());
   }
   return 1;
 }

@@ -37,8 +37,7 @@ ReportTotals ReadReportTotals(const std::string& result_file) {
   return TotalsOf(SummariseResultFile(result_file, nullptr, false));
 }
 
-void WriteHtmlReport(const std::string& result_file, const std::string& html_file,
-                     char language) {
+void WriteHtmlReport(const std::string& result_file, const std::string& html_file, char language) {
   Summary summary = SummariseResultFile(result_file, nullptr, false);
   const char chosen = LabelLanguage(language, summary.file_language);
   try {

@@ -45,9 +45,9 @@ void AddSums(std::vector<std::string>& row, const CaseSums& sums, std::int64_t a
 }
 
 void AddSumsHeader(Table& t, const Labels& l) {
-  for (std::string_view h : {l.cases, l.share, l.case_mix, l.cmi, l.mean_stay_short,
-                             l.group_mean_stay_short, l.outlier_columns[2], l.outlier_columns[3],
-                             l.outlier_columns[4]}) {
+  for (std::string_view h :
+       {l.cases, l.share, l.case_mix, l.cmi, l.mean_stay_short, l.group_mean_stay_short,
+        l.outlier_columns[2], l.outlier_columns[3], l.outlier_columns[4]}) {
     t.header.emplace_back(h);
     t.right.push_back(true);
   }
@@ -68,8 +68,8 @@ Table FileTable(const Summary& s, const Labels& l) {
   Table t;
   t.right = {false, false};
   t.rows.push_back({std::string(l.result_file), s.file + " (" + LayoutText(s, l) + ")"});
-  t.rows.push_back({std::string(l.texts_in),
-                    std::string(l.language_names[s.file_language == 'F' ? 1 : 0])});
+  t.rows.push_back(
+      {std::string(l.texts_in), std::string(l.language_names[s.file_language == 'F' ? 1 : 0])});
   std::string versions;
   for (const auto& [version, n] : s.cost_weight_versions) {
     if (!versions.empty()) versions += ", ";
@@ -88,18 +88,20 @@ Table KeyFiguresTable(const Summary& s, const Labels& l) {
   if (s.layout == ResultLayout::kShort) {
     t.rows.push_back({std::string(l.variants), GroupThousands(s.variants), ""});
   }
-  t.rows.push_back(
-      {NotGroupableLabel(l), GroupThousands(s.total.not_groupable), Percent(s.total.not_groupable, n)});
+  t.rows.push_back({NotGroupableLabel(l), GroupThousands(s.total.not_groupable),
+                    Percent(s.total.not_groupable, n)});
   if (n > 0 && s.grouper_drg_given == 0) {
     t.rows.push_back({std::string(l.reassigned), std::string(l.not_given), ""});
   } else {
-    t.rows.push_back(
-        {std::string(l.reassigned), GroupThousands(s.total.reassigned), Percent(s.total.reassigned, n)});
+    t.rows.push_back({std::string(l.reassigned), GroupThousands(s.total.reassigned),
+                      Percent(s.total.reassigned, n)});
   }
-  t.rows.push_back({std::string(l.case_mix), GroupThousands(s.total.case_mix, kWeightDecimals), ""});
+  t.rows.push_back(
+      {std::string(l.case_mix), GroupThousands(s.total.case_mix, kWeightDecimals), ""});
   t.rows.push_back(
       {std::string(l.case_mix_index), GroupThousands(s.total.CaseMixIndex(), kWeightDecimals), ""});
-  t.rows.push_back({std::string(l.without_effective_weight), GroupThousands(s.without_effective_weight),
+  t.rows.push_back({std::string(l.without_effective_weight),
+                    GroupThousands(s.without_effective_weight),
                     Percent(s.without_effective_weight, n)});
   return t;
 }
@@ -176,7 +178,8 @@ Table TopGroupsTable(const Summary& s, const Labels& l, bool by_case_mix) {
   AddTextColumn(t, l.mdc);
   AddTextColumn(t, l.text);
   int rank = 0;
-  for (const GroupFigures* g : by_case_mix ? s.TopByCaseMix(kTopGroups) : s.TopByCases(kTopGroups)) {
+  for (const GroupFigures* g :
+       by_case_mix ? s.TopByCaseMix(kTopGroups) : s.TopByCases(kTopGroups)) {
     std::vector<std::string> row = {std::to_string(++rank), g->group};
     AddSums(row, g->sums, s.total.cases);
     row.push_back(g->mdc);

@@ -8,6 +8,7 @@ namespace korval {
 namespace {
 
 // Fields 1 to 29 of the case, and the result fields 197 to 217.
+// clang-format off
 constexpr std::string_view kCaseHead[] = {
     "LayoutTag",         "CaseId",        "InputKind",     "AuxField4",
     "WriterTag",         "MbField2",      "MbField3",      "MbField4",
@@ -44,6 +45,7 @@ constexpr std::string_view kShort[kShortProfileFieldCount] = {
     "HighTrimPoint", "SecondHighTrimPoint", "CostWeight",        "EffectiveCostWeight",
     "GrouperDrg",    "DiagLevels",        "MaxDiagLevel",        "ProcLevels",
     "MaxProcLevel",  "ProcLevelCount"};
+// clang-format on
 
 // Fields 30 to 196: diagnoses 0 to 50, their system, the principal procedure and the value after
 // it, procedures 1 to 99, their system, and the fields after the codes.

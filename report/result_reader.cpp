@@ -1,6 +1,5 @@
 #include "report/result_reader.h"
 
-
 #include "common/errors.h"
 #include "common/platform.h"
 #include "report/byte_scan.h"

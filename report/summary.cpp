@@ -216,8 +216,9 @@ Summary SummaryBuilder::Finish() {
   s.file_language = s.french_lines > s.german_lines ? 'F' : 'D';
 
   for (auto& [key, g] : groups_) s.groups.push_back(std::move(g));
-  std::sort(s.groups.begin(), s.groups.end(),
-            [](const GroupFigures& a, const GroupFigures& b) { return GroupBefore(a.group, b.group); });
+  std::sort(s.groups.begin(), s.groups.end(), [](const GroupFigures& a, const GroupFigures& b) {
+    return GroupBefore(a.group, b.group);
+  });
   for (auto& [key, m] : mdcs_) s.mdcs.push_back(std::move(m));
   std::sort(s.mdcs.begin(), s.mdcs.end(), [](const MdcFigures& a, const MdcFigures& b) {
     int ra = MdcRank(a.mdc), rb = MdcRank(b.mdc);

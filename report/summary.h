@@ -85,8 +85,8 @@ int TrimBin(std::int32_t stay, std::int32_t low, double mean, std::int32_t high,
 struct Summary {
   std::string file;
   ResultLayout layout = ResultLayout::kFull;
-  int case_fields = 0;           // 217, or the short layout's 16, 17 or 22
-  char file_language = 'D';      // the language of the file's texts (see FileLanguage)
+  int case_fields = 0;            // 217, or the short layout's 16, 17 or 22
+  char file_language = 'D';       // the language of the file's texts (see FileLanguage)
   std::int64_t german_lines = 0;  // lines whose texts are German, French
   std::int64_t french_lines = 0;
 
@@ -98,14 +98,14 @@ struct Summary {
   std::int64_t trace_given = 0;        // cases whose record holds an SPG trace (group D)
 
   std::vector<std::pair<std::string, std::int64_t>> cost_weight_versions;
-  std::vector<GroupFigures> groups;  // every final group, in group order
-  std::vector<MdcFigures> mdcs;      // categories in catalogue order: PRE, 01 ... 25, others
-  std::vector<LabelCount> spg_labels;     // reassigned cases by trace label, most first
-  std::vector<Transition> transitions;    // grouper DRG -> final group, most first
-  Histogram weights;                      // weights the cases count with
-  std::vector<std::int64_t> trim_bins;    // kTrimStretches * kTrimBinsPerStretch
-  std::int64_t trim_cases = 0;            // cases placed in trim_bins
-  std::int64_t trim_skipped = 0;          // cases without a stay or trim points in order
+  std::vector<GroupFigures> groups;     // every final group, in group order
+  std::vector<MdcFigures> mdcs;         // categories in catalogue order: PRE, 01 ... 25, others
+  std::vector<LabelCount> spg_labels;   // reassigned cases by trace label, most first
+  std::vector<Transition> transitions;  // grouper DRG -> final group, most first
+  Histogram weights;                    // weights the cases count with
+  std::vector<std::int64_t> trim_bins;  // kTrimStretches * kTrimBinsPerStretch
+  std::int64_t trim_cases = 0;          // cases placed in trim_bins
+  std::int64_t trim_skipped = 0;        // cases without a stay or trim points in order
 
   // The first `n` groups by cases (ties: by case mix, then group), and by case mix.
   std::vector<const GroupFigures*> TopByCases(std::size_t n) const;

@@ -20,10 +20,12 @@ constexpr std::string_view kGridColor = "#ddd";
 std::string Num(double v) { return FormatFixed(v, 1); }
 
 std::string Open(std::string_view title, int width, int height) {
-  std::string s = "<figure class=\"chart\"><svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ";
-  s += std::to_string(width) + " " + std::to_string(height) + "\" width=\"" +
-       std::to_string(width) + "\" height=\"" + std::to_string(height) +
-       "\" role=\"img\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\" font-size=\"12\">";
+  std::string s =
+      "<figure class=\"chart\"><svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ";
+  s +=
+      std::to_string(width) + " " + std::to_string(height) + "\" width=\"" + std::to_string(width) +
+      "\" height=\"" + std::to_string(height) +
+      "\" role=\"img\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\" font-size=\"12\">";
   s.append("<title>").append(HtmlEscape(title)).append("</title>");
   return s;
 }
@@ -31,7 +33,8 @@ std::string Open(std::string_view title, int width, int height) {
 // `caption` may be empty where the heading above the chart says what it shows.
 std::string Close(std::string_view caption) {
   std::string s("</svg>");
-  if (!caption.empty()) s.append("<figcaption>").append(HtmlEscape(caption)).append("</figcaption>");
+  if (!caption.empty())
+    s.append("<figcaption>").append(HtmlEscape(caption)).append("</figcaption>");
   return s.append("</figure>\n");
 }
 

@@ -1,12 +1,12 @@
 // The progress line: its text, and that it shows only when asked and clears what it wrote.
+#include "common/progress.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
-
-#include "common/progress.h"
 
 namespace korval {
 namespace {

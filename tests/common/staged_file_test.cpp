@@ -1,11 +1,12 @@
 // Staged output files: the final name holds the old file or the whole new one, never a part, and
 // no temporary file is left behind.
+#include "common/staged_file.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "common/errors.h"
-#include "common/staged_file.h"
 #include "tests/support/test_support.h"
 
 namespace korval {

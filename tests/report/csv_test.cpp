@@ -20,7 +20,10 @@ TEST(CsvField, QuotesOnlyWhatRfc4180Needs) {
       {"a,b", "\"a,b\""},
       {"Fall \"7\"", "\"Fall \"\"7\"\"\""},
       {"x\ry", "\"x\ry\""},
-      {"R\xFC" "cken", "R\xC3\xBC" "cken"},  // converted, not quoted
+      {"R\xFC"
+       "cken",
+       "R\xC3\xBC"
+       "cken"},  // converted, not quoted
       {"\x80, \xE9", "\"\xE2\x82\xAC, \xC3\xA9\""},
       {"  ", "  "},  // blanks stay as they are
   };
@@ -71,7 +74,9 @@ for i, r in enumerate(body):
 TEST(CsvReadBack, PythonCsvModuleReadsEveryColumn) {
   test::TempDir dir;
   CaseRow plain;
-  plain.group_text = "R\xFC" "ckenprobleme";  // ü
+  plain.group_text =
+      "R\xFC"
+      "ckenprobleme";                               // ü
   plain.mdc_text = "Krankheiten und St\xF6rungen";  // ö
   CaseRow quoted = plain;
   quoted.case_id = "Fall \"7\", Bern";
@@ -90,14 +95,16 @@ TEST(CsvReadBack, PythonCsvModuleReadsEveryColumn) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   test::WriteFile(dir / "read.py", kReadBack);
-  test::ProcessResult py = test::RunProgram({"/usr/bin/env", "python3", dir / "read.py", dir / "r.csv"});
+  test::ProcessResult py =
+      test::RunProgram({"/usr/bin/env", "python3", dir / "read.py", dir / "r.csv"});
   ASSERT_EQ(py.exit_code, 0) << "python3 is needed (scripts/setup.sh installs it): " << py.err;
 
   // 196 case fields, 16 result fields, 12 + 8 + 1 + 8 + 3 group columns, 4 status columns.
   const std::string expected =
       "columns=248\nunique=248\nrows=3\nwidths=248,248,248\n"
       "0.CaseId=C1\n0.Diagnosis0=I219\n0.FinalDrg=123\n0.EffectiveCostWeight=1.250\n"
-      "0.A_DrgText=R\xC3\xBC" "ckenprobleme\n0.A_LongStayDayFactor=0.80\n0.B_DrgAttribute2=05\n"
+      "0.A_DrgText=R\xC3\xBC"
+      "ckenprobleme\n0.A_LongStayDayFactor=0.80\n0.B_DrgAttribute2=05\n"
       "0.B_MdcText=Krankheiten und St\xC3\xB6rungen\n0.C_MaxDiagLevel=2\n"
       "0.D_SpgTrace=3M:123^Severit\xC3\xA9:1^FINAL-END:123^Exit\n0.D_ProcUsed=0\n"
       "0.StayDaysText2=5\n0.Status=grouped\n0.OutlierClass=inlier\n0.SpgLabel=\n"

@@ -44,7 +44,8 @@ TEST(NotAResultFile, OneLineNamingFileLineAndFieldNothingWritten) {
       {"a mean stay in group A that does not read",
        WithField(good, 213, "M^06^T^123^T^1.250^six^2^12^20^2.43^0.80"),
        ", line 1, field 213 (A_MeanStay): 'six' is not a number"},
-      {"group A with a sub-field missing", WithField(good, 213, "M^06^T^123^T^1.250^6.5^2^12^20^2.43"),
+      {"group A with a sub-field missing",
+       WithField(good, 213, "M^06^T^123^T^1.250^6.5^2^12^20^2.43"),
        ", line 1, field 213 (GroupA): 11 sub-fields joined by '^' where the group holds 12"},
       {"group D without its ';'", WithField(good, 217, "3M:123^Exit"),
        ", line 1, field 217 (GroupD): no ';' after the SPG trace"},
@@ -61,8 +62,8 @@ TEST(NotAResultFile, OneLineNamingFileLineAndFieldNothingWritten) {
     const std::string in = dir / "r_drg.txt";
     test::WriteFile(in, row.text);
     test::WriteFile(dir / "old.html", "the report of yesterday");
-    test::ProcessResult r = test::RunReport(
-        {"--csv=" + (dir / "r.csv"), "--html=" + (dir / "old.html"), "--json", in});
+    test::ProcessResult r =
+        test::RunReport({"--csv=" + (dir / "r.csv"), "--html=" + (dir / "old.html"), "--json", in});
     EXPECT_EQ(r.exit_code, 1) << row.what;
     EXPECT_EQ(r.out, "") << row.what;
     EXPECT_EQ(r.err, "korvalreport: " + in + row.message + "; no report written\n") << row.what;

@@ -26,7 +26,11 @@ std::size_t Count(const std::string& text, const std::string& what) {
 bool IsUtf8(const std::string& text) {
   for (std::size_t i = 0; i < text.size();) {
     unsigned char b = static_cast<unsigned char>(text[i]);
-    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = b < 0x80             ? 0
+                : (b & 0xE0) == 0xC0 ? 1
+                : (b & 0xF0) == 0xE0 ? 2
+                : (b & 0xF8) == 0xF0 ? 3
+                                     : -1;
     if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size() + (extra == 0 ? 1 : 0)) {
       return false;
     }
@@ -60,9 +64,9 @@ std::string Joined(std::string text, const std::string& more) { return text.appe
 class HtmlReport : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::WriteFile(dir_ / "r_drg.txt", test::FullFile({Case("1", "5", "1.250", "05"),
-                                                        Case("2", "1", "0.385", "05"),
-                                                        Case("4", "30", "6.100", "04")}));
+    test::WriteFile(dir_ / "r_drg.txt",
+                    test::FullFile({Case("1", "5", "1.250", "05"), Case("2", "1", "0.385", "05"),
+                                    Case("4", "30", "6.100", "04")}));
   }
   static CaseRow Case(std::string flag, std::string stay, std::string effective, std::string mdc) {
     CaseRow c;
@@ -88,7 +92,9 @@ TEST_F(HtmlReport, SelfContainedUtf8WithInlineCharts) {
   }
   EXPECT_EQ(Count(html, "http"), Count(html, "http://www.w3.org/2000/svg"));
   // Texts of the file are escaped and converted.
-  EXPECT_NE(html.find("R\xC3\xBC" "ckenprobleme &lt;alt&gt; &amp; &quot;neu&quot;"), std::string::npos);
+  EXPECT_NE(html.find("R\xC3\xBC"
+                      "ckenprobleme &lt;alt&gt; &amp; &quot;neu&quot;"),
+            std::string::npos);
   EXPECT_EQ(test::FilesIn(dir_.path()), (std::vector<std::string>{"r.html", "r_drg.txt"}));
 
   WriteHtmlReport(dir_ / "r_drg.txt", dir_ / "r.html", 'f');

@@ -42,9 +42,9 @@ std::string FullLine(const CaseRow& r) {
   }
   f[215] = r.stay;
   f[216] = "02^2^1^1^1^^^";
-  std::string trace = r.trace.empty()
-                          ? "3M:" + r.grouper_drg + "^Severit\xE9:1^FINAL-END:" + r.final_drg + "^Exit"
-                          : r.trace;
+  std::string trace =
+      r.trace.empty() ? "3M:" + r.grouper_drg + "^Severit\xE9:1^FINAL-END:" + r.final_drg + "^Exit"
+                      : r.trace;
   f[217] = trace + ";00^0";
   std::string line;
   for (int i = 1; i <= 217; ++i) line.append(f[i]).append("|");

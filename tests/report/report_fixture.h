@@ -28,8 +28,8 @@ struct CaseRow {
   std::string mdc_text = "Krankheiten des Kreislaufsystems";
   std::string group_text = "Herzinfarkt";
   std::string column14 = "0.80";  // catalogue column 14: empty before version 6.0
-  std::string trace;  // empty: the path of a case the SPG rules leave in its group
-  char language = 'D';  // the run's language: 'D', 'F', or 'E' (groups A and B empty)
+  std::string trace;              // empty: the path of a case the SPG rules leave in its group
+  char language = 'D';            // the run's language: 'D', 'F', or 'E' (groups A and B empty)
 };
 
 // The line with its CR LF.

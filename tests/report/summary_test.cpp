@@ -1,6 +1,8 @@
 // The summary figures against a small result file whose totals are worked out by hand, and the
 // rules behind them: not groupable, the SPG trace label, the stay against the trim points, the
 // language of the file.
+#include "report/summary.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "report/case_figures.h"
 #include "report/korval_report.h"
 #include "report/report_output.h"
-#include "report/summary.h"
 #include "tests/report/report_fixture.h"
 
 namespace korval {
@@ -24,8 +25,8 @@ using test::CaseRow;
 // effective cost weight).
 std::vector<CaseRow> HandMadeCases(char language) {
   struct Row {
-    const char *id, *grouper, *final_drg, *cost_weight, *effective, *flag, *stay, *mean_stay,
-        *ltp, *htp, *htp2, *mdc, *trace;
+    const char *id, *grouper, *final_drg, *cost_weight, *effective, *flag, *stay, *mean_stay, *ltp,
+        *htp, *htp2, *mdc, *trace;
   } rows[] = {
       {"C1", "123", "123", "1.250", "1.250", "1", "5", "6.5", "2", "12", "20", "05", ""},
       {"C2", "123", "123", "1.250", "0.385", "2", "1", "6.5", "2", "12", "20", "05", ""},
@@ -52,8 +53,8 @@ std::vector<CaseRow> HandMadeCases(char language) {
     c.htp2 = r.htp2;
     c.mdc = r.mdc;
     c.trace = r.trace;
-    c.mdc_text = c.mdc == "05" ? (language == 'F' ? "Maladies de l'appareil circulatoire"
-                                                  : "Krankheiten des Kreislaufsystems")
+    c.mdc_text = c.mdc == "05"    ? (language == 'F' ? "Maladies de l'appareil circulatoire"
+                                                     : "Krankheiten des Kreislaufsystems")
                  : c.mdc == "PRE" ? "Pr\xE4-MDC"
                                   : "MDC " + c.mdc;
     c.group_text = "Gruppe " + c.final_drg;
@@ -102,8 +103,7 @@ TEST_F(HandMadeFile, TotalsAsWorkedOutByHand) {
   EXPECT_EQ(s.trim_bins, bins);
   EXPECT_EQ(s.trim_skipped, 1);
   // Weights 0.385 | 0.500 | 1.250, 1.296 | 7.000 | 11.556
-  EXPECT_EQ(s.weights.counts,
-            (std::vector<std::int64_t>{0, 1, 1, 0, 0, 2, 0, 0, 0, 0, 1, 1, 0}));
+  EXPECT_EQ(s.weights.counts, (std::vector<std::int64_t>{0, 1, 1, 0, 0, 2, 0, 0, 0, 0, 1, 1, 0}));
 
   std::vector<std::string> mdcs;
   for (const MdcFigures& m : s.mdcs) mdcs.push_back(m.mdc);
@@ -173,10 +173,8 @@ TEST(CaseLanguage, GroupBShowsColumn14OrColumn15) {
     std::string column14;  // empty before cost-weight version 6.0
     TextLanguage expected;
   } rows[] = {
-      {'D', "0.80", TextLanguage::kGerman},
-      {'F', "0.80", TextLanguage::kFrench},
-      {'D', "", TextLanguage::kGerman},
-      {'F', "", TextLanguage::kFrench},
+      {'D', "0.80", TextLanguage::kGerman},  {'F', "0.80", TextLanguage::kFrench},
+      {'D', "", TextLanguage::kGerman},      {'F', "", TextLanguage::kFrench},
       {'E', "0.80", TextLanguage::kUnknown},  // groups A and B empty
       {'D', "N", TextLanguage::kUnknown},     // column 14 equal to column 15 tells nothing
   };
@@ -191,7 +189,8 @@ TEST(CaseLanguage, GroupBShowsColumn14OrColumn15) {
     ASSERT_EQ(SplitFullLine(line, record), 217);
     CaseFigures f;
     DecodeRecord(record, ResultLayout::kFull, "f", f);
-    EXPECT_EQ(f.language, row.expected) << row.run_language << " column 14 '" << row.column14 << "'";
+    EXPECT_EQ(f.language, row.expected)
+        << row.run_language << " column 14 '" << row.column14 << "'";
   }
 }
 
@@ -231,8 +230,8 @@ TEST(TrimBin, StaysAgainstTheTrimPoints) {
     std::int32_t stay;
     int bin;
   } rows[] = {
-      {0, 0},  {1, 2},  {2, 4},  // the low trim point is an inlier
-      {6, 7},  {7, 8},  {12, 11},  // the high trim point is an inlier
+      {0, 0},   {1, 2},   {2, 4},    // the low trim point is an inlier
+      {6, 7},   {7, 8},   {12, 11},  // the high trim point is an inlier
       {13, 12}, {20, 15}, {21, 16}, {100, 19},
   };
   for (const Row& row : rows) {

@@ -52,8 +52,8 @@ class WholeRun : public ::testing::Test {
   void SetUp() override {
     korval_ = test::InstallProgram("korval", dir_);
     test::InstallProgram("tabgrouper", dir_);
-    for (const char* file : {"drg.inx", "dom.inx", "korval.ini", "auto.txt", "swissin2009.dic",
-                             "swissout2009.dic"}) {
+    for (const char* file :
+         {"drg.inx", "dom.inx", "korval.ini", "auto.txt", "swissin2009.dic", "swissout2009.dic"}) {
       test::InstallFile(file, dir_);
     }
     test::WriteFile(dir_ / "cases.dat",
@@ -116,7 +116,10 @@ TEST_F(WholeRun, FrenchRunGivesAFrenchReport) {
   EXPECT_EQ(r.out.rfind("Rapport de case-mix\n", 0), 0u) << r.out;
   std::size_t at = r.out.find("Langue des textes");
   ASSERT_NE(at, std::string::npos) << r.out;
-  EXPECT_EQ(r.out.substr(r.out.find('\n', at) - 9, 9), "fran\xC3\xA7" "ais") << r.out;
+  EXPECT_EQ(r.out.substr(r.out.find('\n', at) - 9, 9),
+            "fran\xC3\xA7"
+            "ais")
+      << r.out;
 }
 
 TEST(ShortLayouts, CasesVariantsAndWhatTheyCannotGive) {
