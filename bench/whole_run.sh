@@ -9,19 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh >/dev/null
-bin=$PWD/build/bin
-measure=$bin/korval_measure
+source bench/common.sh
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000 1000000)
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# The engine reads its tables from its own folder: run a copy beside its files.
-cp "$bin"/korval "$bin"/tabgrouper "$bin"/drg.inx "$bin"/dom.inx "$bin"/korval.ini \
-   "$bin"/auto.txt "$bin"/*.dic "$work"/
-
-field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p"; }
 rate() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", (s > 0 ? n / s : 0) }'; }
 
 printf '%-9s | %-22s | %-22s | %-16s | %-14s | %s\n' cases "MS cases/s (peak MB)" \

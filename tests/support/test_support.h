@@ -32,6 +32,8 @@ class TempDir {
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
+// The names of the files in `dir`, sorted.
+std::vector<std::string> FilesIn(const std::string& dir);
 
 // Copies the built program `name` from BinDir() into `dir` (the engine reads its tables from its
 // own folder, so it must be a copy, not a link). Returns the copy's path.

@@ -1,0 +1,70 @@
+#include "common/staged_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "common/errors.h"
+
+namespace korval {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Reason(std::string_view what) {
+  std::string r(what);
+  if (errno != 0) r.append(" (").append(std::strerror(errno)).append(")");
+  return r;
+}
+
+}  // namespace
+
+StagedFile::StagedFile(std::string path) : path_(std::move(path)) {
+  std::random_device random;
+  // "x": the name must be new; a name taken in the meantime is simply tried again.
+  for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".tmp-%08x%08x", random(), random());
+    temp_ = path_ + suffix;
+    errno = 0;
+    file_ = std::fopen(temp_.c_str(), "wbx");
+    if (file_ == nullptr && errno != EEXIST) break;
+  }
+  if (file_ == nullptr) {
+    throw FileError(path_, Reason("Can not create the file"));
+  }
+  buf_.reserve(kFlushAt + (1 << 16));
+}
+
+StagedFile::~StagedFile() {
+  if (committed_) return;
+  if (file_ != nullptr) std::fclose(file_);
+  std::error_code ec;
+  fs::remove(temp_, ec);
+}
+
+void StagedFile::Flush() {
+  if (buf_.empty()) return;
+  errno = 0;
+  if (std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) {
+    throw FileError(path_, Reason("Can not write file"));
+  }
+  buf_.clear();
+}
+
+void StagedFile::Commit() {
+  Flush();
+  std::FILE* f = file_;
+  file_ = nullptr;
+  errno = 0;
+  if (std::fclose(f) != 0) throw FileError(path_, Reason("Can not write file"));
+  std::error_code ec;
+  fs::rename(temp_, path_, ec);
+  if (ec) throw FileError(path_, "Can not rename " + temp_ + " to its name (" + ec.message() + ")");
+  committed_ = true;
+}
+
+}  // namespace korval

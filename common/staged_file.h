@@ -1,0 +1,51 @@
+// A file written under a temporary name in the folder of its final name and put in place with a
+// rename when it is complete. The final name therefore holds either what it held before or the
+// whole new file, never a part: a failure or an exception before Commit removes the temporary
+// file and leaves the final name untouched.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace korval {
+
+class StagedFile {
+ public:
+  // Creates the temporary file beside `path` (a new name, created exclusively, so that no file
+  // or link already there is written through). Throws FileError naming `path` when it cannot.
+  explicit StagedFile(std::string path);
+  // Removes the temporary file unless Commit succeeded.
+  ~StagedFile();
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  // Appends bytes; they reach the disk in large blocks. Throws FileError on a write error.
+  void Write(std::string_view bytes) {
+    buf_.append(bytes);
+    if (buf_.size() >= kFlushAt) Flush();
+  }
+  // The buffer itself, for writers that build their text in place; call MaybeFlush after.
+  std::string& buffer() { return buf_; }
+  void MaybeFlush() {
+    if (buf_.size() >= kFlushAt) Flush();
+  }
+  // Writes what is buffered, closes the file and renames it to the final name. Throws FileError
+  // naming the final name when any of that fails (the temporary file is then removed).
+  void Commit();
+
+  const std::string& path() const { return path_; }
+  const std::string& temporary_path() const { return temp_; }
+
+ private:
+  static constexpr std::size_t kFlushAt = 1 << 20;
+  void Flush();
+
+  std::string path_;
+  std::string temp_;
+  std::FILE* file_ = nullptr;
+  std::string buf_;
+  bool committed_ = false;
+};
+
+}  // namespace korval

@@ -1,0 +1,249 @@
+#include <array>
+
+#include "common/number_text.h"
+#include "report/report_format.h"
+#include "report/report_output.h"
+#include "report/report_tables.h"
+#include "report/svg_chart.h"
+
+namespace korval {
+
+namespace {
+
+// Colours of the outlier classes, [0] no class.
+constexpr std::array<std::string_view, kOutlierClasses> kClassColor = {
+    "#9e9e9e", "#4c78a8", "#f2a03d", "#e45756", "#9c2f2f"};
+
+// Charts that run across the page.
+constexpr int kWideChart = 1120;
+
+constexpr std::string_view kStyle = R"(
+body { margin: 0; background: #f3f4f6; color: #222;
+       font: 14px/1.45 "DejaVu Sans", Arial, Helvetica, sans-serif; }
+main { max-width: 1180px; margin: 0 auto; padding: 24px 28px 40px; background: #fff; }
+h1 { font-size: 26px; margin: 0 0 4px; color: #1d3557; }
+h2 { font-size: 18px; margin: 30px 0 10px; padding-bottom: 4px; border-bottom: 2px solid #e3e7ee;
+     color: #1d3557; }
+p.file { margin: 0 0 18px; color: #555; }
+p.file b { color: #222; font-weight: 600; }
+.cards { display: grid; grid-template-columns: repeat(auto-fit, minmax(165px, 1fr)); gap: 12px; }
+.card { border: 1px solid #e3e7ee; border-radius: 8px; padding: 10px 14px; background: #f8fafc; }
+.card .v { font-size: 24px; font-weight: 700; color: #1d3557; white-space: nowrap; }
+.card .k { font-size: 12.5px; color: #555; }
+.card .s { font-size: 12.5px; color: #777; }
+.row { display: flex; flex-wrap: wrap; gap: 24px; align-items: flex-start; }
+.row > * { flex: 1 1 420px; min-width: 0; }
+table { border-collapse: collapse; font-size: 13px; margin: 4px 0 8px; }
+th, td { padding: 4px 8px; text-align: left; vertical-align: top; }
+th { background: #eef2f7; font-weight: 600; border-bottom: 1px solid #cfd6e0; }
+tbody tr:nth-child(even) { background: #f8fafc; }
+td.n, th.n { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }
+p.note { color: #666; font-style: italic; margin: 4px 0; }
+figure.chart { margin: 4px 0 12px; }
+figure.chart svg { max-width: 100%; height: auto; }
+figcaption { font-size: 12.5px; color: #555; margin-top: 2px; }
+ul.notes { color: #444; padding-left: 20px; }
+ul.notes li { margin: 4px 0; }
+)";
+
+void RenderTable(const Table& t, std::string& out) {
+  if (t.rows.empty()) {
+    if (!t.note.empty()) out += "<p class=\"note\">" + HtmlEscape(t.note) + "</p>\n";
+    return;
+  }
+  out += "<table>";
+  if (!t.header.empty()) {
+    out += "<thead><tr>";
+    for (std::size_t c = 0; c < t.header.size(); ++c) {
+      out += t.right[c] ? "<th class=\"n\">" : "<th>";
+      out += HtmlEscape(t.header[c]) + "</th>";
+    }
+    out += "</tr></thead>";
+  }
+  out += "<tbody>\n";
+  for (const auto& row : t.rows) {
+    out += "<tr>";
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      out += c < t.right.size() && t.right[c] ? "<td class=\"n\">" : "<td>";
+      out += HtmlEscape(row[c]) + "</td>";
+    }
+    out += "</tr>\n";
+  }
+  out += "</tbody></table>\n";
+  if (!t.note.empty()) out += "<p class=\"note\">" + HtmlEscape(t.note) + "</p>\n";
+}
+
+void Heading(std::string_view title, std::string& out) {
+  out += "<h2>" + HtmlEscape(title) + "</h2>\n";
+}
+
+void Card(std::string_view key, const std::string& value, const std::string& sub,
+          std::string& out) {
+  out += "<div class=\"card\"><div class=\"v\">" + HtmlEscape(value) + "</div><div class=\"k\">" +
+         HtmlEscape(key) + "</div>";
+  if (!sub.empty()) out += "<div class=\"s\">" + HtmlEscape(sub) + "</div>";
+  out += "</div>\n";
+}
+
+void Cards(const Summary& s, const Labels& l, std::string& out) {
+  const CaseSums& t = s.total;
+  out += "<section class=\"cards\">\n";
+  Card(l.cases_read, GroupThousands(t.cases),
+       s.layout == ResultLayout::kShort ? GroupThousands(s.variants) + " " + std::string(l.variants)
+                                        : std::string(),
+       out);
+  Card(l.case_mix_index, GroupThousands(t.CaseMixIndex(), 3), {}, out);
+  Card(l.case_mix, GroupThousands(t.case_mix, 3), {}, out);
+  Card(l.not_groupable, GroupThousands(t.not_groupable), Percent(t.not_groupable, t.cases), out);
+  if (t.cases > 0 && s.grouper_drg_given == 0) {
+    Card(l.reassigned, "-", std::string(l.not_given), out);
+  } else {
+    Card(l.reassigned, GroupThousands(t.reassigned), Percent(t.reassigned, t.cases), out);
+  }
+  Card(l.mean_stay_card,
+       t.stay_cases > 0 ? GroupThousands(t.MeanStay(), 1) + " " + std::string(l.days) : "-",
+       t.stay_cases > 0 ? std::string(l.groups_card) + ": " + GroupThousands(t.GroupMeanStay(), 1) +
+                              " " + std::string(l.days)
+                        : std::string(),
+       out);
+  out += "</section>\n";
+}
+
+std::string OutlierChart(const Summary& s, const Labels& l) {
+  std::vector<ChartBar> bars;
+  for (int c : {1, 2, 3, 4, 0}) {
+    std::int64_t n = s.total.outliers[static_cast<std::size_t>(c)];
+    if (c == 0 && n == 0) continue;
+    bars.push_back({std::string(l.outlier_short[static_cast<std::size_t>(c)]),
+                    static_cast<double>(n),
+                    GroupThousands(n) + " (" + Percent(n, s.total.cases) + ")",
+                    std::string(kClassColor[static_cast<std::size_t>(c)])});
+  }
+  return HorizontalBarChart({l.chart_outliers, {}, 560}, bars, kClassColor[1]);
+}
+
+std::string MdcChart(const Summary& s, const Labels& l) {
+  std::vector<std::string> labels;
+  std::vector<ChartBar> cases, mix;
+  for (const MdcFigures& m : s.mdcs) {
+    std::string name = MdcName(m, l);
+    labels.push_back(name);
+    cases.push_back({name, static_cast<double>(m.sums.cases), GroupThousands(m.sums.cases), {}});
+    mix.push_back({name, m.sums.case_mix, GroupThousands(m.sums.case_mix, 1), {}});
+  }
+  return PairedBarChart({l.chart_mdc, l.chart_mdc, kWideChart}, labels, l.cases, cases, l.case_mix,
+                        mix);
+}
+
+std::string WeightChart(const Summary& s, const Labels& l) {
+  std::vector<ChartBar> columns;
+  std::vector<std::string> edges;
+  const Histogram& h = s.weights;
+  for (std::size_t i = 0; i < h.counts.size(); ++i) {
+    std::string from = JsonNumber(h.edges[i], 2);
+    std::string range =
+        i + 1 < h.edges.size() ? from + " - " + JsonNumber(h.edges[i + 1], 2) : "≥ " + from;
+    columns.push_back({range, static_cast<double>(h.counts[i]), GroupThousands(h.counts[i]), {}});
+    edges.push_back(from);
+  }
+  edges.push_back("");
+  return ColumnChart({l.chart_weights, {}, kWideChart}, columns, edges, {}, {}, l.weight_axis,
+                     "#4c78a8");
+}
+
+std::string TrimChart(const Summary& s, const Labels& l) {
+  // The outlier class of each stretch colours its columns.
+  static constexpr int kStretchClass[kTrimStretches] = {2, 1, 1, 3, 4};
+  const auto& m = l.trim_marks;
+  const std::string names[kTrimStretches] = {
+      "< " + std::string(m[0]), std::string(m[0]) + " - " + std::string(m[1]),
+      std::string(m[1]) + " - " + std::string(m[2]), std::string(m[2]) + " - " + std::string(m[3]),
+      "> " + std::string(m[3])};
+  std::vector<ChartBar> columns;
+  std::vector<ChartSpan> spans;
+  for (int st = 0; st < kTrimStretches; ++st) {
+    spans.push_back(
+        {static_cast<std::size_t>(st * kTrimBinsPerStretch), kTrimBinsPerStretch, names[st]});
+    for (int b = 0; b < kTrimBinsPerStretch; ++b) {
+      std::int64_t n = s.trim_bins[static_cast<std::size_t>(st * kTrimBinsPerStretch + b)];
+      columns.push_back({names[st], static_cast<double>(n), GroupThousands(n),
+                         std::string(kClassColor[static_cast<std::size_t>(kStretchClass[st])])});
+    }
+  }
+  std::vector<ChartMark> marks;
+  for (int i = 0; i < 4; ++i) {
+    marks.push_back({static_cast<double>((i + 1) * kTrimBinsPerStretch), std::string(m[i])});
+  }
+  return ColumnChart({l.chart_trim, l.chart_trim, kWideChart}, columns, {}, marks, spans, {},
+                     kClassColor[1]);
+}
+
+}  // namespace
+
+std::string HtmlReport(const Summary& s, char language) {
+  const Labels& l = LabelsFor(language);
+  std::string out;
+  out.reserve(1 << 17);
+  out += "<!DOCTYPE html>\n<html lang=\"" + std::string(l.html_lang) + "\">\n<head>\n";
+  out += "<meta charset=\"utf-8\">\n";
+  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  out += "<title>" + HtmlEscape(l.title) + " - " + HtmlEscape(s.file) + "</title>\n";
+  out += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n<main>\n";
+  out += "<h1>" + HtmlEscape(l.title) + "</h1>\n";
+
+  Table file = FileTable(s, l);
+  out += "<p class=\"file\">";
+  for (std::size_t i = 0; i < file.rows.size(); ++i) {
+    if (i > 0) out += " &middot; ";
+    out += HtmlEscape(file.rows[i][0]) + ": <b>" + HtmlEscape(file.rows[i][1]) + "</b>";
+  }
+  out += "</p>\n";
+  Cards(s, l, out);
+
+  Heading(l.outlier_title, out);
+  out += "<div class=\"row\"><div>";
+  RenderTable(OutlierTable(s, l), out);
+  out += "</div><div>" + OutlierChart(s, l) + "</div></div>\n";
+
+  Heading(l.stay_title, out);
+  out += "<div class=\"row\"><div>";
+  RenderTable(StayTable(s, l), out);
+  out += "</div></div>\n" + TrimChart(s, l);
+  out += "<p class=\"note\">" + HtmlEscape(l.trim_skipped) + ": " + GroupThousands(s.trim_skipped) +
+         ". " + HtmlEscape(l.note_trim) + "</p>\n";
+
+  Heading(l.mdc_title, out);
+  Table mdc = MdcTable(s, l);
+  if (!mdc.rows.empty()) out += MdcChart(s, l);
+  RenderTable(mdc, out);
+
+  Heading(l.chart_weights, out);
+  out += WeightChart(s, l);
+
+  for (bool by_case_mix : {false, true}) {
+    Table top = TopGroupsTable(s, l, by_case_mix);
+    Heading(top.title, out);
+    RenderTable(top, out);
+  }
+
+  Heading(l.spg_title, out);
+  out += "<div class=\"row\"><div>";
+  Table labels = SpgLabelTable(s, l);
+  RenderTable(labels, out);
+  out += "</div><div>";
+  Table changes = TransitionTable(s, l);
+  out += "<p><b>" + HtmlEscape(changes.title) + "</b></p>";
+  RenderTable(changes, out);
+  out += "</div></div>\n";
+
+  Heading(l.notes_title, out);
+  out += "<ul class=\"notes\">";
+  for (std::string_view note :
+       {l.note_not_groupable, l.note_reassigned, l.note_case_mix, l.note_language}) {
+    out += "<li>" + HtmlEscape(note) + "</li>";
+  }
+  out += "</ul>\n</main>\n</body>\n</html>\n";
+  return out;
+}
+
+}  // namespace korval

@@ -1,0 +1,179 @@
+// korvalreport: the case-mix report of a result file on standard output, and on request as CSV,
+// JSON or HTML.
+//
+//   korvalreport [--csv=FILE] [--html=FILE] [--json] [--language=D|F] RESULT_FILE
+//   korvalreport --help
+//
+// Exit codes: 0 done; 1 the result file cannot be read or is not a result file, or an output
+// file cannot be written (then no output file is left, and an existing one keeps its content);
+// 2 wrong command line.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/staged_file.h"
+#include "report/csv_output.h"
+#include "report/korval_report.h"
+#include "report/labels.h"
+#include "report/report_output.h"
+#include "report/summary.h"
+
+namespace korval {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: korvalreport [--csv=FILE] [--html=FILE] [--json] [--language=D|F] RESULT_FILE\n"
+    "       korvalreport --help\n"
+    "\n"
+    "Reads a result file of korval (full result lines of 217 fields, or the short layouts of\n"
+    "record mode and MEDSTATFAC) and prints its case-mix summary on standard output: cases, cases\n"
+    "not groupable, cases reassigned by the SPG rules, case mix and case mix index, outlier\n"
+    "classes, stays, the top 15 groups and a table per major diagnostic category.\n"
+    "\n"
+    "  --csv=FILE       also write the results as CSV (UTF-8, header row, one column per field)\n"
+    "  --html=FILE      also write the report as one HTML file with charts\n"
+    "  --json           print the summary as JSON instead of text\n"
+    "  --language=D|F   German or French labels (the first letter counts); by default the\n"
+    "                   language of the result file's texts\n"
+    "  --help           print this text\n"
+    "\n"
+    "Output files are written whole or not at all. Exit codes: 0 done; 1 a file cannot be read\n"
+    "or written, or is not a result file; 2 wrong command line.\n";
+
+struct Options {
+  std::string result_file;
+  std::string csv_file;
+  std::string html_file;
+  bool json = false;
+  char language = 0;  // 0: the file's
+  bool help = false;
+};
+
+// A wrong command line: the message says what to change.
+struct UsageError {
+  std::string message;
+};
+
+// An option written "--name=value": true with `value` set when `arg` is option `name`.
+bool Takes(std::string_view arg, std::string_view name, std::string& value) {
+  if (!arg.starts_with(name)) return false;
+  arg.remove_prefix(name.size());
+  if (arg.empty()) {
+    throw UsageError{"option " + std::string(name) + " needs a value: " + std::string(name) +
+                     "=..."};
+  }
+  if (arg[0] != '=') return false;  // another option that starts alike
+  value.assign(arg.substr(1));
+  if (value.empty()) throw UsageError{"option " + std::string(name) + "= needs a value"};
+  return true;
+}
+
+Options ParseArguments(int argc, char** argv) {
+  Options o;
+  bool only_files = false;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::string value;
+    if (only_files || arg.empty() || arg[0] != '-' || arg == "-") {
+      files.emplace_back(arg);
+    } else if (arg == "--") {
+      only_files = true;
+    } else if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--json") {
+      o.json = true;
+    } else if (Takes(arg, "--csv", o.csv_file) || Takes(arg, "--html", o.html_file)) {
+    } else if (Takes(arg, "--language", value)) {
+      o.language = LabelLanguage(value[0], 0);
+      if (o.language == 0) {
+        throw UsageError{"--language=" + value + ": the labels exist in D (German) and F (French)"};
+      }
+    } else {
+      throw UsageError{"unknown option '" + std::string(arg) + "'"};
+    }
+  }
+  if (o.help) return o;
+  if (files.empty()) throw UsageError{"no result file named"};
+  if (files.size() > 1) throw UsageError{"more than one result file named ('" + files[1] + "')"};
+  o.result_file = files[0];
+  return o;
+}
+
+// An output that would replace the result file itself, or both outputs on one file.
+void CheckOutputs(const Options& o) {
+  namespace fs = std::filesystem;
+  auto same = [](const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (a == b) return true;
+    return fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec);
+  };
+  for (const std::string* out : {&o.csv_file, &o.html_file}) {
+    if (!out->empty() && same(*out, o.result_file)) {
+      throw UsageError{"the output file " + *out + " is the result file itself"};
+    }
+  }
+  if (!o.csv_file.empty() && same(o.csv_file, o.html_file)) {
+    throw UsageError{"--csv and --html name the same file " + o.csv_file};
+  }
+}
+
+int Run(const Options& o) {
+  std::optional<CsvOutput> csv;
+  if (!o.csv_file.empty()) csv.emplace(o.csv_file);
+  Summary summary = SummariseResultFile(o.result_file, csv ? &*csv : nullptr, true);
+  const char language = o.language != 0 ? o.language : summary.file_language;
+
+  std::optional<StagedFile> html;
+  if (!o.html_file.empty()) {
+    html.emplace(o.html_file);
+    html->Write(HtmlReport(summary, language));
+  }
+  std::string text = o.json ? JsonReport(summary) : TextReport(summary, language);
+  if (csv) csv->Commit();
+  if (html) html->Commit();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0) throw FileError("standard output", "Can not write");
+  return 0;
+}
+
+}  // namespace
+
+int KorvalReportMain(int argc, char** argv) {
+  Options options;
+  try {
+    options = ParseArguments(argc, argv);
+    if (options.help) {
+      std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+      return 0;
+    }
+    CheckOutputs(options);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "korvalreport: %s (korvalreport --help shows the usage)\n",
+                 e.message.c_str());
+    return 2;
+  }
+  try {
+    return Run(options);
+  } catch (const ReportError& e) {
+    std::fprintf(stderr, "korvalreport: %s; no report written\n", e.what());
+  } catch (const FileError& e) {
+    std::fprintf(stderr, "korvalreport: %s; no report written\n", e.what());
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "korvalreport: out of memory reading %s; no report written\n",
+                 options.result_file.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "korvalreport: %s: %s; no report written\n", options.result_file.c_str(),
+                 e.what());
+  }
+  return 1;
+}
+
+}  // namespace korval

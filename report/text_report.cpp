@@ -1,0 +1,55 @@
+#include "report/report_format.h"
+#include "report/report_output.h"
+#include "report/report_tables.h"
+
+namespace korval {
+
+namespace {
+
+constexpr std::string_view kIndent = "  ";
+constexpr std::string_view kGap = "  ";
+
+void Render(const Table& t, std::string& out) {
+  if (!t.title.empty()) out.append(t.title).append("\n");
+  std::size_t columns = t.right.size();
+  std::vector<std::size_t> width(columns, 0);
+  auto measure = [&](const std::vector<std::string>& row) {
+    for (std::size_t c = 0; c < row.size() && c < columns; ++c) {
+      width[c] = std::max(width[c], DisplayWidth(row[c]));
+    }
+  };
+  if (!t.header.empty()) measure(t.header);
+  for (const auto& row : t.rows) measure(row);
+  auto line = [&](const std::vector<std::string>& row) {
+    std::string text(kIndent);
+    for (std::size_t c = 0; c < row.size() && c < columns; ++c) {
+      if (c > 0) text.append(kGap);
+      // A text column at the end of the line needs no padding.
+      bool last = c + 1 == row.size();
+      text.append(last && !t.right[c] ? row[c] : Pad(row[c], width[c], t.right[c]));
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    out.append(text).append("\n");
+  };
+  if (!t.header.empty() && !t.rows.empty()) line(t.header);
+  for (const auto& row : t.rows) line(row);
+  if (!t.note.empty()) out.append(kIndent).append(t.note).append("\n");
+  out.append("\n");
+}
+
+}  // namespace
+
+std::string TextReport(const Summary& s, char language) {
+  const Labels& l = LabelsFor(language);
+  std::string out(l.title);
+  out.append("\n").append(DisplayWidth(l.title), '=').append("\n");
+  for (const Table& t : {FileTable(s, l), KeyFiguresTable(s, l), OutlierTable(s, l),
+                         StayTable(s, l), SpgLabelTable(s, l), TransitionTable(s, l),
+                         TopGroupsTable(s, l, false), TopGroupsTable(s, l, true), MdcTable(s, l)}) {
+    Render(t, out);
+  }
+  while (out.size() > 1 && out[out.size() - 2] == '\n') out.pop_back();
+  return out;
+}
+
+}  // namespace korval

@@ -1,0 +1,147 @@
+// The CSV read back by a real CSV reader (Python's csv module): header, quoting, UTF-8 umlauts,
+// the split groups and the status columns; and the quoting rules themselves.
+#include <gtest/gtest.h>
+
+#include "report/csv_output.h"
+#include "tests/report/report_fixture.h"
+
+namespace korval {
+namespace {
+
+using test::CaseRow;
+
+TEST(CsvField, QuotesOnlyWhatRfc4180Needs) {
+  struct Row {
+    std::string cp1252;
+    std::string csv;
+  } rows[] = {
+      {"", ""},
+      {"I219", "I219"},
+      {"a,b", "\"a,b\""},
+      {"Fall \"7\"", "\"Fall \"\"7\"\"\""},
+      {"x\ry", "\"x\ry\""},
+      {"R\xFC"
+       "cken",
+       "R\xC3\xBC"
+       "cken"},  // converted, not quoted
+      {"\x80, \xE9", "\"\xE2\x82\xAC, \xC3\xA9\""},
+      {"  ", "  "},  // blanks stay as they are
+  };
+  for (const Row& row : rows) {
+    std::string out;
+    AppendCsvField(row.cp1252, out);
+    EXPECT_EQ(out, row.csv) << row.cp1252;
+  }
+}
+
+TEST(CsvField, RunsOfFieldsBecomeCommaSeparated) {
+  struct Row {
+    std::string run;
+    char separator;
+    std::string csv;
+  } rows[] = {
+      {"a|b||c", '|', "a,b,,c"},
+      {"M^05^Gr\xF6sse^123", '^', "M,05,Gr\xC3\xB6sse,123"},
+      {"a|b,c|d", '|', "a,\"b,c\",d"},
+      {"0123456789|abcdefghij|", '|', "0123456789,abcdefghij,"},
+  };
+  for (const Row& row : rows) {
+    std::string out;
+    AppendCsvRun(row.run, row.separator, out);
+    EXPECT_EQ(out, row.csv) << row.run;
+  }
+}
+
+// Prints what Python's csv module reads: the header size, every row's size, and chosen cells.
+constexpr char kReadBack[] = R"PY(
+import csv, sys
+with open(sys.argv[1], encoding="utf-8", newline="") as f:
+    rows = list(csv.reader(f))
+header, body = rows[0], rows[1:]
+print("columns=%d" % len(header))
+print("unique=%d" % len(set(header)))
+print("rows=%d" % len(body))
+print("widths=%s" % ",".join(str(len(r)) for r in body))
+for i, r in enumerate(body):
+    d = dict(zip(header, r))
+    for key in ["CaseId", "Diagnosis0", "FinalDrg", "EffectiveCostWeight", "A_DrgText",
+                "A_LongStayDayFactor", "B_DrgAttribute2", "B_MdcText", "C_MaxDiagLevel",
+                "D_SpgTrace", "D_ProcUsed", "StayDaysText2", "Status", "OutlierClass", "SpgLabel",
+                "CaseMixWeight"]:
+        print("%d.%s=%s" % (i, key, d[key]))
+)PY";
+
+TEST(CsvReadBack, PythonCsvModuleReadsEveryColumn) {
+  test::TempDir dir;
+  CaseRow plain;
+  plain.group_text =
+      "R\xFC"
+      "ckenprobleme";                               // ü
+  plain.mdc_text = "Krankheiten und St\xF6rungen";  // ö
+  CaseRow quoted = plain;
+  quoted.case_id = "Fall \"7\", Bern";
+  quoted.grouper_drg = "804";
+  quoted.final_drg = "905";
+  quoted.effective = "";
+  quoted.flag = "3";
+  quoted.group_text = "Kosten \x80 und M\xE4rz";  // € and ä
+  quoted.trace = "3M:804^spg:905^Severit\xE9:2^FINAL-END:905^Exit";
+  CaseRow not_groupable = plain;
+  not_groupable.final_drg = not_groupable.grouper_drg = "470";
+  not_groupable.language = 'E';  // groups A and B empty
+  test::WriteFile(dir / "r_drg.txt", test::FullFile({plain, quoted, not_groupable}));
+
+  test::ProcessResult r = test::RunReport({"--csv=" + (dir / "r.csv"), dir / "r_drg.txt"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  test::WriteFile(dir / "read.py", kReadBack);
+  test::ProcessResult py =
+      test::RunProgram({"/usr/bin/env", "python3", dir / "read.py", dir / "r.csv"});
+  ASSERT_EQ(py.exit_code, 0) << "python3 is needed (scripts/setup.sh installs it): " << py.err;
+
+  // 196 case fields, 16 result fields, 12 + 8 + 1 + 8 + 3 group columns, 4 status columns.
+  const std::string expected =
+      "columns=248\nunique=248\nrows=3\nwidths=248,248,248\n"
+      "0.CaseId=C1\n0.Diagnosis0=I219\n0.FinalDrg=123\n0.EffectiveCostWeight=1.250\n"
+      "0.A_DrgText=R\xC3\xBC"
+      "ckenprobleme\n0.A_LongStayDayFactor=0.80\n0.B_DrgAttribute2=05\n"
+      "0.B_MdcText=Krankheiten und St\xC3\xB6rungen\n0.C_MaxDiagLevel=2\n"
+      "0.D_SpgTrace=3M:123^Severit\xC3\xA9:1^FINAL-END:123^Exit\n0.D_ProcUsed=0\n"
+      "0.StayDaysText2=5\n0.Status=grouped\n0.OutlierClass=inlier\n0.SpgLabel=\n"
+      "0.CaseMixWeight=1.250\n"
+      "1.CaseId=Fall \"7\", Bern\n1.Diagnosis0=I219\n1.FinalDrg=905\n1.EffectiveCostWeight=\n"
+      "1.A_DrgText=Kosten \xE2\x82\xAC und M\xC3\xA4rz\n1.A_LongStayDayFactor=0.80\n"
+      "1.B_DrgAttribute2=05\n1.B_MdcText=Krankheiten und St\xC3\xB6rungen\n1.C_MaxDiagLevel=2\n"
+      "1.D_SpgTrace=3M:804^spg:905^Severit\xC3\xA9:2^FINAL-END:905^Exit\n1.D_ProcUsed=0\n"
+      "1.StayDaysText2=5\n1.Status=reassigned by SPG\n1.OutlierClass=high outlier\n"
+      "1.SpgLabel=spg\n1.CaseMixWeight=1.250\n"
+      "2.CaseId=C1\n2.Diagnosis0=I219\n2.FinalDrg=470\n2.EffectiveCostWeight=1.250\n"
+      "2.A_DrgText=\n2.A_LongStayDayFactor=\n2.B_DrgAttribute2=\n2.B_MdcText=\n"
+      "2.C_MaxDiagLevel=2\n2.D_SpgTrace=3M:470^Severit\xC3\xA9:1^FINAL-END:470^Exit\n"
+      "2.D_ProcUsed=0\n2.StayDaysText2=5\n2.Status=not groupable\n2.OutlierClass=inlier\n"
+      "2.SpgLabel=\n2.CaseMixWeight=1.250\n";
+  EXPECT_EQ(py.out, expected);
+}
+
+TEST(CsvReadBack, ShortLayoutsHaveOneRowPerRecord) {
+  test::TempDir dir;
+  // DRGPRF: a case line of 22 fields, then two variants of 4.
+  test::WriteFile(dir / "r.txt",
+                  "R1|6.0|1.11||05|123|Herzinfarkt ohne Komplikation|13|290|H|6.5|2|12|20|1.250|"
+                  "1.715|123|0213|3|10|1|1|\r\n470|H|2.138|470|\r\n901|I|2.138|901|\r\n");
+  test::ProcessResult r = test::RunReport({"--csv=" + (dir / "r.csv"), dir / "r.txt"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(test::ReadFile(dir / "r.csv"),
+            "Record,CaseId,CostWeightVersion,GrouperVersion,ExtraVersion,DrgAttribute3,FinalDrg,"
+            "DrgText2,StayDaysText,StayHoursText,OutlierLetter,MeanStay,LowTrimPoint,"
+            "HighTrimPoint,SecondHighTrimPoint,CostWeight,EffectiveCostWeight,GrouperDrg,"
+            "DiagLevels,MaxDiagLevel,ProcLevels,MaxProcLevel,ProcLevelCount,Status,OutlierClass,"
+            "CaseMixWeight\r\n"
+            "case,R1,6.0,1.11,,05,123,Herzinfarkt ohne Komplikation,13,290,H,6.5,2,12,20,1.250,"
+            "1.715,123,0213,3,10,1,1,grouped,high outlier,1.715\r\n"
+            "variant,R1,,,,,470,,,,H,,,,,,2.138,470,,,,,,not groupable,high outlier,2.138\r\n"
+            "variant,R1,,,,,901,,,,I,,,,,,2.138,901,,,,,,grouped,inlier,2.138\r\n");
+}
+
+}  // namespace
+}  // namespace korval
