@@ -85,6 +85,20 @@ std::string_view LineReader::ReadLine() {
   }
 }
 
+void ByteBuffer::Grow(std::size_t more) {
+  std::size_t capacity = capacity_ == 0 ? 4096 : capacity_;
+  while (capacity - size_ < more) capacity *= 2;
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_);
+  data_ = std::move(grown);
+  capacity_ = capacity;
+}
+
+void ByteBuffer::erase_front(std::size_t n) {
+  if (n < size_) std::memmove(data_.get(), data_.get() + n, size_ - n);
+  size_ -= n;
+}
+
 TextWriter::~TextWriter() { Abandon(); }
 
 bool TextWriter::Create(const std::string& path, LinkRule links) {
@@ -125,7 +139,7 @@ void TextWriter::Flush() {
   int error = errno;
   Account(n);
   if (n != upto) Fail(error);
-  buf_.erase(0, upto);
+  buf_.erase_front(upto);
   if (record_start_ != kNoRecord) record_start_ -= upto;
 }
 

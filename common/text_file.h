@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,42 @@ class LineReader {
   std::size_t end_ = 0;
   bool eof_ = false;
   std::string long_line_;
+};
+
+// A growing block of bytes for the writer: appends are a copy and a length, no more (the hot path
+// of the result files writes hundreds of short fields per line).
+class ByteBuffer {
+ public:
+  char* data() { return data_.get(); }
+  const char* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  char operator[](std::size_t i) const { return data_[i]; }
+
+  void append(std::string_view text) {
+    if (text.size() > capacity_ - size_) Grow(text.size());
+    if (!text.empty()) std::memcpy(data_.get() + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  void push_back(char c) {
+    if (size_ == capacity_) Grow(1);
+    data_[size_++] = c;
+  }
+  // Keeps the first `n` bytes (n <= size()).
+  void truncate(std::size_t n) { size_ = n; }
+  // Drops the first `n` bytes (n <= size()).
+  void erase_front(std::size_t n);
+  void clear() { size_ = 0; }
+  void reserve(std::size_t n) {
+    if (n > capacity_) Grow(n - size_);
+  }
+
+ private:
+  void Grow(std::size_t more);
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // How Create treats a symbolic link that stands at the file's name.
@@ -94,7 +132,7 @@ class TextWriter {
     if (buf_.size() >= kFlushAt) Flush();
   }
   void DiscardRecord() {
-    if (record_start_ != kNoRecord) buf_.resize(record_start_);
+    if (record_start_ != kNoRecord) buf_.truncate(record_start_);
     record_start_ = kNoRecord;
   }
 
@@ -120,7 +158,7 @@ class TextWriter {
   bool failed_ = false;
   bool uses_records_ = false;
   std::string path_;
-  std::string buf_;
+  ByteBuffer buf_;
   std::size_t record_start_ = kNoRecord;
   std::vector<std::size_t> record_ends_;  // buffer offsets where committed records end
   std::int64_t written_ = 0;              // bytes in the file

@@ -86,20 +86,12 @@ std::string NormaliseDiagnosis(const CodeMaps& maps, std::string_view code) {
   return std::string(DiagnosisView(maps, dotless));
 }
 
-void StoreNormalisedDiagnosis(const CodeMaps& maps, std::string_view code, FixedText<12>& entry) {
-  if (code.empty()) {  // most entries of a case: nothing to strip or look up
-    entry.clear();
-    return;
-  }
+void NormaliseDiagnosisInto(const CodeMaps& maps, std::string_view code, FixedText<12>& entry) {
   DotlessCode dotless(code);
   entry = DiagnosisView(maps, dotless);
 }
 
-void StoreNormalisedProcedure(const CodeMaps& maps, std::string_view code, FixedText<12>& entry) {
-  if (code.empty()) {  // most entries of a case: nothing to strip or look up
-    entry.clear();
-    return;
-  }
+void NormaliseProcedureInto(const CodeMaps& maps, std::string_view code, FixedText<12>& entry) {
   DotlessCode dotless(code);
   entry = ProcedureView(maps, dotless);
 }

@@ -39,8 +39,25 @@ std::string NormaliseDiagnosis(const CodeMaps& maps, std::string_view code);
 // building a string on the heap: the readers' hot path. A procedure code loses its dots; from
 // grouper 1.11 on a non-empty code is replaced by its mapping when dom.inx holds one; from 1.9 on
 // the result is cut to 4 characters.
-void StoreNormalisedDiagnosis(const CodeMaps& maps, std::string_view code, FixedText<12>& entry);
-void StoreNormalisedProcedure(const CodeMaps& maps, std::string_view code, FixedText<12>& entry);
+// Inline for the empty entries, which are most entries of a case: nothing to strip or look up.
+void NormaliseDiagnosisInto(const CodeMaps& maps, std::string_view code, FixedText<12>& entry);
+void NormaliseProcedureInto(const CodeMaps& maps, std::string_view code, FixedText<12>& entry);
+inline void StoreNormalisedDiagnosis(const CodeMaps& maps, std::string_view code,
+                                     FixedText<12>& entry) {
+  if (code.empty()) {
+    entry.clear();
+  } else {
+    NormaliseDiagnosisInto(maps, code, entry);
+  }
+}
+inline void StoreNormalisedProcedure(const CodeMaps& maps, std::string_view code,
+                                     FixedText<12>& entry) {
+  if (code.empty()) {
+    entry.clear();
+  } else {
+    NormaliseProcedureInto(maps, code, entry);
+  }
+}
 
 // Rearranges the case record's diagnoses so that a "Z470" or a "Z510"/"Z511"/"Z512" code becomes
 // the principal diagnosis (grouper versions 1.9 and later only). A "Z470" among entries 1 to 50

@@ -209,8 +209,8 @@ class SpgCase {
   std::string weight_key_;  // reused for every weight key
   std::string candidate_;   // a candidate group held while its weight is looked up
   std::string member_prefix_;  // "cw" + the cost-weight version: the prefix of the list keys
-  EntryBits proc_bits_{};
-  EntryBits diag_bits_{};
+  EntryBits proc_bits_;  // bits[i] is read only where known[i] is set: it needs no clearing
+  EntryBits diag_bits_;
   bool ended_ = false;
   int proc_end_ = 0;  // one past the last filled procedure entry
   int diag_end_ = 0;  // one past the last filled diagnosis entry (at most 51)

@@ -83,7 +83,7 @@ TEST(CsvReadBack, PythonCsvModuleReadsEveryColumn) {
   quoted.grouper_drg = "804";
   quoted.final_drg = "905";
   quoted.effective = "";
-  quoted.flag = "3";
+  quoted.flag.assign(1, '3');  // (a plain assignment trips a false GCC 12 -Wrestrict here)
   quoted.group_text = "Kosten \x80 und M\xE4rz";  // € and ä
   quoted.trace = "3M:804^spg:905^Severit\xE9:2^FINAL-END:905^Exit";
   CaseRow not_groupable = plain;
