@@ -4,6 +4,11 @@
 //   korval_measure run CMD [ARGS...]       -> "seconds=S maxrss_kb=K exit=E"
 //   korval_measure copy OUT BYTES IN...    -> reads every IN through a buffer, writes BYTES bytes
 //                                             to OUT the same way; "seconds=S"
+//   korval_measure open FILE.inx...        -> opens the index files as the engine does;
+//                                             "seconds=S" (in this fresh process)
+//   korval_measure twice NOOP              -> starts the trivial program NOOP twice, one after
+//                                             the other: the floor of a run that starts two
+//                                             processes; "seconds=S"
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +19,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "lookup/read_mp_index.h"
 
 extern char** environ;
 
@@ -73,10 +80,45 @@ int Copy(const char* out_path, long long bytes, int n, char** inputs) {
 
 }  // namespace
 
+int Open(int n, char** files) {
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) {
+    std::string why;
+    if (!korval::ReadMPIndex_IsOpen(korval::ReadMPIndex_Open(files[i], &why))) {
+      std::fprintf(stderr, "korval_measure: %s\n", why.c_str());
+      return 2;
+    }
+  }
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("seconds=%.5f\n", seconds);
+  return 0;
+}
+
+int Twice(const char* noop) {
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 2; ++i) {
+    char* argv[] = {const_cast<char*>(noop), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, noop, nullptr, nullptr, argv, environ) != 0) return 2;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+  }
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("seconds=%.5f\n", seconds);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "twice") == 0) return Twice(argv[2]);
+  if (argc >= 3 && std::strcmp(argv[1], "open") == 0) return Open(argc - 2, argv + 2);
   if (argc >= 3 && std::strcmp(argv[1], "run") == 0) return Run(argc - 2, argv + 2);
   if (argc >= 5 && std::strcmp(argv[1], "copy") == 0)
     return Copy(argv[2], std::atoll(argv[3]), argc - 4, argv + 4);
-  std::fprintf(stderr, "usage: korval_measure run CMD [ARGS...] | copy OUT BYTES IN...\n");
+  std::fprintf(stderr,
+               "usage: korval_measure run CMD [ARGS...] | copy OUT BYTES IN... | open FILE... | "
+               "twice NOOP\n");
   return 2;
 }

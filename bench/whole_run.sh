@@ -3,7 +3,9 @@
 # the real engine with the bundled tables and tabgrouper. Prints one table: cases per second and
 # peak memory of the "MS" pipeline, of "DRG" with -no3m= (engine work alone), the MS share spent
 # outside the grouper, and the input/output floor (plain buffered copy of the same bytes); then
-# the median latency of 200 single-case "DRG2009" runs with -indata.
+# the median time to open drg.inx and dom.inx in a fresh process, and the median latency of 200
+# single-case "DRG2009" runs with -indata against the floor of starting two trivial processes
+# (the engine's and the grouper's), measured in turn.
 #
 #   bash bench/whole_run.sh [SIZES...]        (default: 10000 100000 1000000)
 set -euo pipefail
@@ -45,14 +47,30 @@ for n in "${sizes[@]}"; do
   rm -rf "$d"
 done
 
-# One case per run, as hospital systems call it: median of 200 runs.
+median() { sort -g | awk '{ a[NR] = $1 } END { printf "%.2f", a[int((NR + 1) / 2)] * 1000 }'; }
+
+# Opening the two index files, as a run starts: median of 50 fresh processes.
+opens=()
+for _ in $(seq 50); do
+  opens+=("$("$measure" open "$work/drg.inx" "$work/dom.inx" | field seconds)")
+done
+
+# One case per run, as hospital systems call it, and the floor of two process starts: median of
+# 200 runs each, taken in turn so that both see the same machine.
 line=$(head -n 1 data/samples/drg2009.txt | tr -d '\r')
 times=()
+floors=()
 for _ in $(seq 200); do
   r=$("$measure" run "$work/korval" "-indata=$line" "-outfile=$work/single.txt" \
       -informat=DRG2009 -cw=6.0 -grouper=1.11)
   times+=("$(echo "$r" | field seconds)")
+  floors+=("$("$measure" twice "$bin/korval_noop" | field seconds)")
 done
-median=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] * 1000 }')
+open_ms=$(printf '%s\n' "${opens[@]}" | median)
+single_ms=$(printf '%s\n' "${times[@]}" | median)
+floor_ms=$(printf '%s\n' "${floors[@]}" | median)
 echo
-echo "DRG2009 single case with -indata: median ${median} ms per run (200 runs), $(nproc) cores"
+echo "drg.inx and dom.inx opened: median ${open_ms} ms (50 fresh processes)"
+echo "DRG2009 single case with -indata: median ${single_ms} ms per run (200 runs); two trivial" \
+     "process starts: median ${floor_ms} ms; ratio $(awk -v a="$single_ms" -v b="$floor_ms" \
+     'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }'); $(nproc) cores"
