@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <unordered_map>
 
 namespace korval {
@@ -310,15 +309,19 @@ std::string ReadDictionaryFile(const std::string& path, std::string_view role) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
     throw DictionaryError(path + ": is a folder, not the " + std::string(role));
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) {
     throw DictionaryError(path + ": cannot open the " + std::string(role) + " (" +
                           std::strerror(errno) + ")");
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw DictionaryError(path + ": cannot read the " + std::string(role));
-  return std::move(text).str();
+  std::string text;
+  char buf[16384];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) throw DictionaryError(path + ": cannot read the " + std::string(role));
+  return text;
 }
 
 }  // namespace

@@ -178,15 +178,15 @@ std::uint64_t GroupFile(const GrouperDictionary& dict, const std::string& input,
   }
 }
 
-int TabGrouperMain(const std::vector<std::string>& args, std::ostream& err) {
+int TabGrouperMain(const std::vector<std::string>& args, std::string& err) {
   TabGrouperOptions options;
   std::string error;
   if (!ParseTabGrouperArgs(args, options, error)) {
-    err << "tabgrouper: " << error << "\n" << kUsage << "\n";
+    err.append("tabgrouper: ").append(error).append("\n").append(kUsage).append("\n");
     return 2;
   }
   if (options.help) {
-    err << kUsage << "\n";
+    err.append(kUsage).append("\n");
     return 0;
   }
   try {
@@ -196,7 +196,7 @@ int TabGrouperMain(const std::vector<std::string>& args, std::ostream& err) {
   } catch (const std::exception& e) {
     // A failed run leaves no output file, not even one of an earlier run under the same name.
     DeleteFileQuietly(options.output);
-    err << "tabgrouper: " << e.what() << "\n";
+    err.append("tabgrouper: ").append(e.what()).append("\n");
     return 1;
   }
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,7 +39,9 @@ std::uint64_t GroupFile(const GrouperDictionary& dict, const std::string& input,
                         const std::string& output);
 
 // The whole program: exit code 0 when grouped, 1 when a dictionary, the input or the output
-// failed, 2 for a bad command line. Messages go to `err`.
-int TabGrouperMain(const std::vector<std::string>& args, std::ostream& err);
+// failed, 2 for a bad command line. Messages are appended to `err` (the program writes them to
+// the standard error; no stream library is started for them, which a grouper started once per
+// case would pay for at every start).
+int TabGrouperMain(const std::vector<std::string>& args, std::string& err);
 
 }  // namespace korval

@@ -1,5 +1,5 @@
 // tabgrouper: the table-driven stand-in for the outside DRG grouper.
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -7,5 +7,8 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return korval::TabGrouperMain(args, std::cerr);
+  std::string err;
+  int code = korval::TabGrouperMain(args, err);
+  std::fwrite(err.data(), 1, err.size(), stderr);
+  return code;
 }

@@ -128,9 +128,9 @@ TEST(TabGrouperArgs, CommandLine) {
     EXPECT_EQ(ok, r.error.empty()) << where;
     EXPECT_EQ(error, r.error) << where;
     if (!r.error.empty()) {
-      std::ostringstream err;
+      std::string err;
       EXPECT_EQ(TabGrouperMain(r.args, err), 2) << where;
-      EXPECT_EQ(err.str(), "tabgrouper: " + r.error + "\n" + usage) << where;
+      EXPECT_EQ(err, "tabgrouper: " + r.error + "\n" + usage) << where;
     }
   }
 }
