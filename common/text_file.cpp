@@ -22,6 +22,7 @@ bool LineReader::Open(const std::string& path) {
   buf_.resize(kReadBuffer);
   pos_ = end_ = 0;
   eof_ = false;
+  read_total_ = 0;
   return true;
 }
 
@@ -42,6 +43,7 @@ bool LineReader::Fill() {
     return false;
   }
   end_ += n;
+  read_total_ += static_cast<std::int64_t>(n);
   return true;
 }
 

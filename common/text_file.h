@@ -31,6 +31,10 @@ class LineReader {
   // True when no byte is left to read (the end test of a "repeat ... until end" loop). May refill
   // the buffer, so it ends the life of a view that ReadLine returned.
   bool AtEnd();
+  // Bytes of the file taken as lines so far (for progress).
+  std::int64_t consumed() const {
+    return read_total_ - static_cast<std::int64_t>(end_ - pos_);
+  }
 
  private:
   bool Fill();
@@ -41,6 +45,7 @@ class LineReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;
+  std::int64_t read_total_ = 0;
   std::string long_line_;
 };
 

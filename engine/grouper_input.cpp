@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "common/errors.h"
+#include "common/platform.h"
+#include "common/progress.h"
 #include "common/text_file.h"
 #include "engine/case_line.h"
 
@@ -106,13 +108,17 @@ void WriteGrouperInput(TKorvalener& run) {
   }
   // Every line is a case, an empty one included; the end test follows each line, so an empty
   // text still gives one record.
+  std::int64_t cases = 0;
+  ProgressMeter progress("cases to the grouper", FileSizeOf(run.CaseTextFileName));
   do {
     std::string_view line = in.ReadLine();
+    progress.Update(++cases, in.consumed());
     ClearRecordBuffer(run.RecordBuffer);
     ReadCaseLine(run, line);
     BuildGrouperRecord(run.CaseRecord, run.RecordBuffer);
     out.Write(std::string_view(run.RecordBuffer.data(), kGrouperInputRecordSize));
   } while (!in.AtEnd());
+  progress.Finish();
   in.Close();
   out.Close();
 }

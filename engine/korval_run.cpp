@@ -19,6 +19,7 @@
 #include "engine/result_loop.h"
 #include "engine/single_case.h"
 #include "engine/usage.h"
+#include "report/korval_report.h"
 
 namespace korval {
 
@@ -38,6 +39,17 @@ void ReportIndexFile(const TKorvalener& run, IndexHandle handle, const char* nam
   if (ReadMPIndex_IsOpen(handle)) return;
   Say(run, "Can not open index file: ", run.AppDir + name);
   Warn("index file " + error + "; every lookup in it reads as empty");
+}
+
+// The case-mix report of the finished result file, as korvalreport writes it; its labels follow
+// the language of the file's texts. A report that cannot be written stops the run (the result
+// file stays as it is).
+void WriteReport(const TKorvalener& run) {
+  try {
+    WriteHtmlReport(run.OutFileName, run.ReportFileName);
+  } catch (const ReportError& e) {
+    throw OrderlyStop(1, std::string("the report was not written: ") + e.what());
+  }
 }
 
 bool IsHelpRequest(const std::vector<std::string>& args) {
@@ -142,6 +154,7 @@ int KorvalMain(int argc, char** argv) {
     ReportIndexFile(*run, run->DrgIndex, "drg.inx", run->DrgIndexError);
     ReportIndexFile(*run, run->DomIndex, "dom.inx", run->DomIndexError);
     RunPipeline(*run);
+    if (run->ReportRequested) WriteReport(*run);
     Say(*run, kProgramName, " terminated.");
   } catch (const OrderlyStop& stop) {
     // The stopping code wrote its console messages; its reason always goes to standard error.

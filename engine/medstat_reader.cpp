@@ -6,6 +6,8 @@
 
 #include "common/errors.h"
 #include "common/korval_global.h"
+#include "common/platform.h"
+#include "common/progress.h"
 #include "common/text_file.h"
 #include "engine/case_line.h"
 #include "engine/code_normalise.h"
@@ -150,12 +152,15 @@ void ConvertMedstat(TKorvalener& run) {
   // the next case begins, and the last one at the end of the file.
   bool pending = false;
   bool any_case = false;
+  std::int64_t cases = 0;
+  ProgressMeter progress("cases read", FileSizeOf(run.InFile));
   do {
     std::string_view line = in.ReadLine();
     std::string_view type = line.substr(0, 2);
     if (type == "MB") {
       if (pending) WriteCase(run, out);
       pending = any_case = true;
+      progress.Update(++cases, in.consumed());
       ReadMbRecord(run, line);
     } else if (type == "MD") {
       ReadMdRecord(run, line);
@@ -166,6 +171,7 @@ void ConvertMedstat(TKorvalener& run) {
     }
   } while (!in.AtEnd());
   WriteCase(run, out);
+  progress.Finish();
   in.Close();
   out.Close();
   if (!any_case) {

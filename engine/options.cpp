@@ -55,6 +55,9 @@ bool ApplyOption(TKorvalener& run, std::string_view name, std::string_view value
     StrToInt(value, "-timeout");
   } else if (name == "-no3m") {
     run.NoGrouperRun = true;
+  } else if (name == "-report") {
+    run.ReportRequested = true;
+    run.ReportFileName = value;
   } else {
     return false;
   }
@@ -100,6 +103,8 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
   run.InDataGiven = false;
   run.GrouperMinorAbove8 = run.GrouperMinorAbove10 = false;
   run.NoGrouperRun = false;
+  run.ReportRequested = false;
+  run.ReportFileName.clear();
 
   for (const std::string& arg : args) {
     std::string_view name, value;
@@ -135,6 +140,9 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
   }
 
   if (run.OutFileName.empty()) run.OutFileName = ChangeFileExt(run.InFile, "_drg.txt");
+  if (run.ReportRequested && run.ReportFileName.empty()) {
+    run.ReportFileName = ChangeFileExt(run.OutFileName, "_report.html");
+  }
   run.GrouperInputFileName = ChangeFileExt(run.InFile, ".gri");
   run.GrouperOutputFileName = ChangeFileExt(run.InFile, ".gro");
   run.CaseTextFileName = run.InFormat == "DRG" ? run.InFile : ChangeFileExt(run.InFile, ".txt");

@@ -11,6 +11,7 @@
 #include "common/errors.h"
 #include "common/korval_global.h"
 #include "common/platform.h"
+#include "common/progress.h"
 #include "common/text_file.h"
 #include "engine/case_line.h"
 #include "engine/completion.h"
@@ -80,8 +81,10 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
                     std::string("Can not open case text (") + std::strerror(errno) + ")");
   }
   std::int64_t number = 0;
+  ProgressMeter progress("cases grouped", FileSizeOf(run.CaseTextFileName));
   for (;;) {
     ++number;
+    progress.Update(number, text.consumed());
     run.CaseRecord.CaseId.clear();  // a read failure must not name the previous case
     out.BeginRecord();
     try {
@@ -102,6 +105,7 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
     // The end test follows each case, so an empty case text still gives one (empty) case.
     if (text.AtEnd()) break;
   }
+  progress.Finish();
   text.Close();
   return number;
 }

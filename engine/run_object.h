@@ -82,6 +82,11 @@ struct TKorvalener {
   // Set by "-no3m": the "DRG" pipeline reads an existing grouper output file.
   bool NoGrouperRun = false;
 
+  // Set by "-report": after a successful run the HTML case-mix report of the result file is
+  // written to ReportFileName (an empty value: the result's name with "_report.html").
+  bool ReportRequested = false;
+  std::string ReportFileName;
+
   // The version table of `auto.txt`, read in automatic mode.
   TVersionTable VersionTable;
   std::int32_t VersionCount = 0;

@@ -33,6 +33,8 @@ inline constexpr std::string_view kUsage =
     "  -hide=0           console messages on (the engine is silent by default)\n"
     "  -no3m=            DRG only: read the grouper output there, run no grouper\n"
     "  -timeout=N        accepted for compatibility\n"
+    "  -report=[FILE]    after the run, the HTML case-mix report of the result\n"
+    "                    (default: the result's name with _report.html)\n"
     "\n"
     "Files: a run of cases.dat writes cases.txt (SPG input text, MS only),\n"
     "cases.gri (grouper input), cases.gro (grouper output) and cases_drg.txt\n"

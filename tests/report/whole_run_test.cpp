@@ -50,12 +50,7 @@ PlainCount CountPlainly(const std::string& text) {
 class WholeRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    korval_ = test::InstallProgram("korval", dir_);
-    test::InstallProgram("tabgrouper", dir_);
-    for (const char* file :
-         {"drg.inx", "dom.inx", "korval.ini", "auto.txt", "swissin2009.dic", "swissout2009.dic"}) {
-      test::InstallFile(file, dir_);
-    }
+    korval_ = test::InstallBundledEngine(dir_);
     test::WriteFile(dir_ / "cases.dat",
                     test::ReadFile(test::SourceDir() + "data/samples/medstat_long.dat"));
   }
@@ -120,6 +115,29 @@ TEST_F(WholeRun, FrenchRunGivesAFrenchReport) {
             "fran\xC3\xA7"
             "ais")
       << r.out;
+}
+
+// The engine's -report writes the same report as korvalreport on the finished result file.
+TEST_F(WholeRun, EngineReportIsKorvalreportsReport) {
+  const std::string result = Group({"-report="});
+  ASSERT_TRUE(test::Exists(dir_ / "cases_drg_report.html"));
+  test::ProcessResult r = test::RunReport({"--html=" + (dir_ / "again.html"), result});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(test::ReadFile(dir_ / "cases_drg_report.html"), test::ReadFile(dir_ / "again.html"));
+  // A named report file; the result file is the same with or without a report.
+  const std::string plain = test::ReadFile(Group({}));
+  Group({"-report=named.html"});
+  EXPECT_TRUE(test::Exists(dir_ / "named.html"));
+  EXPECT_EQ(test::ReadFile(result), plain);
+  // A report named like the input file stops before anything is written.
+  std::string input = test::ReadFile(dir_ / "cases.dat");
+  std::vector<std::string> argv = {korval_, "-infile=cases.dat", "-informat=MS", "-cw=6.0",
+                                   "-grouper=1.11", "-report=cases.dat"};
+  test::ProcessResult stop = test::RunProgram(argv, dir_.path());
+  EXPECT_EQ(stop.exit_code, 1);
+  EXPECT_NE(stop.err.find("the report and the input file are the same file"), std::string::npos)
+      << stop.err;
+  EXPECT_EQ(test::ReadFile(dir_ / "cases.dat"), input);
 }
 
 TEST(ShortLayouts, CasesVariantsAndWhatTheyCannotGive) {
