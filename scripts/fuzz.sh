@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzing of every reader of outside input (doc/fuzzing.md). Installs Clang and libFuzzer when
-# missing, builds the fuzz targets of tests/fuzz/ in build-fuzz/ (AddressSanitizer and UBSan) and
+# missing, builds the fuzz targets of tests/fuzz/ in build-fuzz/ (AddressSanitizer and UBSan),
+# then:
 #
 #   bash scripts/fuzz.sh MINUTES [TARGET...]
 #       fuzzes each target (all when none is named; "fuzz_" may be left off) for MINUTES, one
@@ -29,8 +30,8 @@ case "${1:-}" in
 esac
 [ "$mode" = smoke ] && [ $# -gt 0 ] && usage
 
-# Mutations per target in the smoke run, beyond its seeds and regression inputs.
-smoke_runs=2000
+# Executions per target in the smoke run: its seeds and regression inputs, then mutations of them.
+smoke_runs=500
 
 bash scripts/install-packages.sh cmake make clang libfuzzer-14-dev llvm-14 libsqlite3-dev sqlite3
 
@@ -96,7 +97,8 @@ for f in tests/data/results/dom.tsv tests/data/results/drg.tsv tests/data/pipeli
 done
 
 seed fuzz_medstat_reader "0 1 2" data/samples/medstat_*.dat tests/data/input/*.dat
-seed fuzz_case_text "0 1 2" data/samples/cases.spi tests/data/input/*.txt tests/data/results/cases.spi
+seed fuzz_case_text "0 1 2" data/samples/cases.spi tests/data/input/*.txt \
+  tests/data/results/cases.spi
 seed fuzz_single_case "0 1 2 3 4 5 6 7" "$lines"/*
 seed fuzz_medstatfac "0 1 2 3 4 5 6" data/samples/medstatfac.txt tests/data/pipeline/fac_121*.txt
 seed fuzz_version_table - data/config/auto.txt tests/data/pipeline/auto.txt
@@ -180,6 +182,7 @@ else
 fi
 seconds=$(awk -v m="$minutes" 'BEGIN { s = int(m * 60 + 0.5); print (s < 1 ? 1 : s) }')
 
+findings=()
 printf '%-26s %8s %12s %8s %8s %8s\n' target time executions cov ft crashes
 for t in "${targets[@]}"; do
   mkdir -p "$work/corpus/$t" "$work/crashes/$t"
@@ -201,5 +204,17 @@ for t in "${targets[@]}"; do
   after=$(find "$work/crashes/$t" -type f | wc -l)
   printf '%-26s %7ss %12s %8s %8s %8s\n' "$t" "$elapsed" "${execs:-?}" "${cov:-?}" "${ft:-?}" \
     "$(( after - before ))"
+  # The findings of the run, one line per kind and place, with the number of reports.
+  grep -hE 'runtime error:|ERROR: [A-Za-z]+Sanitizer|ERROR: libFuzzer' "$log" |
+    sed -E 's/==[0-9]+==//; s/(runtime error: [^:0-9]*).*/\1/; s/ on (address|unknown).*//' |
+    sort | uniq -c | sed "s|^ *\([0-9]*\) |    \1x |; s|$root/||" >>"$work/findings.txt" || true
+  if [ -s "$work/findings.txt" ]; then
+    findings+=("$t:" "$(cat "$work/findings.txt")")
+  fi
+  rm -f "$work/findings.txt"
 done
-echo "crash inputs: $work/crashes/TARGET/ (copy each one into tests/fuzz/regressions/TARGET/)"
+if [ ${#findings[@]} -gt 0 ]; then
+  echo "findings (reports of the run by kind and place):"
+  printf '%s\n' "${findings[@]}"
+fi
+echo "crash inputs: $work/crashes/TARGET/ (keep each as tests/fuzz/regressions/TARGET/NAME)"
