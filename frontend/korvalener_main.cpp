@@ -6,6 +6,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -20,6 +25,7 @@
 #include "frontend/form_dialogs.h"
 #include "frontend/run_launcher.h"
 #include "frontend/text_viewer.h"
+#include "report/korval_report.h"
 
 namespace korval {
 
@@ -47,6 +53,8 @@ constexpr QRect kLabel1Place{2, 145, 497, 13};
 constexpr QRect kGroupBox2Place{1, 249, 501, 46};
 constexpr QRect kBtnViewDestPlace{6, 18, 23, 22};
 constexpr QRect kSaveLabelPlace{41, 24, 95, 13};
+constexpr QRect kRunProgressPlace{16, 50, 120, 10};
+constexpr QRect kBtnViewReportPlace{472, 18, 23, 22};
 
 // A list box fills its group box inside the frame and below the caption.
 constexpr QMargins kGroupBoxClient{2, 15, 2, 2};
@@ -101,23 +109,6 @@ void SetAutoSizedCaption(QLabel* label, const QRect& place, const QString& capti
 std::string Bytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
 QString FromBytes(const std::string& bytes) { return QFile::decodeName(bytes.c_str()); }
 
-// The hourglass for the whole application while the engine runs; the messages that follow get
-// the normal cursor again.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { Restore(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-  void Restore() {
-    if (active_) QApplication::restoreOverrideCursor();
-    active_ = false;
-  }
-
- private:
-  bool active_ = true;
-};
-
 }  // namespace
 
 TForm1::TForm1(const QStringList& arguments, const std::string& program_folder,
@@ -137,7 +128,9 @@ TForm1::TForm1(const QStringList& arguments, const std::string& program_folder,
 TForm1::TForm1(const QStringList& arguments)
     : TForm1(arguments, korval::ProgramDir(), nullptr, nullptr) {}
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  if (runner_.joinable()) runner_.join();
+}
 
 void TForm1::CreateControls() {
   QStyle* look = style();
@@ -191,6 +184,16 @@ void TForm1::CreateControls() {
   SaveLabel = NewLabel(GroupBox2, "SaveLabel", kSaveLabelPlace, kNoFileChosen);
   SetAutoSizedCaption(SaveLabel, kSaveLabelPlace, kNoFileChosen);
 
+  RunProgress = Named(new QProgressBar(Panel1), "RunProgress", kRunProgressPlace);
+  RunProgress->setRange(0, 0);  // busy: the engine tells no progress to the window
+  RunProgress->setTextVisible(false);
+  RunProgress->hide();
+  BtnViewReport = Named(new QToolButton(GroupBox2), "BtnViewReport", kBtnViewReportPlace);
+  BtnViewReport->setIcon(look->standardIcon(QStyle::SP_FileDialogInfoView));
+  BtnViewReport->setToolTip(QStringLiteral("Bericht öffnen"));
+  BtnViewReport->setAutoRaise(true);
+  BtnViewReport->setEnabled(false);
+
   OpenDialog1 = new TOpenDialog(
       QStringLiteral("BFS-Dateien (*.dat)|*.dat|SPG Dateien (*.spi)|*.spi"), dialogs_.get(), this);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
@@ -199,12 +202,14 @@ void TForm1::CreateControls() {
   connect(OpenBtn, &QPushButton::clicked, this, &TForm1::OpenBtnClick);
   connect(BtnviewSource, &QToolButton::clicked, this, &TForm1::BtnviewSourceClick);
   connect(BtnViewDest, &QToolButton::clicked, this, &TForm1::BtnViewDestClick);
+  connect(BtnViewReport, &QToolButton::clicked, this, &TForm1::BtnViewReportClick);
 }
 
 void TForm1::SetTabOrder() {
   // Speed buttons and labels take no focus; the radio group is one stop.
   for (QWidget* w : {static_cast<QWidget*>(BtnviewSource), static_cast<QWidget*>(BtnViewDest),
-                     static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Panel2)})
+                     static_cast<QWidget*>(BtnViewReport), static_cast<QWidget*>(Panel1),
+                     static_cast<QWidget*>(Panel2)})
     w->setFocusPolicy(Qt::NoFocus);
   // Panel1 (tab 0) before Panel2 (tab 1); within Panel2 the input box, the grouping box (its
   // two lists, then the language), the output box.
@@ -233,13 +238,20 @@ void TForm1::OpenBtnClick() {
   OutputFileName = FromBytes(DefaultResultFile(Bytes(InputFileName)));
   SetAutoSizedCaption(SaveLabel, kSaveLabelPlace, OutputFileName);
   BtnviewSource->setEnabled(true);
-  StartBtn->setEnabled(true);
+  StartBtn->setEnabled(!Running());
   BtnViewDest->setEnabled(false);
+  BtnViewReport->setEnabled(false);
 }
 
 void TForm1::BtnviewSourceClick() { OpenInViewer(OpenLabel->text()); }
 
 void TForm1::BtnViewDestClick() { OpenInViewer(OutputFileName); }
+
+void TForm1::BtnViewReportClick() {
+  const std::vector<std::string> opener = ReportViewerCommand(Bytes(ReportFileName));
+  if (!StartProcessDetached(opener))
+    dialogs_->ShowError(this, FromBytes(ViewerErrorMessage(opener.front())));
+}
 
 void TForm1::OpenInViewer(const QString& file) {
   const std::vector<std::string> viewer = TextViewerCommand(Bytes(file));
@@ -248,7 +260,7 @@ void TForm1::OpenInViewer(const QString& file) {
 }
 
 void TForm1::StartBtnClick() {
-  WaitCursor hourglass;
+  if (Running()) return;
 
   // The engine is found in the program's folder, which is also where it reads its tables.
   SetCurrentDir(program_folder_);
@@ -263,42 +275,68 @@ void TForm1::StartBtnClick() {
   if (QListWidgetItem* item = GrouperList->currentItem()) choice.grouper_item = Bytes(item->text());
   choice.language_index = Sprache->ItemIndex();
   const std::string command_line = EngineCommandLine(choice);
-  const QString shown_command_line = FromBytes(command_line);
-
-  // The window does not repaint while it waits for the engine, so the command line is painted now.
-  ShowCommandLine(shown_command_line);
+  ShowCommandLine(FromBytes(command_line));
 
   if (write_command_file_) {
     const std::string path = CommandFilePath();
     if (!WriteCommandFile(path, command_line)) {
-      hourglass.Restore();
       dialogs_->ShowError(this, FromBytes(CommandFileErrorMessage(path)));
+      emit RunFinished();
       return;
     }
   }
 
   // The engine sits in the window program's folder, which the window made current; it is
-  // started hidden and waited for without a time limit.
-  const ProcessEnd run = RunProcess(command_line, /*show=*/false);
-  hourglass.Restore();
-  if (!run.started) {
+  // started hidden and waited for without a time limit, on a thread of its own, so that the
+  // window stays responsive meanwhile. Its end is handed back to the window's thread.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  StartBtn->setEnabled(false);
+  RunProgress->show();
+  const std::string result_file = Bytes(SaveLabel->text());
+  runner_ = std::thread([this, command_line, program_dir, result_file] {
+    const ProcessEnd end = RunProcess(command_line, /*show=*/false);
+    QMetaObject::invokeMethod(
+        this, [this, end, command_line, program_dir, result_file] {
+          FinishRun(end, command_line, program_dir, result_file);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void TForm1::FinishRun(const ProcessEnd& end, const std::string& command_line,
+                       const std::string& program_dir, const std::string& result_file) {
+  runner_.join();
+  RunProgress->hide();
+  StartBtn->setEnabled(true);
+  QApplication::restoreOverrideCursor();
+  if (!end.started) {
     dialogs_->ShowError(this, FromBytes(GroupererrorMessage(command_line)));
-    return;
-  }
-  // An engine that stopped on a failure may have written part of a result; it is not reported
-  // as a finished grouping.
-  if (!run.exited || run.exit_code != 0) {
-    dialogs_->ShowError(this, FromBytes(EngineFailedMessage(run, command_line)));
-    return;
-  }
-  if (ResultWritten(Bytes(SaveLabel->text()))) {
-    dialogs_->ShowInformation(this,
-                              QString::fromUtf8(kFinishedMessage.data(),
-                                                static_cast<qsizetype>(kFinishedMessage.size())));
-    BtnViewDest->setEnabled(true);
-  } else {
+  } else if (!end.exited || end.exit_code != 0) {
+    // An engine that stopped on a failure may have written part of a result; it is not reported
+    // as a finished grouping.
+    dialogs_->ShowError(this, FromBytes(EngineFailedMessage(end, command_line)));
+  } else if (!ResultWritten(result_file)) {
     dialogs_->ShowInformation(this, FromBytes(OutputMissingMessage(program_dir)));
+  } else {
+    // The totals and the report come from the result file; one that does not read as a result
+    // file still counts as written, without them.
+    std::string message(kFinishedMessage);
+    try {
+      const ReportTotals totals = ReadReportTotals(result_file);
+      const std::string report = ReportFileFor(result_file);
+      WriteHtmlReport(result_file, report);
+      message = FinishedMessageWithTotals(totals);
+      ReportFileName = FromBytes(report);
+      BtnViewReport->setEnabled(true);
+    } catch (const ReportError&) {
+      ReportFileName.clear();
+      BtnViewReport->setEnabled(false);
+    }
+    BtnViewDest->setEnabled(true);
+    dialogs_->ShowInformation(this, QString::fromUtf8(message.data(),
+                                                      static_cast<qsizetype>(message.size())));
   }
+  emit RunFinished();
 }
 
 void TForm1::ShowCommandLine(const QString& command_line) {
@@ -311,6 +349,61 @@ void TForm1::ShowCommandLine(const QString& command_line) {
   Label1->repaint();
 }
 
+namespace {
+
+// The dialogs of a picture of a run: the file dialog answers with the given input file, and the
+// outcome's message box is shown beside the form without waiting for a click.
+class PictureDialogs final : public TFormDialogs {
+ public:
+  explicit PictureDialogs(QString input) : input_(std::move(input)) {}
+  std::optional<FileChoice> OpenFile(QWidget*, const QStringList&, int) override {
+    return FileChoice{input_, 1};
+  }
+  void ShowError(QWidget* parent, const QString& text) override {
+    Show(parent, QMessageBox::Critical, QStringLiteral("Fehler"), text);
+  }
+  void ShowInformation(QWidget* parent, const QString& text) override {
+    Show(parent, QMessageBox::Information, QStringLiteral("Information"), text);
+  }
+  QMessageBox* box() const { return box_.get(); }
+
+ private:
+  void Show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box_ = std::make_unique<QMessageBox>(icon, title, shown, QMessageBox::Ok, parent);
+    box_->setTextFormat(Qt::PlainText);
+    box_->show();
+  }
+  QString input_;
+  std::unique_ptr<QMessageBox> box_;
+};
+
+// The form after a run of `input` with its outcome's message beside it, saved to `file`.
+int SaveRunPicture(const QString& file, const QString& input) {
+  auto dialogs = std::make_unique<PictureDialogs>(input);
+  PictureDialogs* shown = dialogs.get();
+  TForm1 form(QStringList{}, korval::ProgramDir(), std::move(dialogs));
+  form.show();
+  form.OpenBtn->click();
+  QEventLoop wait;
+  QObject::connect(&form, &TForm1::RunFinished, &wait, &QEventLoop::quit);
+  form.StartBtn->click();
+  if (form.Running()) wait.exec();
+  QApplication::processEvents();
+  const QPixmap window = form.grab();
+  const QPixmap message = shown->box() != nullptr ? shown->box()->grab() : QPixmap();
+  QPixmap picture(window.width() + 16 + message.width(), std::max(window.height(), message.height()));
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  painter.drawPixmap(0, 0, window);
+  painter.drawPixmap(window.width() + 16, 0, message);
+  painter.end();
+  return picture.save(file) ? 0 : 1;
+}
+
+}  // namespace
+
 int KorvalenerMain(int argc, char** argv) {
   QApplication app(argc, argv);
   QStringList arguments = QApplication::arguments();
@@ -321,6 +414,9 @@ int KorvalenerMain(int argc, char** argv) {
     form.show();
     QApplication::processEvents();
     return form.grab().save(arguments.at(1)) ? 0 : 1;
+  }
+  if (arguments.size() == 3 && arguments.first() == QLatin1String("--screenshot")) {
+    return SaveRunPicture(arguments.at(1), arguments.at(2));
   }
 
   TForm1 form(arguments);

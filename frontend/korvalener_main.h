@@ -9,8 +9,12 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <thread>
+
+#include "common/platform.h"
 
 class QGroupBox;
+class QProgressBar;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -56,12 +60,25 @@ class TForm1 : public QWidget {
   QToolButton* BtnViewDest;
   QLabel* SaveLabel;
   TOpenDialog* OpenDialog1;
+  // Beside the form's own controls: the busy indicator while the engine runs, and the button
+  // beside the result viewer that opens the case-mix report of the last finished run.
+  QProgressBar* RunProgress;
+  QToolButton* BtnViewReport;
 
   // The chosen input file; the result file the engine writes for it by default; the engine's
   // folder ending in a folder separator (set at each start).
   QString InputFileName;
   QString OutputFileName;
   QString ProgramDir;
+  // The case-mix report written after the last finished run (empty: none).
+  QString ReportFileName;
+
+  // True while the engine runs.
+  bool Running() const { return runner_.joinable(); }
+
+ signals:
+  // The engine's run has ended and its outcome has been shown.
+  void RunFinished();
 
  public slots:
   void FormCreate();
@@ -69,22 +86,30 @@ class TForm1 : public QWidget {
   void BtnviewSourceClick();
   void BtnViewDestClick();
   void StartBtnClick();
+  void BtnViewReportClick();
 
  private:
   void CreateControls();
   void SetTabOrder();
   void ShowCommandLine(const QString& command_line);
   void OpenInViewer(const QString& file);
+  // Shows the outcome of the run that `runner_` waited for.
+  void FinishRun(const ProcessEnd& end, const std::string& command_line,
+                 const std::string& program_dir, const std::string& result_file);
 
   std::unique_ptr<TFormDialogs> dialogs_;
   std::string program_folder_;
   bool write_command_file_ = false;
   // The filter entry with which the input file was chosen; it names the input format.
   int chosen_filter_index_ = 1;
+  // Waits for the engine, so that the window's event loop goes on meanwhile.
+  std::thread runner_;
 };
 
 // The program: creates the window and runs until it is closed. Returns the exit code.
-// A hidden "--screenshot FILE" saves a picture of the window as it starts, and ends.
+// A hidden "--screenshot FILE" saves a picture of the window as it starts, and ends;
+// "--screenshot FILE INPUT" groups INPUT (a MEDSTAT file) and saves the window with the outcome's
+// message beside it.
 int KorvalenerMain(int argc, char** argv);
 
 }  // namespace korval

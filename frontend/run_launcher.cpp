@@ -119,4 +119,21 @@ std::string ViewerErrorMessage(std::string_view viewer) {
   return text;
 }
 
+std::string ReportFileFor(const std::string& result_file) {
+  return ChangeFileExt(result_file, "_report.html");
+}
+
+std::string FinishedMessageWithTotals(const ReportTotals& t) {
+  const std::string cmi = FormatFixed(t.case_mix_index, 3);  // "." whatever the locale
+  std::string text(kFinishedMessage);
+  text.append("\r\rFälle: ").append(std::to_string(t.cases));
+  text.append("\rCase-Mix-Index: ").append(cmi);
+  text.append("\rInlier: ").append(std::to_string(t.outliers[1]));
+  text.append("\rKurzlieger (unter der unteren Grenzverweildauer): ")
+      .append(std::to_string(t.outliers[2]));
+  text.append("\rLanglieger (über der oberen Grenzverweildauer): ")
+      .append(std::to_string(t.outliers[3] + t.outliers[4]));
+  return text;
+}
+
 }  // namespace korval

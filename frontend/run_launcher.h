@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/platform.h"
+#include "report/korval_report.h"
 
 namespace korval {
 
@@ -61,6 +62,13 @@ bool WriteCommandFile(const std::string& path, std::string_view command_line);
 
 // The window's messages. "\r" separates their lines.
 inline constexpr std::string_view kFinishedMessage = "Gruppierung beendet!";
+
+// The case-mix report the window writes beside a finished result: its name with "_report.html".
+std::string ReportFileFor(const std::string& result_file);
+
+// The message of a finished run whose result file reads as one: "Gruppierung beendet!", then the
+// totals ("\r" between lines): cases, case mix index, cases outside the trim points.
+std::string FinishedMessageWithTotals(const ReportTotals& totals);
 std::string GroupererrorMessage(std::string_view command_line);
 // `program_dir` ends in a folder separator.
 std::string OutputMissingMessage(std::string_view program_dir);

@@ -14,4 +14,7 @@ inline constexpr char kViewerVariable[] = "KORVALENER_VIEWER";
 // and not empty, else the desktop's opener; the file is one argument, whatever it holds.
 std::vector<std::string> TextViewerCommand(const std::string& file);
 
+// The argument vector that shows the HTML report `file` in the desktop's browser.
+std::vector<std::string> ReportViewerCommand(const std::string& file);
+
 }  // namespace korval

@@ -11,8 +11,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -41,6 +43,7 @@ out=${in%.*}_drg.txt
 rm -f "$out"
 if [ "$KORVAL_STUB_SIZE" -ge 0 ]; then head -c "$KORVAL_STUB_SIZE" /dev/zero > "$out"; fi
 if [ "$KORVAL_STUB_EXIT" = kill ]; then kill -9 $$; fi
+if [ -n "$KORVAL_STUB_SLEEP" ]; then sleep "$KORVAL_STUB_SLEEP"; fi
 exit "$KORVAL_STUB_EXIT"
 )";
 
@@ -129,7 +132,10 @@ class Bench {
     qputenv("KORVAL_STUB_SIZE", QByteArray::number(result_size));
     qputenv("KORVAL_STUB_EXIT", exit);
     dialogs_->messages.clear();
+    // The engine runs beside the event loop: wait until the form has shown its outcome.
+    QSignalSpy finished(form.get(), &TForm1::RunFinished);
     form->StartBtn->click();
+    if (finished.isEmpty()) QVERIFY(finished.wait(120000));
   }
 
   // The arguments the engine received, one per element; empty when it did not run.
@@ -589,8 +595,19 @@ class FormTest : public QObject {
     QTest::addColumn<int>("filter");
     QTest::addColumn<bool>("with_grouper");
     QTest::addColumn<QString>("head");  // the message, or its first line before the command line
-    QTest::newRow("MEDSTAT file") << "medstat_short.dat" << 1 << true << "Gruppierung beendet!";
-    QTest::newRow("SPG input text") << "cases.spi" << 2 << true << "Gruppierung beendet!";
+    // A finished run adds the totals of its result file to the message.
+    QTest::newRow("MEDSTAT file") << "medstat_short.dat" << 1 << true
+                                  << QStringLiteral(
+                                         "Gruppierung beendet!\r\rFälle: 10\rCase-Mix-Index: "
+                                         "1.754\rInlier: 10\rKurzlieger (unter der unteren "
+                                         "Grenzverweildauer): 0\rLanglieger (über der oberen "
+                                         "Grenzverweildauer): 0");
+    QTest::newRow("SPG input text") << "cases.spi" << 2 << true
+                                    << QStringLiteral(
+                                           "Gruppierung beendet!\r\rFälle: 5\rCase-Mix-Index: "
+                                           "2.340\rInlier: 4\rKurzlieger (unter der unteren "
+                                           "Grenzverweildauer): 0\rLanglieger (über der oberen "
+                                           "Grenzverweildauer): 1");
     QTest::newRow("grouper missing")
         << "medstat_short.dat" << 1 << false
         << "Gruppierung fehlgeschlagen: korval endete mit Exit-Code 1.\r";
@@ -623,7 +640,38 @@ class FormTest : public QObject {
       QCOMPARE(message.text, head);
       QVERIFY(QFile(bench.form->OutputFileName).size() >= 128);
       QVERIFY(bench.form->BtnViewDest->isEnabled());
+      // The case-mix report beside the result, opened by the button beside the result viewer.
+      QVERIFY(bench.form->BtnViewReport->isEnabled());
+      QVERIFY(bench.form->ReportFileName.endsWith(QStringLiteral("_drg_report.html")));
+      QVERIFY(ReadText(bench.form->ReportFileName).contains("<svg"));
     }
+  }
+
+  // While the engine runs the window goes on: "Starten" is off and the busy indicator shows;
+  // both are back when the outcome is shown.
+  void windowStaysResponsiveDuringARun() {
+    Bench bench;
+    bench.Choose(bench.Data("a.dat"), 1);
+    qputenv("KORVAL_STUB_SIZE", "200");
+    qputenv("KORVAL_STUB_EXIT", "0");
+    qputenv("KORVAL_STUB_SLEEP", "1");
+    QSignalSpy finished(bench.form.get(), &TForm1::RunFinished);
+    bench.form->StartBtn->click();
+    QVERIFY(bench.form->Running());
+    QVERIFY(!bench.form->StartBtn->isEnabled());
+    QVERIFY(!bench.form->RunProgress->isHidden());
+    // The event loop runs meanwhile: a timer fires before the engine ends.
+    bool ticked = false;
+    QTimer::singleShot(50, [&] { ticked = true; });
+    QVERIFY(finished.wait(60000));
+    qunsetenv("KORVAL_STUB_SLEEP");
+    QVERIFY(ticked);
+    QVERIFY(!bench.form->Running());
+    QVERIFY(bench.form->StartBtn->isEnabled());
+    QVERIFY(bench.form->RunProgress->isHidden());
+    // A stub result that is no result file: finished, without totals or report.
+    QCOMPARE(OnlyMessage(bench).text, QStringLiteral("Gruppierung beendet!"));
+    QVERIFY(!bench.form->BtnViewReport->isEnabled());
   }
 
   void platformFileDialogOffersBothFilters() {
