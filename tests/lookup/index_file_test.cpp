@@ -26,20 +26,6 @@ void Write(const std::string& path, const std::vector<IndexRow>& rows) {
       << error;
 }
 
-// Cuts the lookup image and its trailer off an index file, leaving the database alone: the file of
-// an older inxtool, whose rows are read.
-void StripImage(const std::string& path) {
-  std::string bytes = test::ReadFile(path);
-  ASSERT_GE(bytes.size(), 100u);
-  auto be = [&](std::size_t at, int n) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < n; ++i) v = v * 256 + static_cast<unsigned char>(bytes[at + i]);
-    return v;
-  };
-  std::uint64_t page_size = be(16, 2) == 1 ? 65536 : be(16, 2);
-  std::filesystem::resize_file(path, page_size * be(28, 4));
-}
-
 // Runs `sql` on the file as a user with the sqlite3 shell would; returns the rows as
 // "a|b" lines.
 std::vector<std::string> Sql(const std::string& path, const std::string& sql) {
@@ -129,7 +115,7 @@ TEST(IndexFile, AFailedOpenSaysWhichFileAndWhy) {
       {"newer format",
        [](const std::string& p) {
          Write(p, {{"k", {"v"}}});
-         StripImage(p);
+         test::StripIndexImage(p);
          Sql(p, "UPDATE meta SET value = '2' WHERE name = 'format_version'");
        },
        "index format version 2; this program reads version 1 (rebuild the file with this "
@@ -137,28 +123,28 @@ TEST(IndexFile, AFailedOpenSaysWhichFileAndWhy) {
       {"row count off",
        [](const std::string& p) {
          Write(p, {{"k", {"v"}}, {"l", {"w"}}});
-         StripImage(p);
+         test::StripIndexImage(p);
          Sql(p, "DELETE FROM rows WHERE key = 'l'");
        },
        "damaged index (1 rows, its row count says 2)"},
       {"row count beyond the file",
        [](const std::string& p) {
          Write(p, {{"k", {"v"}}});
-         StripImage(p);
+         test::StripIndexImage(p);
          Sql(p, "UPDATE meta SET value = '1000000000' WHERE name = 'row_count'");
        },
        "damaged index (row count 1000000000 for a file of its size)"},
       {"columns off",
        [](const std::string& p) {
          Write(p, {{"k", {"v", "w"}}});
-         StripImage(p);
+         test::StripIndexImage(p);
          Sql(p, "UPDATE rows SET column_count = 3");
        },
        "damaged index (row 1: columns do not match its column count)"},
       {"character outside code page 1252",
        [](const std::string& p) {
          Write(p, {{"k", {"v"}}});
-         StripImage(p);
+         test::StripIndexImage(p);
          Sql(p, "UPDATE rows SET columns = 'a' || char(8364) || char(20013)");
        },
        "damaged index (row 1 holds a character outside code page 1252)"},
@@ -166,7 +152,7 @@ TEST(IndexFile, AFailedOpenSaysWhichFileAndWhy) {
       {"empty key",
        [](const std::string& p) {
          Write(p, {{"k", {"v"}}, {"l", {"w"}}});
-         StripImage(p);
+         test::StripIndexImage(p);
          Sql(p, "UPDATE rows SET key = '' WHERE key = 'l'");
        },
        "damaged index (row 2 has an empty key)"},

@@ -17,18 +17,6 @@
 namespace korval {
 namespace {
 
-// Cuts the image and its trailer off, as an older inxtool wrote the file.
-void StripImage(const std::string& path) {
-  std::string bytes = test::ReadFile(path);
-  auto be = [&](std::size_t at, int n) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < n; ++i) v = v * 256 + static_cast<unsigned char>(bytes[at + i]);
-    return v;
-  };
-  std::uint64_t page_size = be(16, 2) == 1 ? 65536 : be(16, 2);
-  std::filesystem::resize_file(path, page_size * be(28, 4));
-}
-
 // The image's offset and size from the file's trailer.
 void ImagePlace(const std::string& path, std::uint64_t& offset, std::uint64_t& size) {
   std::string bytes = test::ReadFile(path);
@@ -68,7 +56,7 @@ void ExpectSameAnswers(const std::string& file) {
   const std::string without = dir / "rows.inx";
   std::filesystem::copy_file(file, with);
   std::filesystem::copy_file(file, without);
-  StripImage(without);
+  test::StripIndexImage(without);
   Opened image = Open(with);
   Opened rows = Open(without);
   EXPECT_EQ(image.note, "");

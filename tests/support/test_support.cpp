@@ -124,6 +124,19 @@ void BuildIndex(const std::string& inx, const std::string& tsv) {
   ASSERT_EQ(r.exit_code, 0) << "inxtool build " << inx << " refused:\n" << r.err << r.out;
 }
 
+void StripIndexImage(const std::string& path) {
+  std::string bytes = ReadFile(path);
+  ASSERT_GE(bytes.size(), 100u);
+  auto big_endian = [&](std::size_t at, int n) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < n; ++i) v = v * 256 + static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  // The database's size: its page size (1 stands for 65536) times its page count.
+  const std::uint64_t page_size = big_endian(16, 2) == 1 ? 65536 : big_endian(16, 2);
+  std::filesystem::resize_file(path, page_size * big_endian(28, 4));
+}
+
 bool MakeFullDevice(const std::string& path) {
   return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
 }

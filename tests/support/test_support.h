@@ -54,6 +54,10 @@ struct ProcessResult {
 // /dev/null, and returns its exit code and what it wrote.
 ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd = "");
 
+// Cuts the lookup image and its trailer off an index file, leaving the database alone: the file
+// of an older inxtool, whose rows are read.
+void StripIndexImage(const std::string& path);
+
 // Builds the index file `inx` from TSV text with the real inxtool; fails the test on refusal.
 void BuildIndex(const std::string& inx, const std::string& tsv);
 
