@@ -42,6 +42,10 @@ class CodeTable {
     return Find(key, v);
   }
   bool empty() const { return exact_.count == 0 && prefixes_.count == 0 && !any_; }
+  // False when no code that begins with byte `b` can match (a cheap test before any lookup).
+  bool MayMatchFirstByte(unsigned char b) const {
+    return any_ || ((first_bytes_[b >> 6] >> (b & 63u)) & 1u) != 0;
+  }
 
  private:
   // Open addressing with linear probing; the empty key marks a free slot.

@@ -334,6 +334,27 @@ void ParseOutputDictionary(std::string_view text, const std::string& name, Group
   Parser(DictionaryKind::kOutput, name, dict).Parse(text);
 }
 
+const std::vector<std::uint32_t>& GrouperDictionary::RulesForPrincipalByte(std::size_t b) const {
+  constexpr std::size_t kNoDiagnosis = 256;
+  if (rules_by_pdx_byte_.empty()) rules_by_pdx_byte_.resize(kNoDiagnosis + 1);
+  std::vector<std::uint32_t>& list = rules_by_pdx_byte_[b];
+  if (rules_by_pdx_byte_made_.test(b)) return list;
+  for (std::uint32_t r = 0; r < rules.size(); ++r) {
+    bool possible = true;
+    for (const RuleCondition& condition : rules[r].conditions) {
+      // Without a principal diagnosis a pdx condition never holds.
+      if (condition.kind == RuleCondition::Kind::kPrincipalDiagnosis &&
+          (b == kNoDiagnosis ||
+           !condition.codes->MayMatchFirstByte(static_cast<unsigned char>(b)))) {
+        possible = false;
+      }
+    }
+    if (possible) list.push_back(r);
+  }
+  rules_by_pdx_byte_made_.set(b);
+  return list;
+}
+
 GrouperDictionary LoadDictionaries(const std::string& input_dictionary,
                                    const std::string& output_dictionary) {
   GrouperDictionary dict;

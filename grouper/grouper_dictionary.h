@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -58,8 +59,17 @@ struct GrouperDictionary {
   CodeTable diagnosis_levels;
   CodeTable procedure_levels;
   std::vector<DrgRule> rules;
+  // For each first byte of a principal diagnosis (256: no principal diagnosis), the rules that
+  // can hold for it, in order: a rule whose pdx list cannot match that byte is left out. Each
+  // list is made when a case first needs it (a grouper started for one case makes one).
+  const std::vector<std::uint32_t>& RulesForPrincipalByte(std::size_t b) const;
+
   std::array<char, 3> default_drg{'0', '0', '0'};
   bool has_default = false;
+
+ private:
+  mutable std::vector<std::vector<std::uint32_t>> rules_by_pdx_byte_;
+  mutable std::bitset<257> rules_by_pdx_byte_made_;
 };
 
 // Parse the text of an input (levels) or output (rules) dictionary into `dict`; `name` is the

@@ -18,6 +18,16 @@ std::string_view Trimmed(const char* record, std::size_t offset, std::size_t wid
   return t;
 }
 
+// True when the 10 bytes of a code position are all blanks: most positions of a record are.
+bool BlankCode(const char* p) {
+  static_assert(kCodeWidth == 10);
+  std::uint64_t head;
+  std::uint16_t tail;
+  std::memcpy(&head, p, 8);
+  std::memcpy(&tail, p + 8, 2);
+  return head == 0x2020202020202020ull && tail == 0x2020u;
+}
+
 // A whole number of digits only; -1 when the text is empty or holds anything else.
 std::int32_t Number(std::string_view t) {
   if (t.empty()) return -1;
@@ -108,8 +118,13 @@ void ReadGrouperCase(const GrouperDictionary& dict, const char* record, GroupedC
   c.last_diagnosis = -1;
   c.max_diagnosis_level = 0;
   for (int i = 0; i < kInDiagnosisCount; ++i) {
-    std::string_view code =
-        Trimmed(record, kInDiagnoses.offset() + static_cast<std::size_t>(i * kCodeWidth), kCodeWidth);
+    const std::size_t at = kInDiagnoses.offset() + static_cast<std::size_t>(i * kCodeWidth);
+    if (BlankCode(record + at)) {
+      c.diagnoses[i] = CodeKey{};
+      c.diagnosis_levels[i] = 0;
+      continue;
+    }
+    std::string_view code = Trimmed(record, at, kCodeWidth);
     c.diagnoses[i] = CodeKey::From(code);
     std::uint8_t level = 0;
     if (!code.empty()) {
@@ -124,8 +139,13 @@ void ReadGrouperCase(const GrouperDictionary& dict, const char* record, GroupedC
   c.max_procedure_level = 0;
   c.procedure_count = 0;
   for (int i = 0; i < kInProcedureCount; ++i) {
-    std::string_view code = Trimmed(
-        record, kInProcedures.offset() + static_cast<std::size_t>(i * kCodeWidth), kCodeWidth);
+    const std::size_t at = kInProcedures.offset() + static_cast<std::size_t>(i * kCodeWidth);
+    if (BlankCode(record + at)) {
+      c.procedures[i] = CodeKey{};
+      c.procedure_levels[i] = 0;
+      continue;
+    }
+    std::string_view code = Trimmed(record, at, kCodeWidth);
     c.procedures[i] = CodeKey::From(code);
     std::uint8_t level = 0;
     if (!code.empty()) {
@@ -143,15 +163,17 @@ void ReadGrouperCase(const GrouperDictionary& dict, const char* record, GroupedC
 }
 
 const std::array<char, 3>& ChooseDrg(const GrouperDictionary& dict, const GroupedCase& c) {
-  for (const DrgRule& rule : dict.rules) {
-    bool all = true;
+  auto holds = [&c](const DrgRule& rule) {
     for (const RuleCondition& condition : rule.conditions) {
-      if (!Holds(condition, c)) {
-        all = false;
-        break;
-      }
+      if (!Holds(condition, c)) return false;
     }
-    if (all) return rule.drg;
+    return true;
+  };
+  // Only the rules whose principal-diagnosis list can take the case's first byte, in order.
+  const std::size_t b =
+      c.diagnoses[0].empty() ? 256 : static_cast<std::size_t>(c.diagnoses[0].head & 0xFFu);
+  for (std::uint32_t r : dict.RulesForPrincipalByte(b)) {
+    if (holds(dict.rules[r])) return dict.rules[r].drg;
   }
   return dict.default_drg;
 }
