@@ -1,10 +1,12 @@
 // The operating-system services that the engine and the window program use, in one small unit.
-// `platform_posix.cpp` implements them for Linux; a Windows build swaps that file and nothing else.
+// `platform_posix.cpp` implements them for Linux, `platform_win32.cpp` for Windows; the build picks
+// one of the two files and nothing else differs.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korval {
@@ -12,8 +14,11 @@ namespace korval {
 // The platform's folder separator, added where the programs add one themselves.
 extern const char kPathSeparator;
 
-// True when `c` separates folders in a path ("/" and "\" on Linux).
+// True when `c` separates folders in a path ("/" and "\" on both systems).
 bool IsPathSeparator(char c);
+
+// `dir` ending in a folder separator: kPathSeparator is added when it ends in none.
+std::string WithSeparator(std::string dir);
 
 // Folder of the running program, ending in kPathSeparator.
 std::string ProgramDir();
@@ -69,6 +74,12 @@ struct ProcessEnd {
 // to end. A program name without a folder is looked for in the current directory first, then
 // along PATH. When `show` is false the child's standard output and error go to the null device.
 ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool show);
+
+// Starts the program that `command_line` names and waits for it as StartProcessAndWaitForEnd
+// does. Windows hands the line to the new process as it stands (CreateProcess); elsewhere it is
+// split by SplitCommandLine (common/filetool.h) into the argument vector. An empty line or a line
+// without a program starts nothing.
+ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show);
 
 // Starts `argv` without waiting (a viewer for a file); false when it could not be started.
 bool StartProcessDetached(const std::vector<std::string>& argv);

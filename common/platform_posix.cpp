@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "common/filetool.h"
 #include "common/platform.h"
 
 extern char** environ;
@@ -20,14 +21,7 @@ namespace korval {
 
 const char kPathSeparator = '/';
 
-bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
-
 namespace {
-
-std::string WithSeparator(std::string dir) {
-  if (dir.empty() || !IsPathSeparator(dir.back())) dir.push_back(kPathSeparator);
-  return dir;
-}
 
 bool IsExecutableFile(const std::string& path) {
   struct stat st;
@@ -215,6 +209,12 @@ ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool 
     end.signal = WTERMSIG(status);
   }
   return end;
+}
+
+ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show) {
+  const std::vector<std::string> argv = SplitCommandLine(command_line);
+  if (argv.empty()) return ProcessEnd{};
+  return StartProcessAndWaitForEnd(argv, show);
 }
 
 bool StartProcessDetached(const std::vector<std::string>& argv) {
