@@ -23,25 +23,9 @@ readonly SQLITE_TARBALL_SHA256=9006504eac0c86e8d5f42d6b7a8282866bf041bc856ff4438
 readonly SQLITE_C_SHA256=de365966681a951cd2fd7b76796a683f0ec6458dfa8fc54cf16029d6833ef1d1
 readonly SQLITE_H_SHA256=dc419c400665bd43b335d04d7562d78e1d5dcd464fa0d6150c9d5c3bc5d705f4
 
-# Installs the Debian packages named as arguments that are missing.
-install_packages() {
-  local missing=() p
-  for p in "$@"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-      missing+=("$p")
-    fi
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
-  local sudo_cmd=""
-  if [ "$(id -u)" != 0 ]; then sudo_cmd="sudo"; fi
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
-}
-
 packages=(mingw-w64 zip cmake make)
 command -v npm >/dev/null || packages+=(npm)
-install_packages "${packages[@]}"
+bash scripts/install-packages.sh "${packages[@]}"
 
 jobs=2
 build=build-win
@@ -81,7 +65,7 @@ cmake_args=(-S . -B "$build" -DCMAKE_BUILD_TYPE=Release
 if [ -n "$gtest_prefix" ]; then
   # The tests run under Wine, which shows the Linux root as drive Z:.
   cmake_args+=(-DCMAKE_PREFIX_PATH="$gtest_prefix" -DKORVAL_MINGW_PREFIX="$gtest_prefix"
-               -DKORVAL_TEST_PATH_PREFIX=Z:)
+               -DKORVAL_TEST_PATH_PREFIX=Z: -DCMAKE_CROSSCOMPILING_EMULATOR=wine)
 fi
 cmake "${cmake_args[@]}" >/dev/null
 programs=(korval inxtool tabgrouper korvalreport medstat_gen)
