@@ -45,6 +45,10 @@ void DeleteFileQuietly(const std::string& path);
 // write never reaches the link's target. Returns null with errno set when it cannot.
 std::FILE* CreateForWriting(const std::string& path, bool replace_link);
 
+// Creates `path` for writing bytes only when no file stands at that name; null with errno EEXIST
+// when one does (or another errno when it cannot be created). A link at the name counts as taken.
+std::FILE* CreateNewForWriting(const std::string& path);
+
 // Cuts the open file `file` back to `size` bytes; false when that cannot be done (a device).
 bool TruncateOpenFile(std::FILE* file, std::int64_t size);
 

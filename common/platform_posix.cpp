@@ -41,6 +41,19 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// A stream for writing bytes on the open descriptor `fd`; null (with errno) when `fd` is not open
+// or no stream can be made, and then the descriptor is closed.
+std::FILE* FileOfDescriptor(int fd) {
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+  }
+  return file;
+}
+
 }  // namespace
 
 std::string ProgramDir() {
@@ -95,15 +108,11 @@ std::FILE* CreateForWriting(const std::string& path, bool replace_link) {
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(path.c_str());
     flags |= O_NOFOLLOW;
   }
-  int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    int saved = errno;
-    ::close(fd);
-    errno = saved;
-  }
-  return file;
+  return FileOfDescriptor(::open(path.c_str(), flags, 0666));
+}
+
+std::FILE* CreateNewForWriting(const std::string& path) {
+  return FileOfDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
 }
 
 bool TruncateOpenFile(std::FILE* file, std::int64_t size) {

@@ -174,6 +174,21 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
                                 static_cast<int>(wb.size()), TRUE) == CSTR_EQUAL;
 }
 
+// A C stream for writing bytes on the open file `h`, which it then owns; null (with errno) when
+// none can be made, and `h` is closed.
+std::FILE* FileOfHandle(Handle& h) {
+  int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h.get()), _O_WRONLY | _O_BINARY);
+  if (fd < 0) return nullptr;
+  h.release();
+  std::FILE* file = ::_fdopen(fd, "wb");
+  if (file == nullptr) {
+    int saved = errno;
+    ::_close(fd);
+    errno = saved;
+  }
+  return file;
+}
+
 }  // namespace
 
 std::string ProgramPath() {
@@ -253,16 +268,17 @@ std::FILE* CreateForWriting(const std::string& path, bool replace_link) {
     errno = ELOOP;  // a link was planted after the one at the name was removed
     return nullptr;
   }
-  int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h.get()), _O_WRONLY | _O_BINARY);
-  if (fd < 0) return nullptr;
-  h.release();
-  std::FILE* file = ::_fdopen(fd, "wb");
-  if (file == nullptr) {
-    int saved = errno;
-    ::_close(fd);
-    errno = saved;
+  return FileOfHandle(h);
+}
+
+std::FILE* CreateNewForWriting(const std::string& path) {
+  Handle h(::CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.ok()) {
+    errno = ErrnoOf(::GetLastError());
+    return nullptr;
   }
-  return file;
+  return FileOfHandle(h);
 }
 
 bool TruncateOpenFile(std::FILE* file, std::int64_t size) {
