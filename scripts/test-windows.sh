@@ -7,7 +7,8 @@
 #    and the runs without a grouper) beside the same runs of the Linux build in build/bin: every
 #    file the runs write, their console messages, standard error and exit codes must match;
 #  - a stop on bad input (exit 1, its one reason line on standard error), korvalreport.exe on a
-#    result, inxtool.exe build/get/dump and medstat_gen.exe against their Linux twins.
+#    result, tabgrouper.exe over an earlier output, inxtool.exe build/get/dump and
+#    medstat_gen.exe against their Linux twins.
 # Needs the Linux build in build/ (scripts/setup.sh makes it; scripts/test.sh runs this last).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -132,6 +133,19 @@ fi
 cmp -s "$work/stop_missing.linux.out" "$work/stop_missing.windows.out" ||
   fail "missing input: console messages differ"
 
+# Windows alone: names that differ only in letter case are one file, and NUL is a device.
+(cd "$work/windows" && cp w_medstat_long_MS.dat case_copy.dat &&
+ { wine ./korval.exe -infile=case_copy.dat -informat=MS -cw=6.0 -grouper=1.11 \
+     -outfile=CASE_COPY.DAT 2>"$work/case.err"; echo $? >"$work/case.rc"; })
+[ "$(cat "$work/case.rc")" = 1 ] && grep -q "are the same file" "$work/case.err" &&
+  cmp -s "$work/windows/case_copy.dat" data/samples/medstat_long.dat ||
+  fail "-outfile=CASE_COPY.DAT for case_copy.dat: exit $(cat "$work/case.rc"), $(cat "$work/case.err")"
+(cd "$work/windows" &&
+ { wine ./korval.exe -infile=case_copy.dat -informat=MS -cw=6.0 -grouper=1.11 -outfile=NUL \
+     2>"$work/nul.err"; echo $? >"$work/nul.rc"; })
+[ "$(cat "$work/nul.rc")" = 0 ] && ! ls "$work/windows" | grep -qi '^nul' ||
+  fail "-outfile=NUL: exit $(cat "$work/nul.rc"), $(cat "$work/nul.err")"
+
 echo "== korvalreport.exe on a result"
 result=w_medstat_long_MS_drg.txt
 run_both report_text korvalreport "$result"
@@ -145,7 +159,15 @@ same_file report.html
 run_both report_bad korvalreport w_medstat_long_MS.dat
 same_output report_bad
 
-echo "== inxtool.exe and medstat_gen.exe"
+echo "== tabgrouper.exe, inxtool.exe and medstat_gen.exe"
+# Twice into the same output: the second run replaces the first one's file (the C runtime's
+# rename refuses a name that is taken).
+for pass in 1 2; do
+  run_both "grouper_$pass" tabgrouper -i w_medstat_long_MS.gri -u again.gro -it swissin2009.dic \
+    -ut swissout2009.dic -e -g 03111
+  same_output "grouper_$pass"
+done
+same_file again.gro
 run_both inx_get inxtool get drg.inx "6.0#123" 4 F
 same_output inx_get
 run_both inx_dump inxtool dump dom.inx
