@@ -134,13 +134,13 @@ cmp -s "$work/stop_missing.linux.out" "$work/stop_missing.windows.out" ||
   fail "missing input: console messages differ"
 
 # Windows alone: names that differ only in letter case are one file, and NUL is a device.
-(cd "$work/windows" && cp w_medstat_long_MS.dat case_copy.dat &&
+(cd "$work/windows" && cp w_medstat_long_MS.dat case_copy.dat && set +e &&
  { wine ./korval.exe -infile=case_copy.dat -informat=MS -cw=6.0 -grouper=1.11 \
      -outfile=CASE_COPY.DAT 2>"$work/case.err"; echo $? >"$work/case.rc"; })
 [ "$(cat "$work/case.rc")" = 1 ] && grep -q "are the same file" "$work/case.err" &&
   cmp -s "$work/windows/case_copy.dat" data/samples/medstat_long.dat ||
   fail "-outfile=CASE_COPY.DAT for case_copy.dat: exit $(cat "$work/case.rc"), $(cat "$work/case.err")"
-(cd "$work/windows" &&
+(cd "$work/windows" && set +e &&
  { wine ./korval.exe -infile=case_copy.dat -informat=MS -cw=6.0 -grouper=1.11 -outfile=NUL \
      2>"$work/nul.err"; echo $? >"$work/nul.rc"; })
 [ "$(cat "$work/nul.rc")" = 0 ] && ! ls "$work/windows" | grep -qi '^nul' ||
