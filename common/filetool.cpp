@@ -72,10 +72,42 @@ std::vector<std::string> SplitCommandLine(std::string_view cmd) {
   return args;
 }
 
+void AppendQuoted(std::string& out, std::string_view text) {
+  out.push_back('"');
+  std::size_t backslashes = 0;
+  for (char c : text) {
+    if (c == '\\') {
+      ++backslashes;
+    } else {
+      // Backslashes before a quote are doubled and the quote escaped; elsewhere they are literal.
+      if (c == '"') out.append(backslashes + 1, '\\');
+      backslashes = 0;
+    }
+    out.push_back(c);
+  }
+  // Backslashes before the closing quote would escape it.
+  out.append(backslashes, '\\');
+  out.push_back('"');
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& argv) {
+  std::string line;
+  for (std::size_t i = 0; i < argv.size(); ++i) {
+    if (i > 0) {
+      line.push_back(' ');
+      AppendQuoted(line, argv[i]);
+    } else if (argv[0].find_first_of(" \t") != std::string::npos) {
+      // The program name keeps its backslashes as they stand; quotes only group it.
+      line.append("\"").append(argv[0]).append("\"");
+    } else {
+      line.append(argv[0]);
+    }
+  }
+  return line;
+}
+
 ProcessEnd RunProcess(std::string_view command_line, bool show) {
-  std::vector<std::string> argv = SplitCommandLine(command_line);
-  if (argv.empty()) return ProcessEnd{};
-  return StartProcessAndWaitForEnd(argv, show);
+  return StartCommandLineAndWait(command_line, show);
 }
 
 }  // namespace korval

@@ -17,9 +17,19 @@ namespace korval {
 // The first element (the program) ends at the first blank outside quotes, quotes dropped.
 std::vector<std::string> SplitCommandLine(std::string_view command_line);
 
+// Appends `text` as one argument in double quotes, written so that SplitCommandLine (and the
+// Windows C runtime) reads it back unchanged: a quote is escaped, and backslashes before a quote
+// or before the closing quote are doubled.
+void AppendQuoted(std::string& out, std::string_view text);
+
+// The command line that SplitCommandLine splits back into `argv`: the program name as it stands
+// (in quotes when it holds a blank), every argument through AppendQuoted.
+std::string JoinCommandLine(const std::vector<std::string>& argv);
+
 // Starts the program named by `command_line` and waits, without a time limit, for it to end. The
-// program is started directly with the split arguments, never through a shell. `show` false
-// sends the child's console output to the null device. Tells whether it started and how it ended.
+// program is started directly, never through a shell: on Windows with the command line as it
+// stands, elsewhere with its split arguments (StartCommandLineAndWait). `show` false sends the
+// child's console output to the null device. Tells whether it started and how it ended.
 ProcessEnd RunProcess(std::string_view command_line, bool show);
 
 }  // namespace korval

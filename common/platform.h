@@ -1,10 +1,12 @@
 // The operating-system services that the engine and the window program use, in one small unit.
-// `platform_posix.cpp` implements them for Linux; a Windows build swaps that file and nothing else.
+// `platform_posix.cpp` implements them for Linux, `platform_win32.cpp` for Windows; the build picks
+// one of the two files and nothing else differs.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korval {
@@ -12,8 +14,11 @@ namespace korval {
 // The platform's folder separator, added where the programs add one themselves.
 extern const char kPathSeparator;
 
-// True when `c` separates folders in a path ("/" and "\" on Linux).
+// True when `c` separates folders in a path ("/" and "\" on both systems).
 bool IsPathSeparator(char c);
+
+// `dir` ending in a folder separator: kPathSeparator is added when it ends in none.
+std::string WithSeparator(std::string dir);
 
 // Folder of the running program, ending in kPathSeparator.
 std::string ProgramDir();
@@ -39,6 +44,10 @@ void DeleteFileQuietly(const std::string& path);
 // the name is removed first and a link planted there afterwards makes the call fail, so the
 // write never reaches the link's target. Returns null with errno set when it cannot.
 std::FILE* CreateForWriting(const std::string& path, bool replace_link);
+
+// Creates `path` for writing bytes only when no file stands at that name; null with errno EEXIST
+// when one does (or another errno when it cannot be created). A link at the name counts as taken.
+std::FILE* CreateNewForWriting(const std::string& path);
 
 // Cuts the open file `file` back to `size` bytes; false when that cannot be done (a device).
 bool TruncateOpenFile(std::FILE* file, std::int64_t size);
@@ -69,6 +78,12 @@ struct ProcessEnd {
 // to end. A program name without a folder is looked for in the current directory first, then
 // along PATH. When `show` is false the child's standard output and error go to the null device.
 ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool show);
+
+// Starts the program that `command_line` names and waits for it as StartProcessAndWaitForEnd
+// does. Windows hands the line to the new process as it stands (CreateProcess); elsewhere it is
+// split by SplitCommandLine (common/filetool.h) into the argument vector. An empty line or a line
+// without a program starts nothing.
+ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show);
 
 // Starts `argv` without waiting (a viewer for a file); false when it could not be started.
 bool StartProcessDetached(const std::vector<std::string>& argv);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "common/filetool.h"
 #include "common/platform.h"
 
 extern char** environ;
@@ -20,14 +21,7 @@ namespace korval {
 
 const char kPathSeparator = '/';
 
-bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
-
 namespace {
-
-std::string WithSeparator(std::string dir) {
-  if (dir.empty() || !IsPathSeparator(dir.back())) dir.push_back(kPathSeparator);
-  return dir;
-}
 
 bool IsExecutableFile(const std::string& path) {
   struct stat st;
@@ -45,6 +39,19 @@ std::string Trim(const std::string& s) {
   if (b == std::string::npos) return {};
   std::size_t e = s.find_last_not_of(" \t\r");
   return s.substr(b, e - b + 1);
+}
+
+// A stream for writing bytes on the open descriptor `fd`; null (with errno) when `fd` is not open
+// or no stream can be made, and then the descriptor is closed.
+std::FILE* FileOfDescriptor(int fd) {
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+  }
+  return file;
 }
 
 }  // namespace
@@ -101,15 +108,11 @@ std::FILE* CreateForWriting(const std::string& path, bool replace_link) {
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(path.c_str());
     flags |= O_NOFOLLOW;
   }
-  int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    int saved = errno;
-    ::close(fd);
-    errno = saved;
-  }
-  return file;
+  return FileOfDescriptor(::open(path.c_str(), flags, 0666));
+}
+
+std::FILE* CreateNewForWriting(const std::string& path) {
+  return FileOfDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
 }
 
 bool TruncateOpenFile(std::FILE* file, std::int64_t size) {
@@ -215,6 +218,12 @@ ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool 
     end.signal = WTERMSIG(status);
   }
   return end;
+}
+
+ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show) {
+  const std::vector<std::string> argv = SplitCommandLine(command_line);
+  if (argv.empty()) return ProcessEnd{};
+  return StartProcessAndWaitForEnd(argv, show);
 }
 
 bool StartProcessDetached(const std::vector<std::string>& argv) {

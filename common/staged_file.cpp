@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/errors.h"
+#include "common/platform.h"
 
 namespace korval {
 
@@ -24,13 +25,13 @@ std::string Reason(std::string_view what) {
 
 StagedFile::StagedFile(std::string path) : path_(std::move(path)) {
   std::random_device random;
-  // "x": the name must be new; a name taken in the meantime is simply tried again.
+  // The name must be new; a name taken in the meantime is simply tried again.
   for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".tmp-%08x%08x", random(), random());
     temp_ = path_ + suffix;
     errno = 0;
-    file_ = std::fopen(temp_.c_str(), "wbx");
+    file_ = CreateNewForWriting(temp_);
     if (file_ == nullptr && errno != EEXIST) break;
   }
   if (file_ == nullptr) {

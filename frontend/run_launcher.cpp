@@ -12,24 +12,6 @@ std::string_view InputFormatOfFilter(int filter_index) {
   return filter_index == kFilterSpg ? "DRG" : "MS";
 }
 
-void AppendQuoted(std::string& out, std::string_view text) {
-  out.push_back('"');
-  std::size_t backslashes = 0;
-  for (char c : text) {
-    if (c == '\\') {
-      ++backslashes;
-    } else {
-      // Backslashes before a quote are doubled and the quote escaped; elsewhere they are literal.
-      if (c == '"') out.append(backslashes + 1, '\\');
-      backslashes = 0;
-    }
-    out.push_back(c);
-  }
-  // Backslashes before the closing quote would escape it.
-  out.append(backslashes, '\\');
-  out.push_back('"');
-}
-
 std::string EngineCommandLine(const EngineChoice& choice) {
   std::string line(kEngineProgram);
   line += ' ';

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/filetool.h"  // AppendQuoted
 #include "common/platform.h"
 #include "report/korval_report.h"
 
@@ -42,9 +43,6 @@ struct EngineChoice {
 // name, and backslashes before it or at its end, are escaped so that the engine receives the
 // name whole; other names stand in the line exactly as they are.
 std::string EngineCommandLine(const EngineChoice& choice);
-
-// Appends `text` in double quotes, escaped so that SplitCommandLine gives `text` back.
-void AppendQuoted(std::string& out, std::string_view text);
 
 // The result file that the engine writes by default for `input_file`.
 std::string DefaultResultFile(std::string_view input_file);

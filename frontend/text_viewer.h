@@ -1,5 +1,6 @@
 // The desktop's text viewer, in which the window shows the input file and the result file.
-// `text_viewer_posix.cpp` implements it for Linux; a Windows build swaps that file.
+// `text_viewer_posix.cpp` implements it for Linux, `text_viewer_win32.cpp` for Windows; the build
+// picks one.
 #pragma once
 
 #include <string>

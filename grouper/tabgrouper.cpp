@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "common/platform.h"
 #include "grouper/grouping.h"
@@ -168,8 +170,14 @@ std::uint64_t GroupFile(const GrouperDictionary& dict, const std::string& input,
     std::uint64_t records = GroupInto(dict, in.get(), input, out.get(), temp);
     if (std::fclose(out.release()) != 0)
       throw GroupingError(temp + ": cannot write the grouper output (" + Reason() + ")");
-    if (std::rename(temp.c_str(), output.c_str()) != 0)
-      throw GroupingError(output + ": cannot replace the grouper output (" + Reason() + ")");
+    // std::filesystem::rename replaces an existing output on Windows too, where the C runtime's
+    // rename refuses a name that is taken.
+    std::error_code replaced;
+    std::filesystem::rename(temp, output, replaced);
+    if (replaced) {
+      throw GroupingError(output + ": cannot replace the grouper output (" + replaced.message() +
+                          ")");
+    }
     return records;
   } catch (...) {
     out.reset();

@@ -1,6 +1,7 @@
 // A file opened for reading parts of it and for mapping a part into memory read-only, so that a
 // large part is used where it lies in the file (page cache pages, no copy). One implementation per
-// system, picked by the build (mapped_file_posix.cpp).
+// system, picked by the build (mapped_file_posix.cpp, mapped_file_win32.cpp), beside the shared
+// mapped_file.cpp.
 #pragma once
 
 #include <cstdint>

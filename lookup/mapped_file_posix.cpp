@@ -6,26 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include "lookup/mapped_file.h"
 
 namespace korval {
-
-MappedFile::~MappedFile() { Close(); }
-
-MappedFile::MappedFile(MappedFile&& other) noexcept { *this = std::move(other); }
-
-MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    std::swap(handle_, other.handle_);
-    std::swap(size_, other.size_);
-    std::swap(view_, other.view_);
-    std::swap(view_size_, other.view_size_);
-  }
-  return *this;
-}
 
 bool MappedFile::Open(const char* path, std::string& error) {
   Close();

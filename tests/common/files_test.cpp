@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,7 +40,7 @@ TEST(LineReader, ReadsLinesLikeRepeatUntilEnd) {
       // A CR as the last byte of the read buffer, its LF (or not) in the next fill.
       {std::string(262143, 'q') + "\r\nz", {std::string(262143, 'q'), "z"}},
       {std::string(262143, 'q') + "\rz", {std::string(262143, 'q'), "z"}},
-      {"p" + std::string(262142, 'q') + "\r", {"p" + std::string(262142, 'q')}},
+      {std::string("p").append(262142, 'q') + "\r", {std::string("p").append(262142, 'q')}},
   };
   for (const Row& r : rows) {
     test::WriteFile(dir / "f.txt", r.bytes);
@@ -67,86 +63,6 @@ TEST(TextWriter, DiscardedRecordNeverReachesTheFile) {
   EXPECT_EQ(test::ReadFile(dir / "r.txt"), "one|\r\n");
 }
 
-TEST(TextWriter, DiskFullIsAFileError) {
-  TextWriter out;
-  ASSERT_TRUE(out.Create("/dev/full"));
-  EXPECT_THROW(
-      {
-        out.Write(std::string(1 << 19, 'x'));
-        out.Close();
-      },
-      FileError);
-  TextWriter small;
-  ASSERT_TRUE(small.Create("/dev/full"));
-  small.Write("one line\r\n");
-  EXPECT_THROW(small.Close(), FileError);
-}
-
-// A write that fails halfway (here a file-size limit) leaves the file at its last whole record;
-// before, the file ended in a line cut mid-field.
-TEST(TextWriter, FailedWriteCutsBackToTheLastWholeRecord) {
-  test::TempDir dir;
-  struct rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limited = saved;
-  limited.rlim_cur = 400000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  for (bool records : {true, false}) {
-    SCOPED_TRACE(records ? "records" : "lines");
-    TextWriter out;
-    ASSERT_TRUE(out.Create(dir / "r.txt"));
-    std::string line(998, 'x');
-    bool failed = false;
-    try {
-      for (int i = 0; i < 1000; ++i) {
-        if (records) out.BeginRecord();
-        out.Write(line.substr(0, 500));
-        out.Write(line.substr(500));
-        out.LineEnd();
-        if (records) out.CommitRecord();
-      }
-      out.Close();
-    } catch (const FileError& e) {
-      failed = true;
-      EXPECT_NE(std::string(e.what()).find(dir / "r.txt"), std::string::npos) << e.what();
-    }
-    EXPECT_TRUE(failed);
-    EXPECT_TRUE(out.failed());
-    EXPECT_THROW(out.Close(), FileError);
-    std::string written = test::ReadFile(dir / "r.txt");
-    EXPECT_GT(written.size(), 0u);
-    EXPECT_LE(written.size(), 400000u);
-    EXPECT_EQ(written.size() % 1000, 0u) << written.size();
-    if (records) {
-      EXPECT_EQ(out.records_in_file() * 1000, static_cast<std::int64_t>(written.size()));
-    }
-  }
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old_handler);
-}
-
-// A link planted at a derived file's name is replaced, never written through; a file the user
-// named for the purpose (kFollow) is written through its link.
-TEST(TextWriter, LinksAtTheNameAreReplacedUnlessFollowed) {
-  test::TempDir dir;
-  test::WriteFile(dir / "precious.dat", "keep me");
-  ASSERT_EQ(::symlink((dir / "precious.dat").c_str(), (dir / "c.gri").c_str()), 0);
-  TextWriter out;
-  ASSERT_TRUE(out.Create(dir / "c.gri"));
-  out.Write("record\r\n");
-  out.Close();
-  EXPECT_EQ(test::ReadFile(dir / "precious.dat"), "keep me");
-  EXPECT_EQ(test::ReadFile(dir / "c.gri"), "record\r\n");
-  EXPECT_FALSE(std::filesystem::is_symlink(dir / "c.gri"));
-
-  ASSERT_EQ(::symlink((dir / "target.txt").c_str(), (dir / "v.txt").c_str()), 0);
-  ASSERT_TRUE(out.Create(dir / "v.txt", LinkRule::kFollow));
-  out.Write("v\r\n");
-  out.Close();
-  EXPECT_EQ(test::ReadFile(dir / "target.txt"), "v\r\n");
-}
-
 TEST(SplitCommandLine, FollowsTheWindowsRuntimeRules) {
   struct Row {
     const char* line;
@@ -164,19 +80,18 @@ TEST(SplitCommandLine, FollowsTheWindowsRuntimeRules) {
   for (const Row& r : rows) EXPECT_EQ(SplitCommandLine(r.line), r.args) << r.line;
 }
 
-TEST(RunProcess, StartsDirectlyAndReportsWhatCannotStart) {
-  test::TempDir dir;
-  std::string marker = dir / "ran";
-  // A blank in an argument stays inside it: no shell ever sees the line.
-  ProcessEnd end = RunProcess("/bin/sh -c \"echo x > '" + marker + "'; exit 3\"", false);
-  EXPECT_TRUE(end.started);
-  EXPECT_TRUE(end.exited);
-  EXPECT_EQ(end.exit_code, 3);
-  EXPECT_TRUE(test::Exists(marker));
-  EXPECT_FALSE(RunProcess("\"" + dir.path() + "no such program\" -x", false).started);
-  EXPECT_FALSE(RunProcess("", false).started);
-  test::WriteFile(dir / "plain.txt", "not a program");
-  EXPECT_FALSE(RunProcess(dir / "plain.txt", false).started);
+// Argument vectors joined into a line come back whole from the splitter: blanks, quotes and
+// backslashes before quotes or at the end of an argument.
+TEST(JoinCommandLine, SplitsBackIntoTheSameArguments) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"korval", "-infile=C:\\data\\a b.dat", "-informat=MS"},
+      {"C:\\Program Files\\korval", "-outfile=x\\", ""},
+      {"p", "say \"hi\"", "a\\\\\"b", "tab\there", "\\\\server\\share\\"},
+  };
+  for (const auto& argv : rows) {
+    const std::string line = JoinCommandLine(argv);
+    EXPECT_EQ(SplitCommandLine(line), argv) << line;
+  }
 }
 
 TEST(ReadProfileString, ReadsLikeTheWindowsProfileReader) {

@@ -2,7 +2,6 @@
 // byte for byte, the messages and exit codes of files that cannot be used, and a write failure
 // in the middle of a conversion. Also the synthetic MEDSTAT generator.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 

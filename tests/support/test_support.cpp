@@ -1,20 +1,14 @@
 #include "tests/support/test_support.h"
 
-#include <fcntl.h>
+// The parts that differ by system (temporary folders, running programs, device nodes) are in
+// test_support_posix.cpp and test_support_win32.cpp.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-extern char** environ;
 
 namespace korval::test {
 
@@ -23,13 +17,6 @@ namespace fs = std::filesystem;
 std::string BinDir() { return std::string(KORVAL_BIN_DIR) + "/"; }
 std::string SourceDir() { return std::string(KORVAL_SOURCE_DIR) + "/"; }
 std::string TestDataDir() { return std::string(KORVAL_TEST_DATA_DIR) + "/"; }
-
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "korval-test-XXXXXX").string();
-  char* made = ::mkdtemp(pattern.data());
-  if (made == nullptr) throw std::runtime_error("cannot create a temporary folder");
-  path_ = std::string(made) + "/";
-}
 
 TempDir::~TempDir() {
   std::error_code ec;
@@ -60,8 +47,8 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 }
 
 std::string InstallProgram(const std::string& name, const TempDir& dir) {
-  std::string target = dir / name;
-  fs::copy_file(BinDir() + name, target, fs::copy_options::overwrite_existing);
+  std::string target = dir / (name + kProgramSuffix);
+  fs::copy_file(BinDir() + name + kProgramSuffix, target, fs::copy_options::overwrite_existing);
   fs::permissions(target, fs::perms::owner_all, fs::perm_options::add);
   return target;
 }
@@ -78,42 +65,6 @@ std::string InstallBundledEngine(const TempDir& dir) {
     InstallFile(name, dir);
   }
   return korval;
-}
-
-ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd) {
-  TempDir capture;
-  std::string out_path = capture / "stdout", err_path = capture / "stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  std::string old_cwd;
-  if (!cwd.empty()) {
-    old_cwd = fs::current_path().string();
-    fs::current_path(cwd);
-  }
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!old_cwd.empty()) fs::current_path(old_cwd);
-  ProcessResult result;
-  if (rc != 0) {
-    result.err = "cannot start " + argv[0];
-    return result;
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-  }
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = ReadFile(out_path);
-  result.err = ReadFile(err_path);
-  return result;
 }
 
 void BuildIndex(const std::string& inx, const std::string& tsv) {
@@ -135,10 +86,6 @@ void StripIndexImage(const std::string& path) {
   // The database's size: its page size (1 stands for 65536) times its page count.
   const std::uint64_t page_size = big_endian(16, 2) == 1 ? 65536 : big_endian(16, 2);
   std::filesystem::resize_file(path, page_size * big_endian(28, 4));
-}
-
-bool MakeFullDevice(const std::string& path) {
-  return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
 }
 
 std::vector<std::string> Lines(const std::string& text) {

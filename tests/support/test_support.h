@@ -6,6 +6,9 @@
 
 namespace korval::test {
 
+// How the file name of a program ends: "" on Linux, ".exe" on Windows.
+extern const char kProgramSuffix[];
+
 // Folder of the built programs (build/bin), ending in "/".
 std::string BinDir();
 // Root of the source tree, ending in "/".
@@ -35,8 +38,9 @@ bool Exists(const std::string& path);
 // The names of the files in `dir`, sorted.
 std::vector<std::string> FilesIn(const std::string& dir);
 
-// Copies the built program `name` from BinDir() into `dir` (the engine reads its tables from its
-// own folder, so it must be a copy, not a link). Returns the copy's path.
+// Copies the built program `name` (without kProgramSuffix) from BinDir() into `dir` (the engine
+// reads its tables from its own folder, so it must be a copy, not a link). Returns the copy's
+// path.
 std::string InstallProgram(const std::string& name, const TempDir& dir);
 // Copies a file from BinDir() into `dir` under the same name.
 void InstallFile(const std::string& name, const TempDir& dir);
@@ -50,8 +54,9 @@ struct ProcessResult {
   std::string err;
 };
 
-// Runs `argv` (argv[0] a path) in folder `cwd` (empty: the current one), standard input from
-// /dev/null, and returns its exit code and what it wrote.
+// Runs `argv` (argv[0] a path; Windows adds ".exe" when it has no ending) in folder `cwd`
+// (empty: the current one), standard input from the null device, and returns its exit code and
+// what it wrote.
 ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd = "");
 
 // Cuts the lookup image and its trailer off an index file, leaving the database alone: the file

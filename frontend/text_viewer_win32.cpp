@@ -1,0 +1,14 @@
+// Windows: Notepad shows the file (or the program named in KORVALENER_VIEWER); the file is one
+// argument of a program started directly, never a verb handed to the shell.
+#include <cstdlib>
+
+#include "frontend/text_viewer.h"
+
+namespace korval {
+
+std::vector<std::string> TextViewerCommand(const std::string& file) {
+  const char* viewer = std::getenv(kViewerVariable);
+  return {viewer != nullptr && *viewer != '\0' ? viewer : "notepad.exe", file};
+}
+
+}  // namespace korval

@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# Builds the Windows programs and tests with MinGW-w64 and runs them under Wine (headless, in a
+# Wine prefix of its own in a temporary folder):
+#  - the unit and end-to-end test binaries that run on Windows (tests/CMakeLists.txt names them;
+#    data_check groups every sample in every format and compares the results byte for byte);
+#  - whole runs of korval.exe (grouper started through korval.ini for MS, DRG, DRG2007, DRG2009,
+#    and the runs without a grouper) beside the same runs of the Linux build in build/bin: every
+#    file the runs write, their console messages, standard error and exit codes must match;
+#  - a stop on bad input (exit 1, its one reason line on standard error), korvalreport.exe on a
+#    result, tabgrouper.exe over an earlier output, inxtool.exe build/get/dump and
+#    medstat_gen.exe against their Linux twins.
+# Needs the Linux build in build/ (scripts/setup.sh makes it; scripts/test.sh runs this last).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+start=$(date +%s)
+
+bash scripts/install-packages.sh mingw-w64 wine wine64 googletest
+if [ ! -x build/bin/korval ]; then bash scripts/setup.sh; fi
+
+# GoogleTest for MinGW, from the sources of Debian's googletest package.
+gtest=$root/build-win/gtest
+if [ ! -f "$gtest/lib/libgtest.a" ]; then
+  cmake -S /usr/src/googletest -B build-win/gtest-build -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_INSTALL_PREFIX="$gtest" \
+    -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=ON >/dev/null
+  cmake --build build-win/gtest-build -j 2 >/dev/null
+  cmake --install build-win/gtest-build >/dev/null
+fi
+bash scripts/build-windows.sh --tests "$gtest"
+built=$(date +%s)
+
+# A Wine of our own: no window system, no desktop integration, no Mono or Gecko installers.
+WINEPREFIX=$(mktemp -d /tmp/korval-wine-XXXXXX)
+work=$(mktemp -d /tmp/korval-win-test-XXXXXX)
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX" "$work"
+}
+trap cleanup EXIT
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+wineboot -i >/dev/null 2>&1
+# Keep one Wine server up for all the runs below instead of one per program.
+wineserver -p >/dev/null 2>&1 || true
+
+failures=0
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+echo "== Windows test binaries under Wine"
+(cd build-win && ctest --output-on-failure -j 2) || fail "ctest of the Windows build"
+
+# Copies the programs and files of one build into a folder of its own.
+bundle() {  # bundle FROM_BIN SUFFIX DEST
+  mkdir -p "$3"
+  local p
+  for p in korval tabgrouper korvalreport inxtool medstat_gen; do cp "$1/$p$2" "$3/"; done
+  cp "$1"/{drg.inx,dom.inx,auto.txt,korval.ini,swissin2009.dic,swissout2009.dic} "$3/"
+}
+
+# Runs one program in both bundles (relative names are taken from the program folder on both
+# systems): exit code, standard output and error into files named after the run.
+run_both() {  # run_both NAME PROGRAM ARGS...
+  local name=$1 program=$2
+  shift 2
+  (cd "$work/linux" && set +e; "./$program" "$@" >"$work/$name.linux.out" 2>"$work/$name.linux.err"
+   echo $? >"$work/$name.linux.rc")
+  (cd "$work/windows" && set +e; wine "./$program.exe" "$@" >"$work/$name.windows.out" \
+     2>"$work/$name.windows.err"
+   echo $? >"$work/$name.windows.rc")
+}
+
+# The same bytes on both sides; the grouper's command line differs only in the folder separator
+# that the engine adds itself ("./tabgrouper" and ".\tabgrouper").
+same_output() {  # same_output NAME
+  local name=$1 kind
+  for kind in rc err; do
+    cmp -s "$work/$name.linux.$kind" "$work/$name.windows.$kind" ||
+      fail "$name: standard error or exit code differ: $(cat "$work/$name.linux.$kind") / $(cat "$work/$name.windows.$kind")"
+  done
+  sed 's#^calling: "\.\\#calling: "./#; s# "\.\\swiss# "./swiss#g' "$work/$name.windows.out" |
+    cmp -s "$work/$name.linux.out" - || fail "$name: console messages differ"
+}
+
+same_file() {  # same_file FILE: the file as both sides wrote it
+  if [ ! -f "$work/linux/$1" ] || [ ! -f "$work/windows/$1" ]; then
+    fail "$1 missing on one side"
+  elif ! cmp -s "$work/linux/$1" "$work/windows/$1"; then
+    fail "$1 differs: $(cmp "$work/linux/$1" "$work/windows/$1" 2>&1 | head -1)"
+  fi
+}
+
+bundle build/bin "" "$work/linux"
+bundle build-win/bin .exe "$work/windows"
+
+echo "== korval.exe beside korval: every sample, every file written"
+# sample | format | options | files written besides the result
+runs=(
+  "medstat_long.dat|MS|-cw=6.0 -grouper=1.11 -hide=0|txt gri gro"
+  "medstat_short.dat|MS|-cw=3.1 -grouper=1.7 -language=F -hide=0|txt gri gro"
+  "cases.spi|DRG|-cw=6.0 -grouper=1.11 -hide=0|gri gro"
+  "drg2007.txt|DRG2007|-auto -hide=0|gri gro"
+  "drg2009.txt|DRG2009|-cw=6.0 -grouper=1.11 -outformat=MEDSTATDRG -hide=0|gri gro"
+  "medstatfac.txt|MEDSTATFAC|-cw=4.1 -grouper=1.8 -hide=0|"
+)
+for row in "${runs[@]}"; do
+  IFS='|' read -r sample format options extra <<<"$row"
+  base=w_${sample%.*}_$format
+  ext=${sample##*.}
+  [ "$ext" = txt ] && ext=inp  # the SPG input text of an MS run is base.txt
+  for side in linux windows; do cp "data/samples/$sample" "$work/$side/$base.$ext"; done
+  # shellcheck disable=SC2086
+  run_both "$base" korval "-infile=$base.$ext" "-informat=$format" $options
+  same_output "$base"
+  [ "$(cat "$work/$base.windows.rc")" = 0 ] || fail "$base: exit code $(cat "$work/$base.windows.rc")"
+  same_file "${base}_drg.txt"
+  for e in $extra; do same_file "$base.$e"; done
+done
+
+echo "== a stop on bad input"
+run_both stop_format korval -infile=w_medstat_long_MS.dat -informat=ms -grouper=1.11
+same_output stop_format
+run_both stop_missing korval -infile=missing.dat -informat=MS -grouper=1.11 -hide=0
+if [ "$(cat "$work/stop_missing.windows.rc")" != 1 ] ||
+   [ "$(wc -l <"$work/stop_missing.windows.err")" != 1 ] ||
+   ! grep -q '^korval: cannot open the input file "missing.dat" .*relative names are taken from the program folder [A-Z]:\\.*\\$' \
+     "$work/stop_missing.windows.err"; then
+  fail "missing input: exit $(cat "$work/stop_missing.windows.rc"), standard error: $(cat "$work/stop_missing.windows.err")"
+fi
+cmp -s "$work/stop_missing.linux.out" "$work/stop_missing.windows.out" ||
+  fail "missing input: console messages differ"
+
+# Windows alone: names that differ only in letter case are one file, and NUL is a device.
+(cd "$work/windows" && cp w_medstat_long_MS.dat case_copy.dat && set +e &&
+ { wine ./korval.exe -infile=case_copy.dat -informat=MS -cw=6.0 -grouper=1.11 \
+     -outfile=CASE_COPY.DAT 2>"$work/case.err"; echo $? >"$work/case.rc"; })
+[ "$(cat "$work/case.rc")" = 1 ] && grep -q "are the same file" "$work/case.err" &&
+  cmp -s "$work/windows/case_copy.dat" data/samples/medstat_long.dat ||
+  fail "-outfile=CASE_COPY.DAT for case_copy.dat: exit $(cat "$work/case.rc"), $(cat "$work/case.err")"
+(cd "$work/windows" && set +e &&
+ { wine ./korval.exe -infile=case_copy.dat -informat=MS -cw=6.0 -grouper=1.11 -outfile=NUL \
+     2>"$work/nul.err"; echo $? >"$work/nul.rc"; })
+[ "$(cat "$work/nul.rc")" = 0 ] && ! ls "$work/windows" | grep -qi '^nul' ||
+  fail "-outfile=NUL: exit $(cat "$work/nul.rc"), $(cat "$work/nul.err")"
+
+echo "== korvalreport.exe on a result"
+result=w_medstat_long_MS_drg.txt
+run_both report_text korvalreport "$result"
+same_output report_text
+run_both report_json korvalreport --json --language=F "$result"
+same_output report_json
+run_both report_files korvalreport "--csv=report.csv" "--html=report.html" "$result"
+same_output report_files
+same_file report.csv
+same_file report.html
+run_both report_bad korvalreport w_medstat_long_MS.dat
+same_output report_bad
+
+echo "== tabgrouper.exe, inxtool.exe and medstat_gen.exe"
+# Twice into the same output: the second run replaces the first one's file (the C runtime's
+# rename refuses a name that is taken).
+for pass in 1 2; do
+  run_both "grouper_$pass" tabgrouper -i w_medstat_long_MS.gri -u again.gro -it swissin2009.dic \
+    -ut swissout2009.dic -e -g 03111
+  same_output "grouper_$pass"
+done
+same_file again.gro
+run_both inx_get inxtool get drg.inx "6.0#123" 4 F
+same_output inx_get
+run_both inx_dump inxtool dump dom.inx
+same_output inx_dump
+for side in linux windows; do cp data/tables/drg/*.tsv "$work/$side/"; done
+tsv=()
+for f in data/tables/drg/*.tsv; do tsv+=("$(basename "$f")"); done
+run_both inx_build inxtool build rebuilt.inx "${tsv[@]}"
+same_output inx_build
+same_file rebuilt.inx
+cmp -s "$work/windows/rebuilt.inx" build/bin/drg.inx || fail "inxtool.exe build differs from drg.inx"
+run_both gen medstat_gen 500 2011 long gen.dat
+same_output gen
+same_file gen.dat
+
+end=$(date +%s)
+echo "Windows build $((built - start)) s, tests under Wine $((end - built)) s"
+if [ "$failures" -gt 0 ]; then
+  echo "Windows checks: $failures failed"
+  exit 1
+fi
+echo "Windows checks: all passed"
