@@ -1,5 +1,6 @@
-// Windows: Notepad shows the file (or the program named in KORVALENER_VIEWER); the file is one
-// argument of a program started directly, never a verb handed to the shell.
+// Windows: Notepad shows the file (or the program named in KORVALENER_VIEWER), Explorer hands the
+// HTML report to the browser that is chosen for .html files; the file is one argument of a
+// program started directly, never a verb handed to the shell.
 #include <cstdlib>
 
 #include "frontend/text_viewer.h"
@@ -9,6 +10,10 @@ namespace korval {
 std::vector<std::string> TextViewerCommand(const std::string& file) {
   const char* viewer = std::getenv(kViewerVariable);
   return {viewer != nullptr && *viewer != '\0' ? viewer : "notepad.exe", file};
+}
+
+std::vector<std::string> ReportViewerCommand(const std::string& file) {
+  return {"explorer.exe", file};
 }
 
 }  // namespace korval
