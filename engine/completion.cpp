@@ -158,9 +158,9 @@ void SetOneDayStay(TSPGRec& rec, std::int32_t& stay_days, std::int32_t& gross_st
 
 void WarnOnCostWeightVersion(IndexHandle drg, std::string_view cost_weight_version) {
   if (!ReadMPIndex_IsOpen(drg)) return;  // already named as an index file that failed
-  std::vector<std::string> versions = ReadMPIndex_KeyPrefixes(drg, '#');
+  if (ReadMPIndex_HasKeyPrefix(drg, cost_weight_version, '#')) return;
   std::string list;
-  for (const std::string& v : versions) {
+  for (const std::string& v : ReadMPIndex_KeyPrefixes(drg, '#')) {
     if (v == cost_weight_version) return;
     if (!list.empty()) list.append(", ");
     list.append(v);

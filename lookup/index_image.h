@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace korval {
@@ -54,8 +55,8 @@ class RowView {
   std::string_view key_;
   std::uint32_t column_count_ = 0;
   const char* ends_ = nullptr;  // column_count_ end offsets (4 bytes each) into data_
-  const char* data_ = "";  // never null: an empty column is a valid text position
-  std::size_t room_ = 0;   // bytes of the image from data_ on
+  const char* data_ = "";       // never null: an empty column is a valid text position
+  std::size_t room_ = 0;        // bytes of the image from data_ on
 };
 
 // Makes an image from rows given in their order.
@@ -102,13 +103,18 @@ class IndexImage {
   bool Find(std::string_view key, RowView& row) const;
   std::size_t row_count() const { return row_count_; }
 
-  // Calls `fn(RowView)` for every row, in the order of the file.
+  // Calls `fn(RowView)` for every row, in the order of the file; a `fn` that returns bool ends
+  // the walk by returning false.
   template <typename Fn>
   void ForEachRow(Fn&& fn) const {
     std::size_t offset = 0;
     RowView row;
     for (std::size_t i = 0; i < row_count_ && RowAt(offset, row); ++i) {
-      fn(row);
+      if constexpr (std::is_same_v<decltype(fn(row)), bool>) {
+        if (!fn(row)) return;
+      } else {
+        fn(row);
+      }
       offset = NextRow(row);
     }
   }

@@ -102,6 +102,38 @@ std::vector<std::string> ReadMPIndex_KeyPrefixes(IndexHandle handle, char separa
   return prefixes;
 }
 
+bool ReadMPIndex_HasKeyPrefix(IndexHandle handle, std::string_view prefix, char separator) {
+  const IndexTable* table = TableOf(handle);
+  if (table == nullptr || prefix.find(separator) != std::string_view::npos) return false;
+  auto under_prefix = [&](std::string_view key) {
+    return key.size() > prefix.size() && key[prefix.size()] == separator && key.starts_with(prefix);
+  };
+  bool found = false;
+  bool probed = false;
+  table->ForEachRow([&](const IndexTable::RowView& row) {
+    std::string_view key = row.key();
+    if (under_prefix(key)) {
+      found = true;
+      return false;
+    }
+    if (!probed) {
+      probed = true;
+      const std::size_t at = key.find(separator);
+      if (at != std::string_view::npos) {
+        std::string probe(prefix);
+        probe.append(key.substr(at));
+        IndexTable::RowView hit;
+        if (probe.size() <= static_cast<std::size_t>(kIndexKeyMax) && table->Find(probe, hit)) {
+          found = true;
+          return false;
+        }
+      }
+    }
+    return true;
+  });
+  return found;
+}
+
 bool ReadMPIndex_GetRow(IndexHandle handle, std::string_view key, RowView& row) {
   const IndexTable* table = TableOf(handle);
   if (table == nullptr || key.size() > static_cast<std::size_t>(kIndexKeyMax)) return false;

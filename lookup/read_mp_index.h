@@ -64,4 +64,10 @@ bool ReadMPIndex_IsOpen(IndexHandle handle);
 // Empty for a bad handle.
 std::vector<std::string> ReadMPIndex_KeyPrefixes(IndexHandle handle, char separator);
 
+// True when a key of the index is `prefix`, `separator` and more ("6.0", '#': drg.inx holds rows
+// of cost-weight version 6.0). One lookup answers when the prefix holds the group of the index's
+// first key (the versions of a catalogue share their groups); else the rows are walked up to
+// the first match. False for a bad handle and for a prefix that holds `separator`.
+bool ReadMPIndex_HasKeyPrefix(IndexHandle handle, std::string_view prefix, char separator);
+
 }  // namespace korval

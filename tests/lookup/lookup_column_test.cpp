@@ -118,5 +118,38 @@ TEST(LookupColumn, BadHandlesReadEmpty) {
   EXPECT_EQ(dom.Get("k", 1), "v") << "closing bad handles left the open one alone";
 }
 
+// The cost-weight versions of drg.inx: found by one lookup when a version holds the first key's
+// group, by the walk when it does not, the same with the lookup image and with the rows alone.
+TEST(IndexLibrary, KeyPrefixesAreFoundByOneLookupOrByTheWalk) {
+  const std::string tsv = "3.1#1\tA\n3.1#2\tB\n5.1#1\tC\n6.0#2\tD\nx\tE\n6.0x#1\tF\n";
+  struct Case {
+    const char* prefix;
+    bool held;
+  } cases[] = {
+      {"3.1", true},    // the first key's own version
+      {"5.1", true},    // holds the first key's group: one lookup
+      {"6.0", true},    // lacks it: found by the walk
+      {"6.0x", true},   // a longer prefix of its own
+      {"6", false},     // a prefix of a prefix is none
+      {"4.1", false},   // a version the index lacks
+      {"", false},      // no key starts with "#"
+      {"x", false},     // a key without "#" is no version
+      {"3.1#1", false}  // a prefix holding the separator
+  };
+  test::TempDir dir;
+  test::BuildIndex(dir / "with.inx", tsv);
+  test::BuildIndex(dir / "rows.inx", tsv);
+  test::StripIndexImage(dir / "rows.inx");
+  for (const char* file : {"with.inx", "rows.inx"}) {
+    IndexHandle h = ReadMPIndex_Open((dir / file).c_str());
+    ASSERT_TRUE(ReadMPIndex_IsOpen(h)) << file;
+    for (const Case& c : cases) {
+      EXPECT_EQ(ReadMPIndex_HasKeyPrefix(h, c.prefix, '#'), c.held) << file << ": " << c.prefix;
+    }
+    ReadMPIndex_Close(h);
+  }
+  EXPECT_FALSE(ReadMPIndex_HasKeyPrefix(IndexHandle{0}, "3.1", '#'));
+}
+
 }  // namespace
 }  // namespace korval
