@@ -1,7 +1,8 @@
 # Shared start of the whole-process benchmarks (sourced): builds what is missing, names the
 # programs, and lays a copy of the engine with its tables and the stand-in grouper in a
 # temporary folder $work (the engine reads its tables from its own folder), removed on exit.
-# Sets: bin, measure, work; defines field NAME (the value of NAME=... in korval_measure output).
+# Sets: bin, measure, work; defines field NAME (the value of NAME=... in korval_measure output)
+# and group_generated.
 bash scripts/setup.sh >/dev/null
 bin=$PWD/build/bin
 measure=$bin/korval_measure
@@ -11,3 +12,15 @@ cp "$bin"/korval "$bin"/tabgrouper "$bin"/drg.inx "$bin"/dom.inx "$bin"/korval.i
    "$bin"/auto.txt "$bin"/*.dic "$work"/
 
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p"; }
+
+# group_generated N DIR: N synthetic long MEDSTAT cases in DIR/cases.dat, grouped by the engine
+# ("MS", cost-weight version 6.0, grouper 1.11); prints the measurement and fails with it when
+# the run does not end with exit code 0.
+group_generated() {
+  mkdir -p "$2"
+  "$bin"/medstat_gen "$1" 42 long "$2/cases.dat" >/dev/null
+  local r
+  r=$("$measure" run "$work/korval" "-infile=$2/cases.dat" -informat=MS -cw=6.0 -grouper=1.11)
+  [ "$(echo "$r" | field exit)" = 0 ] || { echo "MS run failed: $r" >&2; return 1; }
+  echo "$r"
+}

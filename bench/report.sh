@@ -27,10 +27,7 @@ report() { "$measure" run sh -c 'exec "$0" "$@" >/dev/null' "$bin/korvalreport" 
 printf '%-9s | %-22s | %10s | %10s | %s\n' cases run "wall" "cases/s" "peak memory"
 for n in "${sizes[@]}"; do
   d=$work/run$n
-  mkdir -p "$d"
-  "$bin"/medstat_gen "$n" 42 long "$d/cases.dat" >/dev/null
-  r=$("$measure" run "$work/korval" "-infile=$d/cases.dat" -informat=MS -cw=6.0 -grouper=1.11)
-  [ "$(echo "$r" | field exit)" = 0 ] || { echo "engine run failed: $r" >&2; exit 1; }
+  group_generated "$n" "$d" >/dev/null
   # Only the result is needed from here on.
   rm -f "$d/cases.gri" "$d/cases.gro" "$d/cases.txt" "$d/cases.dat"
   result=$d/cases_drg.txt

@@ -20,10 +20,7 @@ printf '%-9s | %-22s | %-22s | %-16s | %-14s | %s\n' cases "MS cases/s (peak MB)
   "DRG -no3m cases/s (MB)" "MS outside grp s" "floor s (copy)" "DRG/floor"
 for n in "${sizes[@]}"; do
   d=$work/run$n
-  mkdir -p "$d"
-  "$bin"/medstat_gen "$n" 42 long "$d/cases.dat" >/dev/null
-  ms=$("$measure" run "$work/korval" "-infile=$d/cases.dat" -informat=MS -cw=6.0 -grouper=1.11)
-  [ "$(echo "$ms" | field exit)" = 0 ] || { echo "MS run failed: $ms" >&2; exit 1; }
+  ms=$(group_generated "$n" "$d")
   ms_s=$(echo "$ms" | field seconds); ms_kb=$(echo "$ms" | field maxrss_kb)
   # The grouper alone on the same input, to tell its share from the engine's.
   grp=$("$measure" run "$work/tabgrouper" -i "$d/cases.gri" -u "$d/again.gro" \

@@ -161,7 +161,6 @@ void WarnOnCostWeightVersion(IndexHandle drg, std::string_view cost_weight_versi
   if (ReadMPIndex_HasKeyPrefix(drg, cost_weight_version, '#')) return;
   std::string list;
   for (const std::string& v : ReadMPIndex_KeyPrefixes(drg, '#')) {
-    if (v == cost_weight_version) return;
     if (!list.empty()) list.append(", ");
     list.append(v);
   }
