@@ -23,6 +23,7 @@ bool LineReader::Open(const std::string& path) {
   pos_ = end_ = 0;
   eof_ = false;
   read_total_ = 0;
+  pending_empty_lines_ = 0;
   return true;
 }
 
@@ -48,11 +49,15 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::AtEnd() {
-  if (pos_ < end_) return false;
+  if (pending_empty_lines_ > 0 || pos_ < end_) return false;
   return !Fill();
 }
 
 std::string_view LineReader::ReadLine() {
+  if (pending_empty_lines_ > 0) {
+    --pending_empty_lines_;
+    return {};
+  }
   if (pos_ >= end_ && !Fill()) return {};
   long_line_.clear();
   bool spilled = false;  // the line began in an earlier buffer fill: it is in long_line_
@@ -73,18 +78,47 @@ std::string_view LineReader::ReadLine() {
       if (!Fill()) return long_line_;
       continue;
     }
+    const bool at_cr = start[len] == '\r';
     pos_ += len + 1;
-    if (start[len] == '\r' && pos_ == end_) {
-      // A CR at the end of the buffer: its LF, if any, comes with the next fill.
+    // The usual ends, LF, CR LF and a lone CR, are settled within the buffer; a run of CRs, or a
+    // CR that ends the buffer, needs the bytes after it.
+    bool settled = true;
+    if (at_cr) {
+      if (pos_ < end_ && buf_[pos_] == '\n') {
+        ++pos_;
+      } else if (pos_ == end_ || buf_[pos_] == '\r') {
+        settled = false;
+      }
+    }
+    if (settled) {
+      if (!spilled) return {start, len};
       long_line_.append(start, len);
-      if (Fill() && buf_[pos_] == '\n') ++pos_;
       return long_line_;
     }
-    if (start[len] == '\r' && buf_[pos_] == '\n') ++pos_;  // CR LF is one line end
-    if (!spilled) return {start, len};
+    // The line is kept before the buffer is refilled.
     long_line_.append(start, len);
+    SkipCarriageReturns();
     return long_line_;
   }
+}
+
+// A file converted twice ends its lines with CR CR LF: a run of CRs followed by LF is one line
+// end. Without the LF each CR of the run ends a line of its own, as a lone CR does; the first
+// ended the line just read, the others end empty lines that the next calls return.
+void LineReader::SkipCarriageReturns() {
+  std::uint64_t more = 0;  // CRs after the first one
+  for (;;) {
+    while (pos_ < end_ && buf_[pos_] == '\r') {
+      ++pos_;
+      ++more;
+    }
+    if (pos_ < end_ || !Fill()) break;
+  }
+  if (pos_ < end_ && buf_[pos_] == '\n') {
+    ++pos_;
+    return;
+  }
+  pending_empty_lines_ = more;
 }
 
 void ByteBuffer::Grow(std::size_t more) {

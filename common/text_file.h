@@ -1,6 +1,7 @@
 // Buffered line reading and writing for the engine's text files. Files are read and written as
 // bytes (code page 1252, never re-encoded). Lines end with CR LF on writing; on reading a line ends
-// at CR LF, at LF or at a lone CR, so files from any system read alike.
+// at CR LF, at LF or at a lone CR, so files from any system read alike, and a run of CRs before an
+// LF (CR CR LF, a file converted twice) is one line end.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,7 @@ class LineReader {
 
  private:
   bool Fill();
+  void SkipCarriageReturns();
 
   std::FILE* file_ = nullptr;
   std::string path_;
@@ -47,6 +49,7 @@ class LineReader {
   bool eof_ = false;
   std::int64_t read_total_ = 0;
   std::string long_line_;
+  std::uint64_t pending_empty_lines_ = 0;  // lone CRs of a run read past, each an empty line
 };
 
 // A growing block of bytes for the writer: appends are a copy and a length, no more (the hot path

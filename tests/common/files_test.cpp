@@ -35,7 +35,16 @@ TEST(LineReader, ReadsLinesLikeRepeatUntilEnd) {
       // A lone CR ends a line too; before, "x\ry" was one line and CR-only files one case.
       {"x\ry\r\n", {"x", "y"}},
       {"a\rb\r", {"a", "b"}},
-      {"a\r\r\n", {"a", ""}},
+      // A run of CRs before an LF is one line end (a file converted twice); before, CR CR LF gave
+      // an empty case after every case.
+      {"a\r\r\n", {"a"}},
+      {"a\r\r\nb\r\r\r\n\r\r\nc", {"a", "b", "", "c"}},
+      // Without the LF each CR of a run ends a line of its own.
+      {"a\r\rb", {"a", "", "b"}},
+      {"a\r\r", {"a", ""}},
+      {std::string(262143, 'q') + "\r\r\nz", {std::string(262143, 'q'), "z"}},
+      {std::string(262142, 'q') + "\r\r\nz", {std::string(262142, 'q'), "z"}},
+      {"a" + std::string(300000, '\r') + "\nb", {"a", "b"}},
       {std::string(700000, 'q') + "\r\nz", {std::string(700000, 'q'), "z"}},
       // A CR as the last byte of the read buffer, its LF (or not) in the next fill.
       {std::string(262143, 'q') + "\r\nz", {std::string(262143, 'q'), "z"}},
@@ -46,6 +55,13 @@ TEST(LineReader, ReadsLinesLikeRepeatUntilEnd) {
     test::WriteFile(dir / "f.txt", r.bytes);
     EXPECT_EQ(ReadAll(dir / "f.txt"), r.lines) << "input of " << r.bytes.size() << " bytes";
   }
+  // A run of lone CRs longer than the read buffer: one empty line for each CR after the first.
+  test::WriteFile(dir / "f.txt", "a" + std::string(300000, '\r') + "b");
+  std::vector<std::string> lines = ReadAll(dir / "f.txt");
+  ASSERT_EQ(lines.size(), 300001u);
+  EXPECT_EQ(lines.front(), "a");
+  EXPECT_EQ(lines.back(), "b");
+  EXPECT_EQ(lines[150000], "");
 }
 
 TEST(TextWriter, DiscardedRecordNeverReachesTheFile) {
