@@ -1,5 +1,6 @@
 #include "engine/options.h"
 
+#include <array>
 #include <string>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "common/korval_global.h"
 #include "common/platform.h"
 #include "common/text_file.h"
+#include "engine/option_spelling.h"
 #include "engine/run_files.h"
 
 namespace korval {
@@ -26,43 +28,64 @@ void SplitArgument(std::string_view arg, std::string_view& name, std::string_vie
   }
 }
 
-// Applies one option; false when `name` matches none.
+// One option written "-name=value" and what its value sets.
+struct Option {
+  std::string_view name;
+  void (*apply)(TKorvalener& run, std::string_view value);
+};
+
+constexpr Option kOptions[] = {
+    {"-infile",
+     [](TKorvalener& run, std::string_view v) {
+       run.InFile = v;
+       run.InFileOption = v;
+     }},
+    {"-indata",
+     [](TKorvalener& run, std::string_view v) {
+       run.InDataGiven = true;
+       run.InData = v;
+     }},
+    {"-outfile", [](TKorvalener& run, std::string_view v) { run.OutFileName = v; }},
+    {"-informat", [](TKorvalener& run, std::string_view v) { run.InFormat = v; }},
+    {"-outformat", [](TKorvalener& run, std::string_view v) { run.OutFormat = v; }},
+    {"-cw", [](TKorvalener& run, std::string_view v) { run.CostWeightVersion = v; }},
+    {"-grouper", [](TKorvalener& run, std::string_view v) { run.GrouperVersion = v; }},
+    {"-language",
+     [](TKorvalener& run, std::string_view v) {
+       if (v.empty()) throw ConvertError(v, "-language");
+       char c = v[0];
+       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+       run.Language = c;
+     }},
+    {"-hide", [](TKorvalener& run, std::string_view v) { run.Verbose = v != "1"; }},
+    {"-timeout", [](TKorvalener&, std::string_view v) { StrToInt(v, "-timeout"); }},
+    {"-no3m", [](TKorvalener& run, std::string_view) { run.NoGrouperRun = true; }},
+    {"-report",
+     [](TKorvalener& run, std::string_view v) {
+       run.ReportRequested = true;
+       run.ReportFileName = v;
+     }},
+};
+
+// Applies the option named `name`; false when it matches none.
 bool ApplyOption(TKorvalener& run, std::string_view name, std::string_view value) {
-  if (name == "-infile") {
-    run.InFile = value;
-    run.InFileOption = value;
-  } else if (name == "-indata") {
-    run.InDataGiven = true;
-    run.InData = value;
-  } else if (name == "-outfile") {
-    run.OutFileName = value;
-  } else if (name == "-informat") {
-    run.InFormat = value;
-  } else if (name == "-outformat") {
-    run.OutFormat = value;
-  } else if (name == "-cw") {
-    run.CostWeightVersion = value;
-  } else if (name == "-grouper") {
-    run.GrouperVersion = value;
-  } else if (name == "-language") {
-    if (value.empty()) throw ConvertError(value, "-language");
-    char c = value[0];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    run.Language = c;
-  } else if (name == "-hide") {
-    run.Verbose = value != "1";
-  } else if (name == "-timeout") {
-    StrToInt(value, "-timeout");
-  } else if (name == "-no3m") {
-    run.NoGrouperRun = true;
-  } else if (name == "-report") {
-    run.ReportRequested = true;
-    run.ReportFileName = value;
-  } else {
-    return false;
+  for (const Option& option : kOptions) {
+    if (name == option.name) {
+      option.apply(run, value);
+      return true;
+    }
   }
-  return true;
+  return false;
 }
+
+// The names of the options, for telling a misspelt option from a stray argument; and the one
+// option written without a value.
+constexpr auto kOptionNames = [] {
+  std::array<std::string_view, std::size(kOptions)> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = kOptions[i].name;
+  return names;
+}();
+constexpr std::string_view kAutoFlag = "-auto";
 
 constexpr std::string_view kInputFormats[] = {"MS", "DRG", "DRG2007", "DRG2009", "MEDSTATFAC"};
 constexpr std::string_view kFormatList = "MS, DRG, DRG2007, DRG2009 or MEDSTATFAC";
@@ -112,6 +135,13 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
     if (arg == "-auto") {
       run.AutoMode = true;
     } else if (!ApplyOption(run, name, value)) {
+      // A known option spelt wrong would leave the run without it: stop before anything is
+      // deleted or written.
+      const std::string meant = CorrectedOption(arg, kOptionNames, kAutoFlag);
+      if (!meant.empty()) {
+        throw OrderlyStop(1, "argument \"" + arg + "\" is no option: did you mean " + meant +
+                                 "? Nothing was deleted or written.");
+      }
       Warn("argument \"" + arg + "\" matches no option and is ignored (options are written " +
            "-name=value; korval --help lists them)");
     }

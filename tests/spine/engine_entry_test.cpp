@@ -81,6 +81,17 @@ TEST_F(EngineEntry, MessagesExitCodesAndTheOldResultFile) {
        true,
        "-language"},
       {{"-hide=0", "-infile=a.dat", fac, "-auto"}, 1, "Unknown error\r\n", false, "auto.txt"},
+      // Before, a misspelt option was ignored with a warning: "-cw6.0" ran version 3_1.
+      {{"-infile=a.dat", fac, "-grouper=1.11", "-cw6.0", "-hide=0"},
+       1,
+       "",
+       true,
+       "argument \"-cw6.0\" is no option: did you mean -cw=6.0?"},
+      {{"-infile=a.dat", fac, "-grouper=1.11", "-langauge=F"},
+       1,
+       "",
+       true,
+       "did you mean -language=F?"},
       {{"-infile=a.dat", fac, "-grouper=1.11", "-v", "-hide=0"},
        0,
        std::string(kBanner) + kEnd,
@@ -126,12 +137,12 @@ TEST_F(EngineEntry, HelpAndWarnings) {
   // With other arguments "--help" is an argument like any other: ignored, with a warning.
   test::WriteFile(dir_ / "a.dat", "1|5|\r\n");
   test::ProcessResult p = Run({"-infile=a.dat", "-informat=MEDSTATFAC", "-grouper=1.11", "--help",
-                               "-auto=1", "-Cw=6.0", "-cw=9.9"});
+                               "-df", "-x=1", "-cw=9.9"});
   EXPECT_EQ(p.exit_code, 0) << p.err;
   EXPECT_EQ(p.out, "");
   for (const char* named :
-       {"\"--help\" matches no option", "\"-auto=1\" matches no option",
-        "\"-Cw=6.0\" matches no option", "cost-weight version \"9.9\" has no rows in drg.inx"}) {
+       {"\"--help\" matches no option", "\"-df\" matches no option", "\"-x=1\" matches no option",
+        "cost-weight version \"9.9\" has no rows in drg.inx"}) {
     EXPECT_NE(p.err.find(named), std::string::npos) << named << "\n" << p.err;
   }
   // The result is the same as without the stray arguments.

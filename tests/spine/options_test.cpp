@@ -1,4 +1,5 @@
 #include "engine/options.h"
+#include "engine/option_spelling.h"
 
 #include <gtest/gtest.h>
 
@@ -90,11 +91,76 @@ TEST(ReadOptions, ReadsValuesAndSwitches) {
   EXPECT_FALSE(read({"-hide=0", "-hide=1"})->Verbose);
   EXPECT_FALSE(read({"-no3m"})->NoGrouperRun);
   EXPECT_TRUE(read({"-no3m="})->NoGrouperRun);
-  EXPECT_EQ(read({"-Informat=MS"})->InFormat, "DRG");
   EXPECT_EQ(read({"-outfile=x=y.txt"})->OutFileName, "x=y.txt");
   EXPECT_THROW(read({"-timeout=12x"}), ConvertError);
   EXPECT_NO_THROW(read({"-timeout=-12"}));
   EXPECT_THROW(read({"-language="}), ConvertError);
+}
+
+// Before, a misspelt option was ignored with a warning and the run went on without it ("-cw6.0"
+// ran version 3_1). Now such an argument stops the run and says what was meant; an option name
+// alone and other stray arguments are still ignored.
+TEST(ReadOptions, StopsOnAMisspeltOption) {
+  struct Row {
+    const char* arg;
+    const char* meant;  // empty: ignored, the run goes on
+  } rows[] = {
+      {"-cw6.0", "-cw=6.0"},
+      {"-informatMS", "-informat=MS"},
+      {"-outfilex.txt", "-outfile=x.txt"},
+      {"-outformatMEDSTATDRG", "-outformat=MEDSTATDRG"},
+      {"-no3mx", "-no3m=x"},
+      {"-hide0", "-hide=0"},
+      {"-langauge=F", "-language=F"},
+      {"-outfiel=r.txt", "-outfile=r.txt"},
+      {"-timout=5", "-timeout=5"},
+      {"-Informat=MS", "-informat=MS"},
+      {"-CW=6.0", "-cw=6.0"},
+      {"-cv=6.0", "-cw=6.0"},
+      {"-cwx=6.0", "-cw=6.0"},
+      {"-auto=1", "-auto"},
+      {"-indataA|B=C", "-indata=A|B=C"},
+      {"-informat", ""},
+      {"-no3m", ""},
+      {"-hide", ""},
+      {"-autox", ""},
+      {"-x=1", ""},
+      {"-xy=6.0", ""},
+      {"-df", ""},
+      {"-v", ""},
+      {"-v=1", ""},
+      {"--help", ""},
+      {"cases.dat", ""},
+      {"=5", ""},
+  };
+  test::TempDir dir;
+  for (const Row& r : rows) {
+    TKorvalener run(dir.path());
+    std::vector<std::string> args{"-infile=a.dat", "-informat=DRG", "-grouper=1.11", r.arg};
+    if (*r.meant == '\0') {
+      EXPECT_NO_THROW(ReadOptions(run, args)) << r.arg;
+      continue;
+    }
+    try {
+      ReadOptions(run, args);
+      ADD_FAILURE() << r.arg << " was not refused";
+    } catch (const OrderlyStop& stop) {
+      EXPECT_EQ(stop.reason(), "argument \"" + std::string(r.arg) + "\" is no option: did you mean " +
+                                   r.meant + "? Nothing was deleted or written.")
+          << r.arg;
+    }
+  }
+}
+
+TEST(SpellingDistance, CountsChangesInsertionsDeletionsAndSwaps) {
+  EXPECT_EQ(SpellingDistance("-language", "-language"), 0);
+  EXPECT_EQ(SpellingDistance("-langauge", "-language"), 1);
+  EXPECT_EQ(SpellingDistance("-LANGUAGE", "-language"), 0);
+  EXPECT_EQ(SpellingDistance("-infil", "-infile"), 1);
+  EXPECT_EQ(SpellingDistance("-infilee", "-infile"), 1);
+  EXPECT_EQ(SpellingDistance("-inflie", "-infile"), 1);
+  EXPECT_EQ(SpellingDistance("-x", "-cw"), 2);
+  EXPECT_EQ(SpellingDistance("", "-cw"), 3);
 }
 
 TEST(SetGrouperFlags, TakesTheMinorNumber) {
