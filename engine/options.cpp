@@ -8,6 +8,7 @@
 #include "common/korval_global.h"
 #include "common/platform.h"
 #include "common/text_file.h"
+#include "engine/input_signature.h"
 #include "engine/option_spelling.h"
 #include "engine/run_files.h"
 
@@ -178,6 +179,7 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
   run.CaseTextFileName = run.InFormat == "DRG" ? run.InFile : ChangeFileExt(run.InFile, ".txt");
 
   CheckRunFiles(run);
+  CheckInputFormat(run);
   DeleteFileQuietly(run.OutFileName);
 
   if (!run.AutoMode) {

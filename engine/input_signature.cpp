@@ -1,0 +1,203 @@
+#include "engine/input_signature.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/errors.h"
+
+namespace korval {
+
+namespace {
+
+// Only the start of a file is looked at: at most this many lines, within this many bytes.
+constexpr int kProbeLines = 5;
+constexpr std::size_t kProbeBytes = 1 << 18;
+
+// "|" counts of the lines the writers of each format write, with the "|" behind the last field,
+// and one less where the last one is left off.
+constexpr std::size_t kSpgFullBars = 196;
+constexpr std::size_t kSpgShortBars = 105;
+constexpr std::size_t kDrg2007Bars = 75;
+constexpr std::size_t kDrg2009Bars = 166;
+constexpr std::size_t kMedstatFacMaxBars = 3;  // DRG|stay|date|
+
+struct Format {
+  std::string_view name;
+  std::string_view what;  // what a file of the format holds
+};
+constexpr std::array<Format, 5> kFormats = {{
+    {"MS", "MEDSTAT records"},
+    {"DRG", "an SPG input text"},
+    {"DRG2007", "a DRG2007 case line"},
+    {"DRG2009", "a DRG2009 case line"},
+    {"MEDSTATFAC", "a MEDSTATFAC line"},
+}};
+constexpr unsigned kMs = 1u << 0;
+constexpr unsigned kDrg = 1u << 1;
+constexpr unsigned kDrg2007 = 1u << 2;
+constexpr unsigned kDrg2009 = 1u << 3;
+constexpr unsigned kMedstatFac = 1u << 4;
+
+// `s` is `min` to `max` digits.
+bool Digits(std::string_view s, std::size_t min, std::size_t max) {
+  if (s.size() < min || s.size() > max) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Empty, or a date that begins with the eight digits YYYYMMDD.
+bool DateOrEmpty(std::string_view s) {
+  return s.empty() || (s.size() >= 8 && Digits(s.substr(0, 8), 8, 8));
+}
+
+// Field `n` (1-based) of a "|"-separated line; empty past the end.
+std::string_view Field(std::string_view line, int n) {
+  for (int i = 1; i < n; ++i) {
+    const std::size_t bar = line.find('|');
+    if (bar == std::string_view::npos) return {};
+    line.remove_prefix(bar + 1);
+  }
+  return line.substr(0, line.find('|'));
+}
+
+bool Bars(std::size_t bars, std::size_t written) { return bars == written || bars + 1 == written; }
+
+bool IsMedstatRecord(std::string_view line) {
+  return line.starts_with("MB|") || line.starts_with("MD|") || line.starts_with("MN|") ||
+         line.starts_with("MF|");
+}
+
+// The MEDSTAT reader takes a record by the first two characters of its line alone.
+bool IsMedstatRecordType(std::string_view line) {
+  const std::string_view type = line.substr(0, 2);
+  return type == "MB" || type == "MD" || type == "MN" || type == "MF";
+}
+
+std::size_t FieldCount(std::string_view line) {
+  const std::size_t bars = static_cast<std::size_t>(std::count(line.begin(), line.end(), '|'));
+  return line.empty() || line.back() == '|' ? bars : bars + 1;
+}
+
+[[noreturn]] void Refuse(std::string_view where, std::string_view line, unsigned mask,
+                         std::string_view chosen) {
+  const std::size_t i = static_cast<std::size_t>(std::countr_zero(mask));
+  const Format& looks = kFormats[i];
+  std::string like(looks.what);
+  if (looks.name == "MS") {
+    like.append(" (").append(line.substr(0, 3)).append("...)");
+  } else if (looks.name == "MEDSTATFAC") {
+    like.append(" (DRG|stay|date)");
+  } else {
+    like.append(" (").append(std::to_string(FieldCount(line))).append(" fields)");
+  }
+  std::string_view chosen_what;
+  for (const Format& f : kFormats)
+    if (f.name == chosen) chosen_what = f.what;
+  std::string reason(where);
+  reason.append(" looks like ")
+      .append(like)
+      .append(", not like ")
+      .append(chosen_what)
+      .append(": use -informat=")
+      .append(looks.name)
+      .append(". Nothing was deleted or written.");
+  throw OrderlyStop(1, reason);
+}
+
+// The first lines of `path` (at most kProbeLines, none cut by the byte limit), with their line
+// numbers as the readers count them: CR LF, LF, a lone CR and a run of CRs before an LF each end a
+// line. Empty when the file is no regular file or cannot be read.
+struct ProbeLine {
+  std::int64_t number;
+  std::string text;
+};
+std::vector<ProbeLine> FirstLines(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec)) return {};
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (f == nullptr) return {};
+  std::string bytes(kProbeBytes, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f.get()));
+  const bool whole_file = bytes.size() < kProbeBytes;
+  std::vector<ProbeLine> lines;
+  std::int64_t number = 1;
+  std::size_t pos = 0;
+  while (pos < bytes.size() && static_cast<int>(lines.size()) < kProbeLines) {
+    const std::size_t end = bytes.find_first_of("\r\n", pos);
+    if (end == std::string::npos && !whole_file) break;  // cut by the limit: not looked at
+    const std::size_t stop = end == std::string::npos ? bytes.size() : end;
+    lines.push_back({number, bytes.substr(pos, stop - pos)});
+    if (end == std::string::npos) break;
+    // A run of CRs before an LF is one line end; without the LF each CR ends a line.
+    std::size_t crs = 0;
+    while (end + crs < bytes.size() && bytes[end + crs] == '\r') ++crs;
+    const bool crs_then_lf = crs > 0 && end + crs < bytes.size() && bytes[end + crs] == '\n';
+    pos = crs_then_lf ? end + crs + 1 : end + 1;
+    ++number;
+  }
+  return lines;
+}
+
+}  // namespace
+
+unsigned FormatsMatching(std::string_view line) {
+  unsigned mask = 0;
+  if (IsMedstatRecord(line)) mask |= kMs;
+  const std::size_t bars = static_cast<std::size_t>(std::count(line.begin(), line.end(), '|'));
+  if ((line.starts_with("DRG09") && Bars(bars, kSpgFullBars)) ||
+      (Bars(bars, kSpgShortBars) && DateOrEmpty(Field(line, 16)) &&
+       DateOrEmpty(Field(line, 26)))) {
+    mask |= kDrg;
+  }
+  const bool case_dates = DateOrEmpty(Field(line, 5)) && DateOrEmpty(Field(line, 11));
+  if (Bars(bars, kDrg2007Bars) && case_dates) mask |= kDrg2007;
+  if (Bars(bars, kDrg2009Bars) && case_dates) mask |= kDrg2009;
+  if (bars >= 1 && bars <= kMedstatFacMaxBars && Digits(Field(line, 1), 1, 4) &&
+      Digits(Field(line, 2), 1, 9) && DateOrEmpty(Field(line, 3)) && Field(line, 4).empty()) {
+    mask |= kMedstatFac;
+  }
+  return mask;
+}
+
+void CheckInputFormat(const TKorvalener& run) {
+  const std::string& chosen = run.InFormat;
+  unsigned chosen_bit = 0;
+  for (std::size_t i = 0; i < kFormats.size(); ++i)
+    if (kFormats[i].name == chosen) chosen_bit = 1u << i;
+  const bool single_case = chosen_bit & (kDrg2007 | kDrg2009 | kMedstatFac);
+
+  std::vector<ProbeLine> lines;
+  std::string where;
+  if (single_case && run.InDataGiven) {
+    lines.push_back({1, run.InData});
+    where = "the -indata value";
+  } else {
+    lines = FirstLines(run.InFile);
+    // A single case is its file's first line; the other formats read every line, the empty
+    // ones included, and the evidence is their first line that holds something.
+    if (single_case && lines.size() > 1) lines.resize(1);
+  }
+
+  const ProbeLine* first = nullptr;
+  for (const ProbeLine& line : lines) {
+    if (line.text.empty()) continue;
+    const bool chosen_reads_it = chosen_bit == kMs ? IsMedstatRecordType(line.text)
+                                                   : (FormatsMatching(line.text) & chosen_bit) != 0;
+    if (chosen_reads_it) return;
+    if (first == nullptr) first = &line;
+  }
+  if (first == nullptr) return;
+  const unsigned other = FormatsMatching(first->text) & ~chosen_bit;
+  if (other == 0 || (other & (other - 1)) != 0) return;  // no signature, or more than one
+  if (where.empty()) {
+    where = "the input file \"" + run.InFile + "\", line " + std::to_string(first->number) + ",";
+  }
+  Refuse(where, first->text, other, chosen);
+}
+
+}  // namespace korval

@@ -1,0 +1,27 @@
+// The signature of each input format in its first case records: MEDSTAT record types at the line
+// start, the field count and leading fields of an SPG input text line, of a DRG2007 or DRG2009
+// case line and of a MEDSTATFAC line. A run whose input evidently has another format than the one
+// chosen would give plainly wrong results (a MEDSTAT file read as SPG input text gives a "case"
+// per record); it is stopped before anything is deleted or written.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/run_object.h"
+
+namespace korval {
+
+// The formats whose signature `line` (without its line end) matches, one bit per format in the
+// order MS, DRG, DRG2007, DRG2009, MEDSTATFAC (bit 0 is MS).
+unsigned FormatsMatching(std::string_view line);
+
+// Stops the run with OrderlyStop(1) when the first case records of the input (the "-indata"
+// value of a single-case format, or the first lines of InFile) match the signature of exactly one
+// other format and no line among them matches the chosen one; the reason names the file, the
+// line and the format it looks like. An input that matches no signature, that cannot be read or is
+// no regular file (a pipe) passes: the pipeline then does what it always did with it.
+// REQUIRES: InFormat is one of the five formats.
+void CheckInputFormat(const TKorvalener& run);
+
+}  // namespace korval

@@ -1,0 +1,145 @@
+// End-to-end: runs that are evidently wrong - an input of another format, a misspelt option - stop
+// with their reason before anything is deleted or written. Before, they ran with exit code 0 and
+// plainly wrong results (the long MEDSTAT sample read as SPG input text gave 68 "cases").
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace korval {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Lines;
+using test::ProcessResult;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+class WrongRuns : public ::testing::Test {
+ protected:
+  void SetUp() override { korval_ = test::InstallBundledEngine(dir_); }
+
+  ProcessResult Run(std::vector<std::string> args) const {
+    args.insert(args.begin(), korval_);
+    return test::RunProgram(args, dir_.path());
+  }
+  std::map<std::string, std::string> Snapshot() const {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_.path()))
+      files[e.path().filename().string()] = ReadFile(e.path().string());
+    return files;
+  }
+  // Runs `args` with an old result and an old findings file in place; the run must stop with
+  // exactly one reason line that holds `reason`, and leave every file as it was.
+  void ExpectRefused(const std::vector<std::string>& args, const std::string& reason,
+                     const std::string& where) {
+    WriteFile(dir_ / "input_drg.txt", "old result\r\n");
+    WriteFile(dir_ / "input_drg_findings.csv", "old findings\r\n");
+    const std::map<std::string, std::string> before = Snapshot();
+    ProcessResult p = Run(args);
+    EXPECT_EQ(p.exit_code, 1) << where;
+    std::vector<std::string> err = Lines(p.err);
+    ASSERT_EQ(err.size(), 1u) << where << "\n" << p.err;
+    EXPECT_EQ(err[0].rfind("korval: ", 0), 0u) << where;
+    EXPECT_NE(err[0].find(reason), std::string::npos) << where << "\n" << err[0];
+    EXPECT_NE(err[0].find("Nothing was deleted or written."), std::string::npos) << where;
+    EXPECT_EQ(Snapshot(), before) << where;
+  }
+
+  TempDir dir_;
+  std::string korval_;
+};
+
+struct Sample {
+  const char* file;  // in data/samples/
+  const char* format;
+  const char* looks_like;
+};
+constexpr Sample kSamples[] = {
+    {"medstat_long.dat", "MS", "looks like MEDSTAT records (MB|...)"},
+    {"medstat_short.dat", "MS", "looks like MEDSTAT records (MB|...)"},
+    {"cases.spi", "DRG", "looks like an SPG input text (196 fields)"},
+    {"drg2007.txt", "DRG2007", "looks like a DRG2007 case line (75 fields)"},
+    {"drg2009.txt", "DRG2009", "looks like a DRG2009 case line (166 fields)"},
+    {"medstatfac.txt", "MEDSTATFAC", "looks like a MEDSTATFAC line (DRG|stay|date)"},
+};
+constexpr const char* kFormats[] = {"MS", "DRG", "DRG2007", "DRG2009", "MEDSTATFAC"};
+const std::map<std::string, std::string> kWhat = {{"MS", "MEDSTAT records"},
+                                                  {"DRG", "an SPG input text"},
+                                                  {"DRG2007", "a DRG2007 case line"},
+                                                  {"DRG2009", "a DRG2009 case line"},
+                                                  {"MEDSTATFAC", "a MEDSTATFAC line"}};
+
+TEST_F(WrongRuns, EverySampleReadAsAnotherFormatIsRefused) {
+  for (const Sample& s : kSamples) {
+    WriteFile(dir_ / "input.dat", ReadFile(test::SourceDir() + "data/samples/" + s.file));
+    for (const char* format : kFormats) {
+      if (std::string(format) == s.format) continue;
+      ExpectRefused({"-infile=input.dat", std::string("-informat=") + format, "-cw=6.0",
+                     "-grouper=1.11", "-hide=0"},
+                    "the input file \"input.dat\", line 1, " + std::string(s.looks_like) +
+                        ", not like " + kWhat.at(format) + ": use -informat=" + s.format + ".",
+                    std::string(s.file) + " as " + format);
+    }
+  }
+  // The case line given with -indata is looked at the same way.
+  ExpectRefused({"-indata=121|9|20110315", "-informat=DRG2009", "-outfile=input_drg.txt",
+                 "-cw=6.0", "-grouper=1.11"},
+                "the -indata value looks like a MEDSTATFAC line (DRG|stay|date), not like a "
+                "DRG2009 case line: use -informat=MEDSTATFAC.",
+                "-indata");
+}
+
+// Only evident signatures stop a run: a file that looks like no format, or whose first lines
+// include a record of the chosen format, runs as it always did.
+TEST_F(WrongRuns, InputWithoutAnotherSignatureRunsAsBefore) {
+  struct Row {
+    const char* what;
+    std::string bytes;
+    const char* format;
+  } rows[] = {
+      {"plain text as SPG input text", "hello\r\n", "DRG"},
+      {"plain text as MEDSTAT", "hello\r\n", "MS"},
+      {"an empty file", "", "DRG2009"},
+      {"a stray line, then MEDSTAT records",
+       "x|y|\r\n" + ReadFile(test::SourceDir() + "data/samples/medstat_short.dat"), "MS"},
+  };
+  for (const Row& r : rows) {
+    WriteFile(dir_ / "input.dat", r.bytes);
+    ProcessResult p = Run({"-infile=input.dat", std::string("-informat=") + r.format, "-cw=6.0",
+                           "-grouper=1.11"});
+    EXPECT_EQ(p.exit_code, 0) << r.what << "\n" << p.err;
+    EXPECT_TRUE(test::Exists(dir_ / "input_drg.txt")) << r.what;
+  }
+}
+
+TEST_F(WrongRuns, MisspeltOptionsAreRefused) {
+  WriteFile(dir_ / "input.dat", ReadFile(test::SourceDir() + "data/samples/medstat_short.dat"));
+  const std::vector<std::string> base = {"-infile=input.dat", "-informat=MS", "-grouper=1.11"};
+  struct Row {
+    std::vector<std::string> args;
+    const char* meant;
+  } rows[] = {
+      {{"-cw6.0"}, "-cw=6.0"},
+      {{"-informatMS"}, "-informat=MS"},
+      {{"-outfilex.txt"}, "-outfile=x.txt"},
+      {{"-langauge=F"}, "-language=F"},
+      {{"-outfiel=r.txt"}, "-outfile=r.txt"},
+      {{"-auto=1"}, "-auto"},
+  };
+  for (const Row& r : rows) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    ExpectRefused(args,
+                  "argument \"" + r.args[0] + "\" is no option: did you mean " + r.meant + "?",
+                  r.args[0]);
+  }
+}
+
+}  // namespace
+}  // namespace korval
