@@ -157,6 +157,7 @@ void TextWriter::Reset() {
   record_start_ = kNoRecord;
   record_ends_.clear();
   written_ = whole_end_ = records_in_file_ = 0;
+  line_ends_ = record_line_ends_ = 0;
 }
 
 void TextWriter::Attach(std::FILE* stream, std::string name) {

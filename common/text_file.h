@@ -128,10 +128,14 @@ class TextWriter {
     buf_.append(text);
     buf_.push_back('|');
   }
-  void LineEnd() { Write(std::string_view("\r\n")); }
+  void LineEnd() {
+    Write(std::string_view("\r\n"));
+    ++line_ends_;
+  }
 
   void BeginRecord() {
     record_start_ = buf_.size();
+    record_line_ends_ = line_ends_;
     uses_records_ = true;
   }
   void CommitRecord() {
@@ -140,7 +144,10 @@ class TextWriter {
     if (buf_.size() >= kFlushAt) Flush();
   }
   void DiscardRecord() {
-    if (record_start_ != kNoRecord) buf_.truncate(record_start_);
+    if (record_start_ != kNoRecord) {
+      buf_.truncate(record_start_);
+      line_ends_ = record_line_ends_;
+    }
     record_start_ = kNoRecord;
   }
 
@@ -151,6 +158,8 @@ class TextWriter {
   bool failed() const { return failed_; }
   // The committed records that have reached the file whole.
   std::int64_t records_in_file() const { return records_in_file_; }
+  // Line ends written with LineEnd (those of a discarded record not counted).
+  std::int64_t line_ends() const { return line_ends_; }
 
  private:
   static constexpr std::size_t kFlushAt = 1 << 18;
@@ -172,6 +181,8 @@ class TextWriter {
   std::int64_t written_ = 0;              // bytes in the file
   std::int64_t whole_end_ = 0;            // file offset after the last whole record or line
   std::int64_t records_in_file_ = 0;
+  std::int64_t line_ends_ = 0;
+  std::int64_t record_line_ends_ = 0;
 };
 
 }  // namespace korval

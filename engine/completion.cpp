@@ -9,6 +9,7 @@
 
 #include "common/errors.h"
 #include "common/korval_global.h"
+#include "engine/case_checks.h"
 #include "engine/drg_row.h"
 
 namespace korval {
@@ -156,7 +157,8 @@ void SetOneDayStay(TSPGRec& rec, std::int32_t& stay_days, std::int32_t& gross_st
   }
 }
 
-void WarnOnCostWeightVersion(IndexHandle drg, std::string_view cost_weight_version) {
+void WarnOnCostWeightVersion(IndexHandle drg, std::string_view cost_weight_version,
+                             FindingsFile& findings) {
   if (!ReadMPIndex_IsOpen(drg)) return;  // already named as an index file that failed
   if (ReadMPIndex_HasKeyPrefix(drg, cost_weight_version, '#')) return;
   std::string list;
@@ -166,6 +168,10 @@ void WarnOnCostWeightVersion(IndexHandle drg, std::string_view cost_weight_versi
   }
   Warn("cost-weight version \"" + std::string(cost_weight_version) +
        "\" has no rows in drg.inx; its cost weights stay empty or 0 (drg.inx holds: " + list + ")");
+  findings.AddRunLevel("CostWeightVersion", cost_weight_version, kCheckCostWeightVersion,
+                       Severity::kError,
+                       "drg.inx has no rows of this version: every cost weight is read as empty "
+                       "or 0 (drg.inx holds: " + list + ")");
 }
 
 void CompleteResult(TKorvalener& run) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/findings_file.h"
 #include "engine/run_object.h"
 #include "engine/versions.h"
 
@@ -21,8 +22,10 @@ void SetOneDayStay(TSPGRec& rec, std::int32_t& stay_days, std::int32_t& gross_st
 void CompleteResult(TKorvalener& run);
 
 // Warns once when drg.inx holds no row of the run's cost-weight version: every case's cost
-// weight then stays empty or 0, which would otherwise pass unnoticed.
-void WarnOnCostWeightVersion(IndexHandle drg, std::string_view cost_weight_version);
+// weight then stays empty or 0, which would otherwise pass unnoticed. The run goes on; the
+// findings get a row about the run that names the versions drg.inx holds.
+void WarnOnCostWeightVersion(IndexHandle drg, std::string_view cost_weight_version,
+                             FindingsFile& findings);
 
 // The part of CompleteResult after the row lookup, on the DRG-table fields of `rec` as they
 // stand: reads CostWeight and the six cost-weight parameters, sets OutlierFlag and, when the

@@ -52,16 +52,44 @@ void WriteReport(const TKorvalener& run) {
   }
 }
 
+// One line "korval: " and `text` on standard error: a stop's reason, the findings and summary
+// lines of a normal end.
+void WriteStderrLine(const std::string& text) {
+  std::string line("korval: ");
+  line.append(text).push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// Puts the findings file in place, so that the report written after it counts the findings.
+// Returns the line that names it, or the warning that it could not be written; empty without
+// findings.
+std::string CommitFindings(TKorvalener& run) {
+  FindingsFile& f = run.Findings;
+  if (f.rows() == 0) return {};
+  const std::string counts = std::to_string(f.cases()) + " cases with findings (" +
+                             std::to_string(f.errors()) + " errors, " +
+                             std::to_string(f.warnings()) + " warnings)";
+  std::string error;
+  if (f.path().empty()) {
+    return "warning: " + counts + " not written: the result " + run.OutFileName +
+           " is no file that a findings file could stand beside";
+  }
+  if (!f.Commit(error)) return "warning: " + counts + " not written: " + error;
+  return counts + ": " + f.path();
+}
+
+// The line after every normal end: what was read and written.
+std::string SummaryLine(const TKorvalener& run) {
+  return std::to_string(run.Counts.cases) + " cases read, " +
+         std::to_string(run.Counts.result_lines) + " result lines written, " +
+         std::to_string(run.Counts.not_groupable) + " not groupable, " +
+         std::to_string(run.Findings.cases()) + " cases with findings: " + run.OutFileName;
+}
+
 bool IsHelpRequest(const std::vector<std::string>& args) {
   if (args.size() != 1) return false;
   const std::string& a = args[0];
   return a == "--help" || a == "-h" || a == "-?" || a == "/?";
-}
-
-void WriteStopReason(const std::string& reason) {
-  std::string line("korval: ");
-  line.append(reason).push_back('\n');
-  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 }  // namespace
@@ -82,7 +110,7 @@ int WriteVersionFile(const std::vector<std::string>& args) {
       // The version file is the one the caller named: a link there is written through.
       if (!out.Create(*target, LinkRule::kFollow)) {
         int error = errno;
-        WriteStopReason("cannot create the version file \"" + *target + "\" (" +
+        WriteStderrLine("cannot create the version file \"" + *target + "\" (" +
                         std::strerror(error) + ")");
         return 1;
       }
@@ -92,7 +120,7 @@ int WriteVersionFile(const std::vector<std::string>& args) {
     out.Write(VersionLine());
     out.Close();
   } catch (const FileError& e) {
-    WriteStopReason(e.what());
+    WriteStderrLine(e.what());
     return 1;
   }
   return 0;
@@ -154,25 +182,28 @@ int KorvalMain(int argc, char** argv) {
     ReportIndexFile(*run, run->DrgIndex, "drg.inx", run->DrgIndexError);
     ReportIndexFile(*run, run->DomIndex, "dom.inx", run->DomIndexError);
     RunPipeline(*run);
+    const std::string findings = CommitFindings(*run);
     if (run->ReportRequested) WriteReport(*run);
     Say(*run, kProgramName, " terminated.");
+    if (!findings.empty()) WriteStderrLine(findings);
+    WriteStderrLine(SummaryLine(*run));
   } catch (const OrderlyStop& stop) {
     // The stopping code wrote its console messages; its reason always goes to standard error.
-    WriteStopReason(stop.reason());
+    WriteStderrLine(stop.reason());
     code = stop.code();
   } catch (const std::bad_alloc&) {
     if (run != nullptr) Say(*run, "Unknown error");
-    WriteStopReason("not enough memory to go on");
+    WriteStderrLine("not enough memory to go on");
     code = 1;
   } catch (const std::exception& e) {
     if (run != nullptr) Say(*run, "Unknown error");
     // The console line stays the engine's own; the reason (which file, which value) always goes
     // to standard error so that a silent run that failed can be diagnosed.
-    WriteStopReason(e.what());
+    WriteStderrLine(e.what());
     code = 1;
   } catch (...) {
     if (run != nullptr) Say(*run, "Unknown error");
-    WriteStopReason("the run ended on an unexpected failure");
+    WriteStderrLine("the run ended on an unexpected failure");
     code = 1;
   }
   std::fflush(stdout);

@@ -113,7 +113,9 @@ void ReadMfRecord(TKorvalener& run, std::string_view line) {
   run.CaseRecord.MfField2 = TakeField(line);
 }
 
-void WriteCase(const TKorvalener& run, TextWriter& out) {
+// Checks the finished case against the lines its records came from, then writes it.
+void WriteCase(TKorvalener& run, const CaseLines& lines, TextWriter& out) {
+  run.Checks.CheckCase(run.CaseRecord, lines);
   WriteCaseFields(run.CaseRecord, out);
   out.LineEnd();
 }
@@ -153,24 +155,33 @@ void ConvertMedstat(TKorvalener& run) {
   bool pending = false;
   bool any_case = false;
   std::int64_t cases = 0;
+  std::int64_t number = 0;   // the input line
+  CaseLines lines{1, 1, 1};  // where the pending case's values come from
   ProgressMeter progress("cases read", FileSizeOf(run.InFile));
   do {
     std::string_view line = in.ReadLine();
+    ++number;
     std::string_view type = line.substr(0, 2);
     if (type == "MB") {
-      if (pending) WriteCase(run, out);
+      if (pending) WriteCase(run, lines, out);
       pending = any_case = true;
+      lines = {number, number, number};
       progress.Update(++cases, in.consumed());
       ReadMbRecord(run, line);
-    } else if (type == "MD") {
-      ReadMdRecord(run, line);
-    } else if (type == "MN") {
-      ReadMnRecord(run, line);
-    } else if (type == "MF") {
-      ReadMfRecord(run, line);
+    } else if (type == "MD" || type == "MN" || type == "MF") {
+      if (!any_case) NoteRecordBeforeCase(run.Findings, type, number);
+      if (type == "MD") {
+        lines.codes = number;
+        ReadMdRecord(run, line);
+      } else if (type == "MN") {
+        lines.weight = number;
+        ReadMnRecord(run, line);
+      } else {
+        ReadMfRecord(run, line);
+      }
     }
   } while (!in.AtEnd());
-  WriteCase(run, out);
+  WriteCase(run, lines, out);
   progress.Finish();
   in.Close();
   out.Close();

@@ -1,6 +1,7 @@
 #include "engine/options.h"
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "engine/input_signature.h"
 #include "engine/option_spelling.h"
 #include "engine/run_files.h"
+#include "report/findings_format.h"
 
 namespace korval {
 
@@ -97,6 +99,15 @@ bool IsInputFormat(std::string_view format) {
   return false;
 }
 
+// A name that leads to a device, a pipe or a socket rather than a file.
+bool IsDevice(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_type type = fs::symlink_status(fs::path(name), ec).type();
+  return type == fs::file_type::character || type == fs::file_type::block ||
+         type == fs::file_type::fifo || type == fs::file_type::socket;
+}
+
 // A line of auto.txt is a data row when it sorts after "0" byte by byte.
 bool IsDataRow(std::string_view line) {
   return std::string_view("0").compare(line) < 0 && !(line.size() == 1 && line[0] == '0');
@@ -177,10 +188,14 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
   run.GrouperInputFileName = ChangeFileExt(run.InFile, ".gri");
   run.GrouperOutputFileName = ChangeFileExt(run.InFile, ".gro");
   run.CaseTextFileName = run.InFormat == "DRG" ? run.InFile : ChangeFileExt(run.InFile, ".txt");
+  // The findings go beside a result file; a result written to a device has no folder of its own.
+  run.Findings.SetPath(IsDevice(run.OutFileName) ? std::string()
+                                                 : FindingsFileNameOf(run.OutFileName));
 
   CheckRunFiles(run);
   CheckInputFormat(run);
   DeleteFileQuietly(run.OutFileName);
+  if (!run.Findings.path().empty()) DeleteFileQuietly(run.Findings.path());
 
   if (!run.AutoMode) {
     SetGrouperFlags(run);

@@ -19,6 +19,7 @@
 #include "engine/options.h"
 #include "engine/result_writers.h"
 #include "engine/spg_procedure.h"
+#include "report/not_groupable.h"
 
 namespace korval {
 
@@ -81,6 +82,9 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
                     std::string("Can not open case text (") + std::strerror(errno) + ")");
   }
   std::int64_t number = 0;
+  // The lines of an SPG input text given as input are checked here, where they are read once;
+  // the MEDSTAT reader checked the cases of its text already.
+  const bool check = run.InFormat == "DRG";
   ProgressMeter progress("cases grouped", FileSizeOf(run.CaseTextFileName));
   for (;;) {
     ++number;
@@ -94,11 +98,13 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
         std::string reason = "no whole grouper output record for this case in " + gro.path();
         StopAtCase(run, gro, out, "Case", number, reason);
       }
+      if (check) run.Checks.CheckCase(run.CaseRecord, {number, number, number});
       ComputeSpg(run);
       CompleteResult(run);
       WriteCaseFields(run.CaseRecord, out);
       WriteResultFields(run.CaseRecord, run.Language, out);
       out.CommitRecord();
+      if (IsNotGroupable(run.CaseRecord.FinalDrg)) ++run.Counts.not_groupable;
     } catch (const std::exception& e) {
       StopAtCase(run, gro, out, "Case", number, e.what());
     }
@@ -131,6 +137,8 @@ void RecordLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out,
       CompleteResult(run);
       WriteShortLayout(layout, run.CaseRecord, VersionsOf(run), record, out);
       out.CommitRecord();
+      // The first record is the case; the others are its variants.
+      if (record == 0 && IsNotGroupable(run.CaseRecord.FinalDrg)) ++run.Counts.not_groupable;
     } catch (const std::exception& e) {
       StopAtCase(run, gro, out, "Grouper output record", std::int64_t{record} + 1, e.what());
     }
@@ -148,7 +156,7 @@ void RecordLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out,
 
 void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
   Say(run, "Calculating SPG...");
-  WarnOnCostWeightVersion(run.DrgIndex, run.CostWeightVersion);
+  WarnOnCostWeightVersion(run.DrgIndex, run.CostWeightVersion, run.Findings);
   GrouperOutputFile gro;
   gro.Open(run.GrouperOutputFileName);
   TextWriter out;
@@ -159,6 +167,7 @@ void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
   }
   if (run.InFormat == "MS" || run.InFormat == "DRG") {
     const std::int64_t cases = CaseTextLoop(run, gro, out);
+    run.Counts.cases = cases;
     // Records of another length, or with line ends between them, would mis-group every case.
     const std::int64_t size = FileSizeOf(run.GrouperOutputFileName);
     if (size >= 0 && size != cases * static_cast<std::int64_t>(kRecordSize)) {
@@ -168,6 +177,7 @@ void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
            std::to_string(kRecordSize) + " bytes a case, no line ends): check the grouper");
     }
   } else {
+    run.Counts.cases = 1;  // the one case line, grouped once per record
     RecordLoop(run, gro, out, records_given);
   }
   gro.Close();
@@ -178,6 +188,7 @@ void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
                run.InFormat == "MS" || run.InFormat == "DRG" ? "Case" : "Grouper output record", 0,
                e.what());
   }
+  run.Counts.result_lines = out.line_ends();
 }
 
 void CompleteGivenDrg(TKorvalener& run) {
@@ -189,12 +200,17 @@ void CompleteGivenDrg(TKorvalener& run) {
   }
   TSPGRec& r = run.CaseRecord;
   std::string_view line = run.InData;
-  r.FinalDrg = SplitField(line);
+  const std::string_view drg = SplitField(line);
+  r.FinalDrg = drg;
   r.GrouperDrg = r.FinalDrg.view();
+  const std::string_view stay = SplitField(line);
   std::int32_t days = 0;
-  run.StayDays = TryStrToInt(SplitField(line), days) ? days : 0;
-  if (run.AutoMode) SelectVersionRow(run, SplitField(line));
-  WarnOnCostWeightVersion(run.DrgIndex, run.CostWeightVersion);
+  run.StayDays = TryStrToInt(stay, days) ? days : 0;
+  const std::string_view date = run.AutoMode ? SplitField(line) : std::string_view();
+  if (run.AutoMode) SelectVersionRow(run, date);
+  run.Counts.cases = 1;
+  run.Checks.CheckGivenDrg(drg, stay, run.AutoMode, date, 1);
+  WarnOnCostWeightVersion(run.DrgIndex, run.CostWeightVersion, run.Findings);
   try {
     CompleteResult(run);
   } catch (const ConvertError& e) {
@@ -213,6 +229,8 @@ void CompleteGivenDrg(TKorvalener& run) {
   out.LineEnd();
   out.CommitRecord();
   out.Close();
+  run.Counts.result_lines = out.line_ends();
+  if (IsNotGroupable(r.FinalDrg)) run.Counts.not_groupable = 1;
 }
 
 }  // namespace korval

@@ -43,6 +43,7 @@ void CheckRunFiles(const TKorvalener& run) {
   std::vector<RunFile> written;
   Add(written, "the result file", run.OutFileName, true);
   if (run.ReportRequested) Add(written, "the report", run.ReportFileName, true);
+  if (!run.Findings.path().empty()) Add(written, "the findings file", run.Findings.path(), true);
   if (format == "MS") Add(written, "the SPG input text", run.CaseTextFileName, true);
   if (runs_grouper) {
     Add(written, "the grouper input file", run.GrouperInputFileName, true);

@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "common/korval_global.h"
+#include "engine/case_checks.h"
+#include "engine/findings_file.h"
 #include "engine/spg_record.h"
 #include "engine/versions.h"
 #include "lookup/read_mp_index.h"
@@ -86,6 +88,18 @@ struct TKorvalener {
   // written to ReportFileName (an empty value: the result's name with "_report.html").
   bool ReportRequested = false;
   std::string ReportFileName;
+
+  // The doubts about the input's values, for the findings file beside the result, and the checks
+  // that find them.
+  FindingsFile Findings;
+  CaseChecker Checks{Findings};
+
+  // What the run did, for the summary line at its end.
+  struct Tally {
+    std::int64_t cases = 0;          // cases read
+    std::int64_t result_lines = 0;   // lines written to the result file
+    std::int64_t not_groupable = 0;  // cases whose final group is an error group
+  } Counts;
 
   // The version table of `auto.txt`, read in automatic mode.
   TVersionTable VersionTable;

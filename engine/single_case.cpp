@@ -107,6 +107,8 @@ int WriteRotatedGrouperInput(TKorvalener& run, int diagnoses, int procedures) {
   // The Z-code rule changes the case record that the SPG rules and the result see; the
   // rotation records carry the diagnoses as read.
   ApplyZCodeRule(maps, r);
+  // The case as the SPG rules and the result see it, before the grouper record pads its weight.
+  run.Checks.CheckCase(r, {1, 1, 1});
 
   BuildGrouperRecord(r, run.RecordBuffer);
   const std::string_view record(run.RecordBuffer.data(), kGrouperInputRecordSize);

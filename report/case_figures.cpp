@@ -203,10 +203,6 @@ void DecodeVariant(const ResultRecord& r, const std::string& file, CaseFigures& 
 
 }  // namespace
 
-bool IsNotGroupable(std::string_view final_drg) {
-  return std::find(kNotGroupableGroups.begin(), kNotGroupableGroups.end(), final_drg) !=
-         kNotGroupableGroups.end();
-}
 
 SpgLabelKind SpgLabelOf(std::string_view trace, std::string_view final_drg,
                         std::string_view& label) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/not_groupable.h"
 #include "report/result_layout.h"
 #include "report/result_reader.h"
 
@@ -25,14 +26,6 @@ enum class SpgLabelKind {
 
 // The language a line's catalogue texts are in, as far as the line tells.
 enum class TextLanguage { kUnknown, kGerman, kFrench };
-
-// The final groups that count as "not groupable": the two rows of the catalogue's error
-// category ("ERR", "Fehler-DRG und sonstige DRG") whose partition is "A" - 469, principal
-// diagnosis not valid as a discharge diagnosis, and 470, not groupable. The other groups of the
-// category (468, 476 and 477, an operation unrelated to the principal diagnosis, and 544) are
-// operations that the grouper placed, with cost weights of their own: they count as grouped.
-inline constexpr std::array<std::string_view, 2> kNotGroupableGroups = {"469", "470"};
-bool IsNotGroupable(std::string_view final_drg);
 
 // The label of the trace step that gave `final_drg`: the last "label:code" step whose code is the
 // final group, leaving out the grouper's own step "3M", the severity steps and "FINAL-END".
@@ -69,6 +62,10 @@ struct CaseFigures {
   std::int32_t low_trim = 0;
   std::int32_t high_trim = 0;
   std::int32_t second_high_trim = 0;
+
+  // The ids of the checks the findings file names for the case, joined by " "; empty when it has
+  // none or the result file has no findings file.
+  std::string_view findings;
 
   CaseStatus status = CaseStatus::kGrouped;
   SpgLabelKind spg_label_kind = SpgLabelKind::kNone;

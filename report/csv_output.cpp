@@ -19,6 +19,7 @@ constexpr std::string_view kStatusColumn = "Status";
 constexpr std::string_view kOutlierColumn = "OutlierClass";
 constexpr std::string_view kLabelColumn = "SpgLabel";
 constexpr std::string_view kWeightColumn = "CaseMixWeight";
+constexpr std::string_view kFindingsColumn = "Findings";
 // Short layouts: whether the row is a case line or one of its variants.
 constexpr std::string_view kRecordColumn = "Record";
 
@@ -239,13 +240,16 @@ void CsvOutput::Begin(ResultLayout layout, int /*case_fields*/) {
           Field(FullFieldName(f));
       }
     }
-    for (std::string_view c : {kStatusColumn, kOutlierColumn, kLabelColumn, kWeightColumn}) {
+    for (std::string_view c :
+         {kStatusColumn, kOutlierColumn, kLabelColumn, kWeightColumn, kFindingsColumn}) {
       Field(c);
     }
   } else {
     Field(kRecordColumn);
     for (int f = 1; f <= kShortProfileFieldCount; ++f) Field(ShortFieldName(f));
-    for (std::string_view c : {kStatusColumn, kOutlierColumn, kWeightColumn}) Field(c);
+    for (std::string_view c : {kStatusColumn, kOutlierColumn, kWeightColumn, kFindingsColumn}) {
+      Field(c);
+    }
   }
   out_.append(kLineEnd);
   file_.MaybeFlush();
@@ -256,6 +260,7 @@ void CsvOutput::AddStatus(const CaseFigures& f, bool with_label) {
   Field(OutlierWord(f.outlier_class));
   if (with_label) Field(SpgLabelWord(f.spg_label_kind, f.spg_label));
   Field(f.weight_text);
+  Field(f.findings);
 }
 
 void CsvOutput::Run(std::string_view run, char separator) {

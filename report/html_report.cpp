@@ -1,6 +1,7 @@
 #include <array>
 
 #include "common/number_text.h"
+#include "report/findings_tables.h"
 #include "report/report_format.h"
 #include "report/report_output.h"
 #include "report/report_tables.h"
@@ -235,6 +236,16 @@ std::string HtmlReport(const Summary& s, char language) {
   out += "<p><b>" + HtmlEscape(changes.title) + "</b></p>";
   RenderTable(changes, out);
   out += "</div></div>\n";
+
+  if (s.findings) {
+    FindingsSection f = FindingsTables(*s.findings, language);
+    Heading(f.title, out);
+    out += "<p>" + HtmlEscape(f.totals) + "</p>\n";
+    f.counts.note.clear();
+    RenderTable(f.counts, out);
+    out += "<p><b>" + HtmlEscape(f.listed.title) + "</b></p>";
+    RenderTable(f.listed, out);
+  }
 
   Heading(l.notes_title, out);
   out += "<ul class=\"notes\">";

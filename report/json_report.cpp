@@ -59,6 +59,43 @@ class JsonOut {
   bool first_ = true;
 };
 
+// The findings file beside the result file: null when there is none.
+void Findings(JsonOut& j, const std::optional<FindingsSummary>& f) {
+  if (!f) {
+    j.Raw("findings", "null");
+    return;
+  }
+  j.Open("findings", '{');
+  j.Str("file", f->file);
+  j.Int("cases", f->cases);
+  j.Int("errors", f->errors);
+  j.Int("warnings", f->warnings);
+  j.Open("by_check", '[');
+  for (const FindingCount& c : f->by_check) {
+    j.Open("", '{');
+    j.Str("check", c.check);
+    j.Str("severity", c.severity);
+    j.Int("findings", c.findings);
+    j.Close('}');
+  }
+  j.Close(']');
+  j.Int("listed_limit", static_cast<std::int64_t>(kListedFindings));
+  j.Open("listed", '[');
+  for (const FindingRow& r : f->listed) {
+    j.Open("", '{');
+    j.Str("case_id", r.case_id);
+    j.Raw("line", r.line > 0 ? std::to_string(r.line) : "null");
+    j.Str("field", r.field);
+    j.Str("value", r.value);
+    j.Str("check", r.check);
+    j.Str("severity", r.severity);
+    j.Str("note", r.note);
+    j.Close('}');
+  }
+  j.Close(']');
+  j.Close('}');
+}
+
 void Sums(JsonOut& j, const CaseSums& s, std::int64_t all) {
   j.Int("cases", s.cases);
   j.Share("share", s.cases, all);
@@ -222,6 +259,8 @@ std::string JsonReport(const Summary& s) {
         return all;
       }(),
       n, s.file_language);
+
+  Findings(j, s.findings);
 
   j.Close('}');
   j.text.push_back('\n');

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <iterator>
 
+#include "common/platform.h"
 #include "common/progress.h"
 #include "common/terminal.h"
 #include "lookup/cp1252.h"
+#include "report/findings_format.h"
 #include "report/korval_report.h"
 
 namespace korval {
@@ -244,9 +246,41 @@ Summary SummaryBuilder::Finish() {
   return std::move(summary_);
 }
 
+namespace {
+
+// The case identifier of a case record, as UTF-8 (the findings file's form) in `out`.
+std::string_view CaseIdOf(const ResultRecord& record, std::string& out) {
+  std::string_view id;
+  if (record.layout == ResultLayout::kFull) {
+    std::string_view fields = record.case_fields;
+    const std::size_t bar = fields.find('|');
+    if (bar != std::string_view::npos) {
+      fields.remove_prefix(bar + 1);
+      id = fields.substr(0, fields.find('|'));
+    }
+  } else {
+    id = record.Field(kShortCaseIdField);
+  }
+  out.clear();
+  AppendCp1252AsUtf8(id, out);
+  return out;
+}
+
+}  // namespace
+
 Summary SummariseResultFile(const std::string& path, RecordSink* sink, bool progress) {
   ResultReader reader(path);
   SummaryBuilder builder(path);
+  // The findings file that the engine wrote beside the result: counted for the summary, and its
+  // checks given to each case of the CSV.
+  const std::string findings_file = FindingsFileNameOf(path);
+  std::optional<FindingsSummary> findings;
+  std::optional<FindingsMerge> merge;
+  if (FileExists(findings_file)) {
+    findings = ReadFindings(findings_file);
+    if (sink != nullptr) merge.emplace(findings_file);
+  }
+  std::string case_id;
   ProgressMeter meter(stderr, progress && StandardErrorIsTerminal(), "cases", reader.file_size());
   ResultRecord record;
   CaseFigures figures;
@@ -259,6 +293,8 @@ Summary SummariseResultFile(const std::string& path, RecordSink* sink, bool prog
       begun = true;
     }
     DecodeRecord(record, reader.layout(), path, figures);
+    figures.findings = merge && !record.variant ? merge->ChecksOf(CaseIdOf(record, case_id))
+                                                : std::string_view();
     if (record.variant) {
       builder.AddVariant();
     } else {
@@ -269,7 +305,9 @@ Summary SummariseResultFile(const std::string& path, RecordSink* sink, bool prog
   }
   if (!begun && sink != nullptr) sink->Begin(ResultLayout::kFull, kFullFieldCount);
   meter.Finish();
-  return builder.Finish();
+  Summary summary = builder.Finish();
+  summary.findings = std::move(findings);
+  return summary;
 }
 
 ReportTotals TotalsOf(const Summary& summary) {

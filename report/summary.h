@@ -6,12 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "report/case_figures.h"
+#include "report/findings_reader.h"
 #include "report/result_reader.h"
 
 namespace korval {
@@ -106,6 +108,9 @@ struct Summary {
   std::vector<std::int64_t> trim_bins;  // kTrimStretches * kTrimBinsPerStretch
   std::int64_t trim_cases = 0;          // cases placed in trim_bins
   std::int64_t trim_skipped = 0;        // cases without a stay or trim points in order
+
+  // The findings file beside the result file, when there is one.
+  std::optional<FindingsSummary> findings;
 
   // The first `n` groups by cases (ties: by case mix, then group), and by case mix.
   std::vector<const GroupFigures*> TopByCases(std::size_t n) const;

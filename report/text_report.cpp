@@ -1,3 +1,4 @@
+#include "report/findings_tables.h"
 #include "report/report_format.h"
 #include "report/report_output.h"
 #include "report/report_tables.h"
@@ -47,6 +48,11 @@ std::string TextReport(const Summary& s, char language) {
                          StayTable(s, l), SpgLabelTable(s, l), TransitionTable(s, l),
                          TopGroupsTable(s, l, false), TopGroupsTable(s, l, true), MdcTable(s, l)}) {
     Render(t, out);
+  }
+  if (s.findings) {
+    FindingsSection f = FindingsTables(*s.findings, language);
+    Render(f.counts, out);
+    Render(f.listed, out);
   }
   while (out.size() > 1 && out[out.size() - 2] == '\n') out.pop_back();
   return out;

@@ -67,7 +67,7 @@ for i, r in enumerate(body):
     for key in ["CaseId", "Diagnosis0", "FinalDrg", "EffectiveCostWeight", "A_DrgText",
                 "A_LongStayDayFactor", "B_DrgAttribute2", "B_MdcText", "C_MaxDiagLevel",
                 "D_SpgTrace", "D_ProcUsed", "StayDaysText2", "Status", "OutlierClass", "SpgLabel",
-                "CaseMixWeight"]:
+                "CaseMixWeight", "Findings"]:
         print("%d.%s=%s" % (i, key, d[key]))
 )PY";
 
@@ -90,6 +90,14 @@ TEST(CsvReadBack, PythonCsvModuleReadsEveryColumn) {
   not_groupable.final_drg = not_groupable.grouper_drg = "470";
   not_groupable.language = 'E';  // groups A and B empty
   test::WriteFile(dir / "r_drg.txt", test::FullFile({plain, quoted, not_groupable}));
+  // The findings beside it: two for the second case; the third shares the first one's identifier.
+  test::WriteFile(dir / "r_drg_findings.csv",
+                  "case_id,line,field,value,check,severity,note\r\n"
+                  ",,CostWeightVersion,6.1,COST_WEIGHT_VERSION_WITHOUT_ROWS,error,x\r\n"
+                  "\"Fall \"\"7\"\", Bern\",2,Sex,9,SEX_UNKNOWN,warning,x\r\n"
+                  "\"Fall \"\"7\"\", Bern\",2,Age,80,AGE_MISMATCH,warning,x\r\n"
+                  "\"Fall \"\"7\"\", Bern\",2,Diagnosis2,I2,DIAGNOSIS_FORM,warning,x\r\n"
+                  "C1,3,CaseId,C1,CASE_ID_TWICE,warning,x\r\n");
 
   test::ProcessResult r = test::RunReport({"--csv=" + (dir / "r.csv"), dir / "r_drg.txt"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -99,27 +107,28 @@ TEST(CsvReadBack, PythonCsvModuleReadsEveryColumn) {
       test::RunProgram({"/usr/bin/env", "python3", dir / "read.py", dir / "r.csv"});
   ASSERT_EQ(py.exit_code, 0) << "python3 is needed (scripts/setup.sh installs it): " << py.err;
 
-  // 196 case fields, 16 result fields, 12 + 8 + 1 + 8 + 3 group columns, 4 status columns.
+  // 196 case fields, 16 result fields, 12 + 8 + 1 + 8 + 3 group columns, 4 status columns and
+  // the findings.
   const std::string expected =
-      "columns=248\nunique=248\nrows=3\nwidths=248,248,248\n"
+      "columns=249\nunique=249\nrows=3\nwidths=249,249,249\n"
       "0.CaseId=C1\n0.Diagnosis0=I219\n0.FinalDrg=123\n0.EffectiveCostWeight=1.250\n"
       "0.A_DrgText=R\xC3\xBC"
       "ckenprobleme\n0.A_LongStayDayFactor=0.80\n0.B_DrgAttribute2=05\n"
       "0.B_MdcText=Krankheiten und St\xC3\xB6rungen\n0.C_MaxDiagLevel=2\n"
       "0.D_SpgTrace=3M:123^Severit\xC3\xA9:1^FINAL-END:123^Exit\n0.D_ProcUsed=0\n"
       "0.StayDaysText2=5\n0.Status=grouped\n0.OutlierClass=inlier\n0.SpgLabel=\n"
-      "0.CaseMixWeight=1.250\n"
+      "0.CaseMixWeight=1.250\n0.Findings=\n"
       "1.CaseId=Fall \"7\", Bern\n1.Diagnosis0=I219\n1.FinalDrg=905\n1.EffectiveCostWeight=\n"
       "1.A_DrgText=Kosten \xE2\x82\xAC und M\xC3\xA4rz\n1.A_LongStayDayFactor=0.80\n"
       "1.B_DrgAttribute2=05\n1.B_MdcText=Krankheiten und St\xC3\xB6rungen\n1.C_MaxDiagLevel=2\n"
       "1.D_SpgTrace=3M:804^spg:905^Severit\xC3\xA9:2^FINAL-END:905^Exit\n1.D_ProcUsed=0\n"
       "1.StayDaysText2=5\n1.Status=reassigned by SPG\n1.OutlierClass=high outlier\n"
-      "1.SpgLabel=spg\n1.CaseMixWeight=1.250\n"
+      "1.SpgLabel=spg\n1.CaseMixWeight=1.250\n1.Findings=SEX_UNKNOWN AGE_MISMATCH DIAGNOSIS_FORM\n"
       "2.CaseId=C1\n2.Diagnosis0=I219\n2.FinalDrg=470\n2.EffectiveCostWeight=1.250\n"
       "2.A_DrgText=\n2.A_LongStayDayFactor=\n2.B_DrgAttribute2=\n2.B_MdcText=\n"
       "2.C_MaxDiagLevel=2\n2.D_SpgTrace=3M:470^Severit\xC3\xA9:1^FINAL-END:470^Exit\n"
       "2.D_ProcUsed=0\n2.StayDaysText2=5\n2.Status=not groupable\n2.OutlierClass=inlier\n"
-      "2.SpgLabel=\n2.CaseMixWeight=1.250\n";
+      "2.SpgLabel=\n2.CaseMixWeight=1.250\n2.Findings=CASE_ID_TWICE\n";
   EXPECT_EQ(py.out, expected);
 }
 
@@ -136,11 +145,11 @@ TEST(CsvReadBack, ShortLayoutsHaveOneRowPerRecord) {
             "DrgText2,StayDaysText,StayHoursText,OutlierLetter,MeanStay,LowTrimPoint,"
             "HighTrimPoint,SecondHighTrimPoint,CostWeight,EffectiveCostWeight,GrouperDrg,"
             "DiagLevels,MaxDiagLevel,ProcLevels,MaxProcLevel,ProcLevelCount,Status,OutlierClass,"
-            "CaseMixWeight\r\n"
+            "CaseMixWeight,Findings\r\n"
             "case,R1,6.0,1.11,,05,123,Herzinfarkt ohne Komplikation,13,290,H,6.5,2,12,20,1.250,"
-            "1.715,123,0213,3,10,1,1,grouped,high outlier,1.715\r\n"
-            "variant,R1,,,,,470,,,,H,,,,,,2.138,470,,,,,,not groupable,high outlier,2.138\r\n"
-            "variant,R1,,,,,901,,,,I,,,,,,2.138,901,,,,,,grouped,inlier,2.138\r\n");
+            "1.715,123,0213,3,10,1,1,grouped,high outlier,1.715,\r\n"
+            "variant,R1,,,,,470,,,,H,,,,,,2.138,470,,,,,,not groupable,high outlier,2.138,\r\n"
+            "variant,R1,,,,,901,,,,I,,,,,,2.138,901,,,,,,grouped,inlier,2.138,\r\n");
 }
 
 }  // namespace

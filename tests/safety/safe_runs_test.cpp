@@ -57,12 +57,9 @@ class SafeRuns : public ::testing::Test {
     }
     return files;
   }
-  // The lines of standard error that are no warnings: the stop reasons.
+  // The lines of standard error that are stop reasons.
   static std::vector<std::string> Reasons(const ProcessResult& p) {
-    std::vector<std::string> reasons;
-    for (const std::string& line : Lines(p.err))
-      if (line.rfind("korval: warning: ", 0) != 0) reasons.push_back(line);
-    return reasons;
+    return test::StopReasons(p.err);
   }
 
   TempDir dir_;
@@ -370,9 +367,9 @@ TEST_F(SafeRuns, WarningsForInputThatPassesUnremarked) {
             std::string::npos)
       << p.err;
 
-  // Without surprises, standard error stays empty.
+  // Without surprises, standard error holds only the lines of a normal end.
   p = Run({"-infile=c.spi", "-informat=DRG", "-cw=6.0", "-grouper=1.11"});
-  EXPECT_EQ(p.err, "");
+  for (const std::string& line : Lines(p.err)) EXPECT_TRUE(test::IsEndLine(line)) << line;
 }
 
 // An index file whose lookup image is damaged is read from its rows: the run's results are the
@@ -386,7 +383,9 @@ TEST_F(SafeRuns, DamagedIndexImageIsReadFromItsRows) {
   EXPECT_EQ(p.exit_code, 0) << p.err;
   EXPECT_EQ(ReadFile(dir_ / "c_drg.txt"),
             ReadFile(test::TestDataDir() + "data_check/medstat_long_6.0_1.11.txt"));
-  std::vector<std::string> lines = Lines(p.err);
+  std::vector<std::string> lines;
+  for (const std::string& line : Lines(p.err))
+    if (!test::IsEndLine(line)) lines.push_back(line);
   ASSERT_EQ(lines.size(), 1u) << p.err;
   EXPECT_EQ(lines[0].rfind("korval: note: " + dir_.path() + "drg.inx: its lookup image is damaged",
                            0),

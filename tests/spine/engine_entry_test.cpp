@@ -110,9 +110,7 @@ TEST_F(EngineEntry, MessagesExitCodesAndTheOldResultFile) {
         r.old_result_kept)
         << where;
     // Every stop gives exactly one reason line on standard error, whether messages are on or not.
-    std::vector<std::string> reasons;
-    for (const std::string& line : test::Lines(p.err))
-      if (line.rfind("korval: warning: ", 0) != 0) reasons.push_back(line);
+    std::vector<std::string> reasons = test::StopReasons(p.err);
     if (r.exit_code == 0) {
       EXPECT_TRUE(reasons.empty()) << where << p.err;
     } else {

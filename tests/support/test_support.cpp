@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace korval::test {
@@ -101,6 +102,24 @@ std::vector<std::string> Lines(const std::string& text) {
     start = lf + 1;
   }
   return lines;
+}
+
+bool IsEndLine(const std::string& line) {
+  static const std::regex kEnd(
+      "korval: \\d+ cases with findings \\(\\d+ errors, \\d+ warnings\\): .*|"
+      "korval: \\d+ cases read, \\d+ result lines written, \\d+ not groupable, \\d+ cases with "
+      "findings: .*");
+  return std::regex_match(line, kEnd);
+}
+
+std::vector<std::string> StopReasons(const std::string& err) {
+  std::vector<std::string> reasons;
+  for (const std::string& line : Lines(err)) {
+    if (line.rfind("korval: warning: ", 0) == 0 || line.rfind("korval: note: ", 0) == 0) continue;
+    if (IsEndLine(line)) continue;
+    reasons.push_back(line);
+  }
+  return reasons;
 }
 
 }  // namespace korval::test

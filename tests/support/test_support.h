@@ -73,4 +73,12 @@ bool MakeFullDevice(const std::string& path);
 // Splits `text` at CR LF (or LF) into lines; a final line end gives no empty last element.
 std::vector<std::string> Lines(const std::string& text);
 
+// The lines of the engine's standard error that report the end of a normal run: the findings
+// line ("korval: N cases with findings (...): FILE") and the summary line ("korval: C cases read,
+// R result lines written, ...").
+bool IsEndLine(const std::string& line);
+// The lines of the engine's standard error that are neither warnings, notes nor end lines: a
+// stop's reason (exactly one for every stop).
+std::vector<std::string> StopReasons(const std::string& err);
+
 }  // namespace korval::test

@@ -1,0 +1,317 @@
+#include "engine/case_checks.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <string>
+
+#include "common/korval_global.h"
+#include "engine/stay.h"
+#include "report/findings_format.h"
+
+namespace korval {
+
+namespace {
+
+constexpr Severity kError = Severity::kError;
+constexpr Severity kWarning = Severity::kWarning;
+
+// The age range of a patient at admission, and the first days of life in which a patient counts
+// as a newborn, whose admission weight the grouper needs.
+constexpr std::int32_t kOldestAge = 135;
+constexpr std::int32_t kNewbornDays = 28;
+constexpr std::int32_t kLightestNewborn = 250;  // grams
+constexpr std::string_view kAdmittedAsBirth = "3";
+
+// The codes of the fixed-choice fields (the medical statistics' code lists). Stay before
+// admission and after discharge have two-digit codes for a ward of the same hospital.
+constexpr std::string_view kAdmissionTypes[] = {"1", "2", "3", "4", "5", "8", "9"};
+constexpr std::string_view kStaysBefore[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "55", "66"};
+constexpr std::string_view kDecisions[] = {"1", "2", "3", "4", "5", "8", "9"};
+constexpr std::string_view kStaysAfter[] = {"0", "1", "2", "3", "4",  "5",  "6",
+                                            "7", "8", "9", "44", "55", "66"};
+constexpr std::string_view kTreatments[] = {"0", "1", "2", "3", "4", "5", "8", "9"};
+
+template <std::size_t N>
+bool OneOf(std::string_view v, const std::string_view (&codes)[N]) {
+  return std::find(std::begin(codes), std::end(codes), v) != std::end(codes);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+bool AllDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), IsDigit);
+}
+
+// An ICD-10 code without its dot: a letter, two digits, up to four more digits or letters.
+bool IcdForm(std::string_view c) {
+  if (c.size() < 3 || c.size() > 7 || !IsCapital(c[0]) || !IsDigit(c[1]) || !IsDigit(c[2]))
+    return false;
+  return std::all_of(c.begin() + 3, c.end(), [](char x) { return IsDigit(x) || IsCapital(x); });
+}
+
+// A CHOP code without its dots: a digit, then one to seven more digits or letters.
+bool ChopForm(std::string_view c) {
+  if (c.size() < 2 || c.size() > 8 || !IsDigit(c[0])) return false;
+  return std::all_of(c.begin() + 1, c.end(), [](char x) { return IsDigit(x) || IsCapital(x); });
+}
+
+// The admission type without a second code after "^".
+std::string_view FirstCode(std::string_view v) { return v.substr(0, v.find('^')); }
+
+// "Diagnosis0" ... and "Procedure0" ..., the names of the code fields in the documentation.
+template <std::size_t N>
+std::array<std::string, N> Names(std::string_view stem) {
+  std::array<std::string, N> names;
+  for (std::size_t i = 0; i < N; ++i) names[i] = std::string(stem) + std::to_string(i);
+  return names;
+}
+
+// A date-time of the stay as the engine reads it: the day, and whether the hour read too.
+struct Moment {
+  std::int32_t day = -1;
+  bool hour = false;
+};
+
+Moment CheckMoment(FindingsFile& out, std::int64_t line, std::string_view field,
+                   std::string_view v) {
+  if (v.empty()) {
+    out.Add(line, field, v, kCheckValueMissing, kError, "empty: the stay is read as 0");
+    return {};
+  }
+  Moment m{DayNumber(v), false};
+  if (m.day < 0) {
+    out.Add(line, field, v, kCheckDateUnreadable, kError,
+            "not a date YYYYMMDD: the stay is read as 0");
+    return {};
+  }
+  if (v.size() == 8) return m;
+  if (HourOf(v) < 0) {
+    out.Add(line, field, v, kCheckTimeUnreadable, kError,
+            "characters 9 and 10 are no hour 00 to 23: the stay in hours is read as 0");
+    return m;
+  }
+  m.hour = true;
+  if (v.size() > 10 && MinuteOf(v) < 0) {
+    out.Add(line, field, v, kCheckTimeUnreadable, kError,
+            "characters 11 and 12 are no minute 00 to 59: the minutes are read as 0");
+  }
+  return m;
+}
+
+}  // namespace
+
+void CaseChecker::CheckCase(const TSPGRec& r, const CaseLines& at) {
+  out_.BeginCase(r.CaseId);
+  const std::int64_t line = at.record;
+  if (r.CaseId.empty() && r.Sex.empty() && r.BirthDate.empty() && r.AdmissionDate.empty() &&
+      r.DischargeDate.empty() && r.Diagnoses[0].empty()) {
+    out_.Add(line, "CaseId", r.CaseId, kCheckCaseEmpty, kError,
+             "no case data (an empty line or record): grouped as an empty case (read as empty)");
+    return;
+  }
+  // The first finding of a case whose identifier came before (the report relies on the order).
+  if (!r.CaseId.empty()) {
+    if (const std::int64_t first = ids_.Add(r.CaseId, line); first != 0) {
+      out_.Add(line, "CaseId", r.CaseId, kCheckCaseIdTwice, kWarning,
+               "the case identifier is also that of the case at line " + std::to_string(first) +
+                   ": both cases used as given");
+    }
+  }
+
+  if (r.Sex != "1" && r.Sex != "2") {
+    out_.Add(line, "Sex", r.Sex, kCheckSexUnknown, kWarning,
+             "not 1 (male) or 2 (female): used as given");
+  }
+
+  // Birth date and age.
+  const std::string_view birth = r.BirthDate.view();
+  const bool birth_year_only = birth.size() >= 8 && AllDigits(birth.substr(0, 4)) &&
+                               birth.substr(4, 4) == "0000";
+  const std::int32_t birth_day = DayNumber(birth);
+  if (birth.empty()) {
+    out_.Add(line, "BirthDate", birth, kCheckValueMissing, kError,
+             "empty: read as empty (the age from it as 0)");
+  } else if (birth_day < 0 && !birth_year_only) {
+    out_.Add(line, "BirthDate", birth, kCheckDateUnreadable, kError,
+             "not a date YYYYMMDD (YYYY0000 when only the year is known): read as given, the "
+             "age from it as 0");
+  }
+
+  const Moment admission = CheckMoment(out_, line, "AdmissionDate", r.AdmissionDate);
+  const Moment discharge = CheckMoment(out_, line, "DischargeDate", r.DischargeDate);
+  if (admission.day >= 0 && discharge.day >= 0 && admission.hour != discharge.hour) {
+    const bool admission_lacks = !admission.hour && r.AdmissionDate.size() == 8;
+    const bool discharge_lacks = !discharge.hour && r.DischargeDate.size() == 8;
+    if (admission_lacks || discharge_lacks) {
+      out_.Add(line, admission_lacks ? "AdmissionDate" : "DischargeDate",
+               admission_lacks ? r.AdmissionDate.view() : r.DischargeDate.view(),
+               kCheckTimeUnreadable, kError,
+               "no hour, while the other date of the stay has one: the stay in hours is read as 0");
+    }
+  }
+
+  if (birth_day >= 0 && admission.day >= 0 && birth_day > admission.day) {
+    out_.Add(line, "BirthDate", birth, kCheckBirthAfterAdmission, kWarning,
+             "after the admission date: used as given");
+  } else if (birth_year_only && admission.day >= 0 &&
+             birth.substr(0, 4) > r.AdmissionDate.view().substr(0, 4)) {
+    out_.Add(line, "BirthDate", birth, kCheckBirthAfterAdmission, kWarning,
+             "the birth year comes after the year of admission: used as given");
+  }
+
+  const StayFigures stay = ComputeStay(r.AdmissionDate, r.DischargeDate, {});
+  if (admission.day >= 0 && discharge.day >= 0 &&
+      (stay.days < 1 || stay.hours < 0 || stay.minutes < 0)) {
+    out_.Add(line, "DischargeDate", r.DischargeDate, kCheckDischargeBeforeAdmission, kWarning,
+             "before the admission: used as given (the stay is read as 0)");
+  }
+
+  // The age the SPG rules use: the one given, else the one from the birth date.
+  const bool dates_give_age = (birth_day >= 0 || birth_year_only) && admission.day >= 0;
+  const std::int32_t age_from_dates = dates_give_age ? AgeInYears(birth, r.AdmissionDate) : 0;
+  std::int32_t age = 0;
+  if (!r.Age.empty()) {
+    if (!TryStrToInt(r.Age, age)) {
+      out_.Add(line, "Age", r.Age, kCheckNumberUnreadable, kError,
+               "not a whole number of years: read as 0");
+    } else if (age < 0 || age > kOldestAge) {
+      out_.Add(line, "Age", r.Age, kCheckAgeOutOfRange, kWarning,
+               "outside 0 to 135 years: used as given");
+    } else if (dates_give_age && age != age_from_dates &&
+               !(birth_year_only && age == age_from_dates - 1)) {
+      out_.Add(line, "Age", r.Age, kCheckAgeMismatch, kWarning,
+               "the birth and admission dates give " + std::to_string(age_from_dates) +
+                   " years: used as given");
+    }
+  } else if (dates_give_age && age_from_dates > kOldestAge) {
+    out_.Add(line, "Age", r.Age, kCheckAgeOutOfRange, kWarning,
+             "empty, and the birth and admission dates give " + std::to_string(age_from_dates) +
+                 " years, more than 135: used as given");
+  }
+
+  if (!OneOf(FirstCode(r.AdmissionType), kAdmissionTypes)) {
+    out_.Add(line, "AdmissionType", r.AdmissionType, kCheckChoiceUnknown, kWarning,
+             "not one of the codes 1, 2, 3, 4, 5, 8, 9: used as given");
+  }
+  if (!r.MbField17.empty() && !OneOf(r.MbField17, kStaysBefore)) {
+    out_.Add(line, "MbField17", r.MbField17, kCheckChoiceUnknown, kWarning,
+             "not one of the codes 1 to 9, 55, 66 of the stay before admission: used as given");
+  }
+  if (!OneOf(r.DischargeDecision, kDecisions)) {
+    out_.Add(line, "DischargeDecision", r.DischargeDecision, kCheckChoiceUnknown, kWarning,
+             "not one of the codes 1, 2, 3, 4, 5, 8, 9: used as given");
+  }
+  if (!r.DischargeDestination.empty() && !OneOf(r.DischargeDestination, kStaysAfter)) {
+    out_.Add(line, "DischargeDestination", r.DischargeDestination, kCheckChoiceUnknown, kWarning,
+             "not one of the codes 0 to 9, 44, 55, 66: used as given");
+  }
+  if (!r.DischargeTreatment.empty() && !OneOf(r.DischargeTreatment, kTreatments)) {
+    out_.Add(line, "DischargeTreatment", r.DischargeTreatment, kCheckChoiceUnknown, kWarning,
+             "not one of the codes 0 to 5, 8, 9: used as given");
+  }
+
+  // Leave, deducted from the stay.
+  std::int32_t leave = 0;
+  if (!r.LeaveHours.empty()) {
+    if (!TryStrToInt(r.LeaveHours, leave)) {
+      out_.Add(line, "LeaveHours", r.LeaveHours, kCheckNumberUnreadable, kError,
+               "not a whole number of hours: no leave is deducted (read as 0)");
+    } else if (leave < 0) {
+      out_.Add(line, "LeaveHours", r.LeaveHours, kCheckNumberNegative, kWarning,
+               "negative: used as given (it lengthens the stay)");
+    } else if (admission.day >= 0 && discharge.day >= 0 && stay.days >= 1) {
+      const bool by_hours = admission.hour && discharge.hour;
+      const std::int64_t length = by_hours ? stay.hours : std::int64_t{stay.days} * 24;
+      if (leave > length) {
+        out_.Add(line, "LeaveHours", r.LeaveHours, kCheckLeaveLongerThanStay, kWarning,
+                 "longer than the stay of " + std::to_string(length) +
+                     " hours: used as given (the stay after leave is read as 0)");
+      }
+    }
+  }
+
+  // Newborns: admitted as a birth, or in the first 28 days of life.
+  const std::string_view weight = r.BirthWeight.view();
+  const bool weight_digits = AllDigits(weight);
+  if (!weight.empty() && !weight_digits) {
+    out_.Add(at.weight, "BirthWeight", weight, kCheckNumberUnreadable, kError,
+             "not a whole number of grams: passed to the grouper as it stands");
+  }
+  const bool newborn = FirstCode(r.AdmissionType) == kAdmittedAsBirth ||
+                       (birth_day >= 0 && admission.day >= birth_day &&
+                        admission.day - birth_day < kNewbornDays);
+  if (newborn) {
+    const bool no_weight =
+        weight.empty() || (weight_digits && weight.find_first_not_of('0') == std::string::npos);
+    std::int32_t grams = 0;
+    if (no_weight) {
+      out_.Add(at.weight, "BirthWeight", weight, kCheckNewbornWeightMissing, kError,
+               "a newborn (admitted as a birth or in its first 28 days) without admission "
+               "weight: read as 0");
+    } else if (weight_digits && TryStrToInt(weight, grams) && grams < kLightestNewborn) {
+      out_.Add(at.weight, "BirthWeight", weight, kCheckNewbornWeightOutOfRange, kWarning,
+               "admission weight of a newborn below 250 g: used as given");
+    }
+  }
+
+  // Codes.
+  static const std::array<std::string, kDiagnosisEntries> kDiagnosisNames =
+      Names<kDiagnosisEntries>("Diagnosis");
+  static const std::array<std::string, kProcedureEntries> kProcedureNames =
+      Names<kProcedureEntries>("Procedure");
+  if (r.Diagnoses[0].empty()) {
+    out_.Add(at.codes, kDiagnosisNames[0], r.Diagnoses[0], kCheckPrincipalDiagnosisMissing, kError,
+             "no principal diagnosis: read as empty");
+  }
+  for (std::size_t i = 0; i < r.Diagnoses.size(); ++i) {
+    const std::string_view code = r.Diagnoses[i].view();
+    if (!code.empty() && !IcdForm(code)) {
+      out_.Add(at.codes, kDiagnosisNames[i], code, kCheckDiagnosisForm, kWarning,
+               "not of the form of an ICD-10 code (a letter, two digits, up to four more): used "
+               "as given");
+    }
+  }
+  for (std::size_t i = 0; i < r.Procedures.size(); ++i) {
+    const std::string_view code = r.Procedures[i].view();
+    if (!code.empty() && !ChopForm(code)) {
+      out_.Add(at.codes, kProcedureNames[i], code, kCheckProcedureForm, kWarning,
+               "not of the form of a CHOP code (a digit, then one to seven digits or letters): "
+               "used as given");
+    }
+  }
+}
+
+void CaseChecker::CheckGivenDrg(std::string_view drg, std::string_view stay, bool date_read,
+                                std::string_view date, std::int64_t line) {
+  out_.BeginCase({});
+  if (drg.empty()) {
+    out_.Add(line, "FinalDrg", drg, kCheckValueMissing, kError,
+             "empty: no group, its cost weight is read as 0");
+  }
+  std::int32_t days = 0;
+  if (stay.empty()) {
+    out_.Add(line, "StayDays", stay, kCheckValueMissing, kError, "empty: read as 0");
+  } else if (!TryStrToInt(stay, days)) {
+    out_.Add(line, "StayDays", stay, kCheckNumberUnreadable, kError,
+             "not a whole number of days: read as 0");
+  } else if (days < 0) {
+    out_.Add(line, "StayDays", stay, kCheckNumberNegative, kWarning, "negative: used as given");
+  }
+  std::int32_t year = 0;
+  if (date_read && !TryStrToInt(date.substr(0, 4), year)) {
+    out_.Add(line, "VersionDate", date, date.empty() ? kCheckValueMissing : kCheckDateUnreadable,
+             kError,
+             date.empty() ? "empty: the versions are chosen for the year 9999 (read as 9999)"
+                          : "characters 1 to 4 are no year: the versions are chosen for the year "
+                            "9999 (read as 9999)");
+  }
+}
+
+void NoteRecordBeforeCase(FindingsFile& out, std::string_view type, std::int64_t line) {
+  out.AddRecord(line, "RecordType", type, kCheckRecordBeforeMb, kWarning,
+                "comes before the file's first MB record: belongs to no case, its values are "
+                "dropped");
+}
+
+}  // namespace korval

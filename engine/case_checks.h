@@ -1,0 +1,68 @@
+// The checks of each case as the engine read it (doc/checks.md): every value the engine reads as
+// a number, date, time, fixed choice or code; the values of one case against each other; newborns
+// and their admission weight; case identifiers that come twice in one file. Each doubt becomes a
+// row of the findings file; the case itself is grouped exactly as before.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/case_id_set.h"
+#include "engine/findings_file.h"
+#include "engine/spg_record.h"
+
+namespace korval {
+
+// The input lines that a case's values were read from: its case record (the line of an SPG input
+// text or single-case file, a MEDSTAT "MB" record), the record of its birth weight ("MN") and of
+// its code lists ("MD"); the last two are the first when the case has no such record.
+struct CaseLines {
+  std::int64_t record = 0;
+  std::int64_t weight = 0;
+  std::int64_t codes = 0;
+};
+
+class CaseChecker {
+ public:
+  explicit CaseChecker(FindingsFile& out) : out_(out) {}
+
+  // Checks one case as it stands in the case record after reading (codes normalised, two-digit
+  // codes converted), before the SPG procedure fills anything in.
+  void CheckCase(const TSPGRec& r, const CaseLines& lines);
+
+  // Checks the line of a given DRG ("MEDSTATFAC"): the group, the stay in days, and the date that
+  // chooses the versions when `date_read` (automatic mode).
+  void CheckGivenDrg(std::string_view drg, std::string_view stay, bool date_read,
+                     std::string_view date, std::int64_t line);
+
+ private:
+  FindingsFile& out_;
+  CaseIdSet ids_;
+};
+
+// A MEDSTAT record of `type` ("MD", "MN", "MF") at `line` before the file's first "MB" record:
+// its values belong to no case.
+void NoteRecordBeforeCase(FindingsFile& out, std::string_view type, std::int64_t line);
+
+// The checks of doc/checks.md by their ids.
+inline constexpr std::string_view kCheckValueMissing = "VALUE_MISSING";
+inline constexpr std::string_view kCheckDateUnreadable = "DATE_UNREADABLE";
+inline constexpr std::string_view kCheckTimeUnreadable = "TIME_UNREADABLE";
+inline constexpr std::string_view kCheckNumberUnreadable = "NUMBER_UNREADABLE";
+inline constexpr std::string_view kCheckNumberNegative = "NUMBER_NEGATIVE";
+inline constexpr std::string_view kCheckSexUnknown = "SEX_UNKNOWN";
+inline constexpr std::string_view kCheckChoiceUnknown = "CHOICE_UNKNOWN";
+inline constexpr std::string_view kCheckDiagnosisForm = "DIAGNOSIS_FORM";
+inline constexpr std::string_view kCheckProcedureForm = "PROCEDURE_FORM";
+inline constexpr std::string_view kCheckPrincipalDiagnosisMissing = "PRINCIPAL_DIAGNOSIS_MISSING";
+inline constexpr std::string_view kCheckBirthAfterAdmission = "BIRTH_AFTER_ADMISSION";
+inline constexpr std::string_view kCheckDischargeBeforeAdmission = "DISCHARGE_BEFORE_ADMISSION";
+inline constexpr std::string_view kCheckAgeOutOfRange = "AGE_OUT_OF_RANGE";
+inline constexpr std::string_view kCheckAgeMismatch = "AGE_MISMATCH";
+inline constexpr std::string_view kCheckNewbornWeightMissing = "NEWBORN_WEIGHT_MISSING";
+inline constexpr std::string_view kCheckNewbornWeightOutOfRange = "NEWBORN_WEIGHT_OUT_OF_RANGE";
+inline constexpr std::string_view kCheckLeaveLongerThanStay = "LEAVE_LONGER_THAN_STAY";
+inline constexpr std::string_view kCheckCaseEmpty = "CASE_EMPTY";
+inline constexpr std::string_view kCheckCostWeightVersion = "COST_WEIGHT_VERSION_WITHOUT_ROWS";
+
+}  // namespace korval

@@ -1,0 +1,33 @@
+// The case identifiers of one input file, for telling a case whose identifier came before.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace korval {
+
+// Holds a 64-bit fingerprint of each identifier with the line it was first seen on: 16 bytes a
+// case at most twice over, whatever the identifiers' length. Two different identifiers share a
+// fingerprint with a chance of about one in 10^19 per pair.
+class CaseIdSet {
+ public:
+  // Adds `id`, seen at input line `line` (1 or more); returns the line it was seen on first, or 0
+  // when it is new.
+  std::int64_t Add(std::string_view id, std::int64_t line);
+
+ private:
+  struct Slot {
+    std::uint64_t fingerprint = 0;
+    std::int64_t line = 0;  // 0: the slot is free
+  };
+  void Grow();
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
+// A 64-bit fingerprint of `bytes` (MurmurHash64A-style mixing).
+std::uint64_t Fingerprint(std::string_view bytes);
+
+}  // namespace korval

@@ -1,0 +1,76 @@
+#include "engine/findings_file.h"
+
+#include "common/errors.h"
+#include "report/csv_output.h"
+#include "report/findings_format.h"
+
+namespace korval {
+
+void FindingsFile::Add(std::int64_t line, std::string_view field, std::string_view value,
+                       std::string_view check, Severity severity, std::string_view note) {
+  if (!case_counted_) {
+    case_counted_ = true;
+    ++cases_;
+  }
+  Row(case_id_, line, field, value, check, severity, note);
+}
+
+void FindingsFile::AddRecord(std::int64_t line, std::string_view field, std::string_view value,
+                             std::string_view check, Severity severity, std::string_view note) {
+  Row({}, line, field, value, check, severity, note);
+}
+
+void FindingsFile::AddRunLevel(std::string_view field, std::string_view value,
+                               std::string_view check, Severity severity, std::string_view note) {
+  Row({}, 0, field, value, check, severity, note);
+}
+
+void FindingsFile::Row(std::string_view case_id, std::int64_t line, std::string_view field,
+                       std::string_view value, std::string_view check, Severity severity,
+                       std::string_view note) {
+  ++(severity == Severity::kError ? errors_ : warnings_);
+  if (path_.empty() || !error_.empty()) return;
+  try {
+    if (!file_) {
+      file_.emplace(path_);
+      file_->buffer().append(kFindingsHeader).append("\r\n");
+    }
+    std::string& out = file_->buffer();
+    AppendCsvField(case_id, out);
+    out.push_back(',');
+    if (line > 0) out.append(std::to_string(line));
+    out.push_back(',');
+    AppendCsvField(field, out);
+    out.push_back(',');
+    AppendCsvField(value, out);
+    out.push_back(',');
+    AppendCsvField(check, out);
+    out.push_back(',');
+    out.append(severity == Severity::kError ? kSeverityError : kSeverityWarning);
+    out.push_back(',');
+    AppendCsvField(note, out);
+    out.append("\r\n");
+    file_->MaybeFlush();
+  } catch (const FileError& e) {
+    error_ = e.what();
+    file_.reset();
+  }
+}
+
+bool FindingsFile::Commit(std::string& error) {
+  if (!error_.empty()) {
+    error = error_;
+    return false;
+  }
+  if (!file_) return true;
+  try {
+    file_->Commit();
+  } catch (const FileError& e) {
+    error = e.what();
+    file_.reset();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace korval

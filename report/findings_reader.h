@@ -1,0 +1,108 @@
+// Reads the findings file that the engine writes beside a result file (report/findings_format.h,
+// doc/checks.md): its rows one by one, checked as they are read, their counts by check and
+// severity, and the checks of each case in the order of the result file, for the CSV.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace korval {
+
+// One finding, its texts in UTF-8.
+struct FindingRow {
+  std::string case_id;
+  std::int64_t line = 0;  // 0: none (a finding about the whole run)
+  std::string field;
+  std::string value;
+  std::string check;
+  std::string severity;  // "error" or "warning"
+  std::string note;
+};
+
+// True for the findings about one case; false for those about the whole run or a record outside
+// any case.
+bool IsCaseFinding(const FindingRow& row);
+
+// Reads the rows of a findings file. Every failure throws ReportError naming the file, its line
+// and the column: a file that cannot be read, a header other than the engine's, a row without
+// seven fields, a quote left open, a line number or severity that is not one, text that is not
+// UTF-8.
+class FindingsReader {
+ public:
+  explicit FindingsReader(std::string path);
+  FindingsReader(const FindingsReader&) = delete;
+  FindingsReader& operator=(const FindingsReader&) = delete;
+
+  // The next row; false at the end of the file.
+  bool Next(FindingRow& row);
+  const std::string& path() const { return path_; }
+
+ private:
+  // The fields of the next record; false at the end. Throws ReportError.
+  bool Record(std::vector<std::string>& fields);
+  int Get();  // the next byte, or EOF
+
+  std::string path_;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+  std::vector<char> buf_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  std::int64_t line_ = 1;        // the file's line at the reading position
+  std::int64_t record_line_ = 0; // the line the current record began on
+  std::vector<std::string> fields_;
+};
+
+struct FindingCount {
+  std::string check;
+  std::string severity;
+  std::int64_t findings = 0;
+};
+
+// What a findings file holds, for the summary.
+struct FindingsSummary {
+  std::string file;
+  std::int64_t cases = 0;  // cases with at least one finding
+  std::int64_t errors = 0;
+  std::int64_t warnings = 0;
+  std::vector<FindingCount> by_check;  // errors first, then by findings, most first
+  std::vector<FindingRow> listed;      // the first kListedFindings rows
+  std::int64_t rows() const { return errors + warnings; }
+};
+
+inline constexpr std::size_t kListedFindings = 100;
+
+// Reads the whole findings file once. Throws ReportError.
+FindingsSummary ReadFindings(const std::string& path);
+
+// The checks of each case of a result file, taken from its findings file in step with the result
+// records (both in input order), so that memory stays small whatever the size of the files. A
+// case identifier that comes more than once is told apart by the order of its cases: each later
+// case with it begins with a CASE_ID_TWICE finding.
+class FindingsMerge {
+ public:
+  explicit FindingsMerge(const std::string& path);
+  // The check ids of the next case of the result file, whose identifier is `case_id` (UTF-8),
+  // each once, joined by " "; empty when it has none. Throws ReportError.
+  std::string_view ChecksOf(std::string_view case_id);
+
+ private:
+  // Makes `pending_` the next finding about a case, if any.
+  bool NextCaseRow();
+
+  std::unordered_set<std::string> twice_;             // identifiers of more than one case
+  std::unordered_map<std::string, std::int64_t> seen_;  // ... and how many of them were read
+  FindingsReader reader_;
+  FindingRow pending_;
+  bool has_pending_ = false;
+  bool at_end_ = false;
+  std::string checks_;
+};
+
+}  // namespace korval
