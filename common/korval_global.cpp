@@ -105,16 +105,22 @@ bool IsValidDate(std::int32_t year, std::int32_t month, std::int32_t day) {
   return day <= last;
 }
 
-std::int32_t DayNumber(std::string_view text) {
-  if (text.size() < 8) return -1;
+bool CivilDay(std::string_view text, std::int64_t& day) {
+  if (text.size() < 8) return false;
   std::int32_t y = 0, m = 0, d = 0;
   if (!Digits(text.substr(0, 4), y) || !Digits(text.substr(4, 2), m) ||
       !Digits(text.substr(6, 2), d) || !IsValidDate(y, m, d))
-    return -1;
+    return false;
+  day = DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
+  return true;
+}
+
+std::int32_t DayNumber(std::string_view text) {
+  std::int64_t day = 0;
+  if (!CivilDay(text, day)) return -1;
   // 30 December 1899 is day 0.
   static const std::int64_t kEpoch = DaysFromCivil(1899, 12, 30);
-  return static_cast<std::int32_t>(
-      DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) - kEpoch);
+  return static_cast<std::int32_t>(day - kEpoch);
 }
 
 std::int32_t HourOf(std::string_view text) {

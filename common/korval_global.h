@@ -46,6 +46,9 @@ bool TryStrToFloat(std::string_view text, double& value);
 // nearest, a leading "-" for negative values.
 std::string FormatFixed(double value, int decimals);
 
+// The date in characters 1 to 8 (YYYYMMDD) of `text`, read as DayNumber reads it, as days from
+// 1 January 1970 (negative before); false when it is no valid date. Any year 1 to 9999.
+bool CivilDay(std::string_view text, std::int64_t& day);
 // Day count of the date in characters 1 to 8 (YYYYMMDD) of `text`: days since 30 December 1899,
 // or -1 when the text is too short, not numeric or no valid calendar date.
 std::int32_t DayNumber(std::string_view text);

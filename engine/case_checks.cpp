@@ -82,7 +82,7 @@ Moment CheckMoment(FindingsFile& out, std::int64_t line, std::string_view field,
   Moment m{DayNumber(v), false};
   if (m.day < 0) {
     out.Add(line, field, v, kCheckDateUnreadable, kError,
-            "not a date YYYYMMDD: the stay is read as 0");
+            "not a date YYYYMMDD from 30 December 1899 on: the stay is read as 0");
     return {};
   }
   if (v.size() == 8) return m;
@@ -128,11 +128,12 @@ void CaseChecker::CheckCase(const TSPGRec& r, const CaseLines& at) {
   const std::string_view birth = r.BirthDate.view();
   const bool birth_year_only = birth.size() >= 8 && AllDigits(birth.substr(0, 4)) &&
                                birth.substr(4, 4) == "0000";
-  const std::int32_t birth_day = DayNumber(birth);
+  std::int64_t birth_day = 0;
+  const bool birth_read = CivilDay(birth, birth_day);
   if (birth.empty()) {
     out_.Add(line, "BirthDate", birth, kCheckValueMissing, kError,
              "empty: read as empty (the age from it as 0)");
-  } else if (birth_day < 0 && !birth_year_only) {
+  } else if (!birth_read && !birth_year_only) {
     out_.Add(line, "BirthDate", birth, kCheckDateUnreadable, kError,
              "not a date YYYYMMDD (YYYY0000 when only the year is known): read as given, the "
              "age from it as 0");
@@ -151,7 +152,9 @@ void CaseChecker::CheckCase(const TSPGRec& r, const CaseLines& at) {
     }
   }
 
-  if (birth_day >= 0 && admission.day >= 0 && birth_day > admission.day) {
+  std::int64_t admission_day = 0;
+  const bool admission_read = admission.day >= 0 && CivilDay(r.AdmissionDate, admission_day);
+  if (birth_read && admission_read && birth_day > admission_day) {
     out_.Add(line, "BirthDate", birth, kCheckBirthAfterAdmission, kWarning,
              "after the admission date: used as given");
   } else if (birth_year_only && admission.day >= 0 &&
@@ -168,7 +171,7 @@ void CaseChecker::CheckCase(const TSPGRec& r, const CaseLines& at) {
   }
 
   // The age the SPG rules use: the one given, else the one from the birth date.
-  const bool dates_give_age = (birth_day >= 0 || birth_year_only) && admission.day >= 0;
+  const bool dates_give_age = (birth_read || birth_year_only) && admission.day >= 0;
   const std::int32_t age_from_dates = dates_give_age ? AgeInYears(birth, r.AdmissionDate) : 0;
   std::int32_t age = 0;
   if (!r.Age.empty()) {
@@ -239,8 +242,8 @@ void CaseChecker::CheckCase(const TSPGRec& r, const CaseLines& at) {
              "not a whole number of grams: passed to the grouper as it stands");
   }
   const bool newborn = FirstCode(r.AdmissionType) == kAdmittedAsBirth ||
-                       (birth_day >= 0 && admission.day >= birth_day &&
-                        admission.day - birth_day < kNewbornDays);
+                       (birth_read && admission_read && admission_day >= birth_day &&
+                        admission_day - birth_day < kNewbornDays);
   if (newborn) {
     const bool no_weight =
         weight.empty() || (weight_digits && weight.find_first_not_of('0') == std::string::npos);

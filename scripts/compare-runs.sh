@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Groups the same inputs with two builds of the programs and compares every file the runs wrote
 # (SPG input text, grouper input and output, result files, console output, exit codes) with cmp.
+# Findings files that only the new build writes are listed as additions.
 # Use it before and after a change to the engine: keep a copy of build/bin as OLD_BIN.
 #
 #   bash scripts/compare-runs.sh OLD_BIN NEW_BIN [CASES]     (default CASES: 100000)
@@ -77,10 +78,18 @@ while IFS= read -r f; do
   rel=${f#"$work/old/"}
   if ! cmp -s "$f" "$work/new/$rel"; then echo "DIFFERS: $rel"; bad=1; fi
 done < <(find "$work/old" -type f | sort)
+added=0
 while IFS= read -r f; do
   rel=${f#"$work/new/"}
-  [ -e "$work/old/$rel" ] || { echo "ONLY IN NEW: $rel"; bad=1; }
+  [ -e "$work/old/$rel" ] && continue
+  case $rel in
+    # Findings files name the doubts about an input beside its result: an addition, not a change.
+    *_findings.csv) echo "added: $rel"; added=$((added + 1)) ;;
+    *) echo "ONLY IN NEW: $rel"; bad=1 ;;
+  esac
 done < <(find "$work/new" -type f | sort)
 n=$(find "$work/old" -type f | wc -l)
-if [ $bad = 0 ]; then echo "same: $n files byte for byte ($cases generated cases)"; fi
+if [ $bad = 0 ]; then
+  echo "same: $n files byte for byte ($cases generated cases); $added findings files added"
+fi
 exit $bad
