@@ -14,7 +14,8 @@ inline constexpr std::string_view kUsage =
     "the SPG rules decide the final group, and the cost-weight version adds the\n"
     "weight, trim points and outlier class.\n"
     "\n"
-    "Options (all but -auto are written -name=value; names are case-sensitive):\n"
+    "Options (all but -auto are written -name=value; names are case-sensitive; an\n"
+    "option spelt wrong, like -cw6.0 or -langauge=F, stops the run):\n"
     "  -infile=FILE      the input file; the run's other files are named after it\n"
     "  -informat=FORMAT  MS          MEDSTAT records (MB, MD, MN, MF)\n"
     "                    DRG         SPG input text, one case per line\n"
@@ -38,12 +39,15 @@ inline constexpr std::string_view kUsage =
     "\n"
     "Files: a run of cases.dat writes cases.txt (SPG input text, MS only),\n"
     "cases.gri (grouper input), cases.gro (grouper output) and cases_drg.txt\n"
-    "(result) beside the input. Relative names are taken from the program folder,\n"
+    "(result) beside the input, and cases_drg_findings.csv when values of the input\n"
+    "could not be read or are implausible (doc/checks.md). Relative names are taken\n"
+    "from the program folder,\n"
     "which also holds drg.inx, dom.inx, auto.txt and korval.ini (the grouper's\n"
     "place: [3MGROUPER] Path and AppName).\n"
     "\n"
-    "Exit codes: 0 the run ended normally; 1 the run stopped. The reason is one\n"
-    "line on standard error, whether console messages are on or not; warnings go\n"
-    "there too.\n";
+    "Exit codes: 0 the run ended normally; 1 the run stopped (also when the input\n"
+    "evidently has another format than -informat names). The reason is one line on\n"
+    "standard error, whether console messages are on or not; warnings go there\n"
+    "too, and a normal end adds a line of counts (and one naming the findings).\n";
 
 }  // namespace korval

@@ -102,6 +102,7 @@ seed fuzz_case_text "0 1 2" data/samples/cases.spi tests/data/input/*.txt \
 seed fuzz_single_case "0 1 2 3 4 5 6 7" "$lines"/*
 seed fuzz_medstatfac "0 1 2 3 4 5 6" data/samples/medstatfac.txt tests/data/pipeline/fac_121*.txt
 seed fuzz_version_table - data/config/auto.txt tests/data/pipeline/auto.txt
+seed fuzz_findings_file - tests/data/findings/*_findings.csv
 seed fuzz_profile - data/config/korval.ini
 seed fuzz_index_source - tests/data/results/*.tsv tests/data/pipeline/*.tsv data/tables/dom/*.tsv
 seed fuzz_index_file - "$indexes"/*.inx

@@ -113,6 +113,9 @@ TEST_F(SafeRuns, AFileTheRunWritesIsNeverOneItReads) {
       {"result over a dictionary",
        {"-infile=c.dat", "-informat=DRG2009", "-outfile=swissout2009.dic"},
        "the result file and the grouper's output dictionary"},
+      {"findings file over the input",
+       {"-infile=c_drg_findings.csv", "-informat=DRG", "-outfile=c_drg.txt"},
+       "the findings file and the input file"},
       {"single case: result as the grouper input",
        {"-indata=x|A|1|", "-informat=DRG2009", "-outfile=r.gri"},
        "the result file and the grouper input file"},
@@ -120,6 +123,7 @@ TEST_F(SafeRuns, AFileTheRunWritesIsNeverOneItReads) {
   WriteFile(dir_ / "cases.txt", Sample("medstat_long.dat"));
   WriteFile(dir_ / "m.dat", Sample("medstat_long.dat"));
   WriteFile(dir_ / "c.spi", Sample("cases.spi"));
+  WriteFile(dir_ / "c_drg_findings.csv", Sample("cases.spi"));
   WriteFile(dir_ / "c.gro", std::string(1965, ' '));
   WriteFile(dir_ / "c.dat", Sample("drg2009.txt"));
   fs::create_directory(dir_ / "sub");
