@@ -18,7 +18,8 @@ inline constexpr std::string_view kMedstatWriterTag = "Korvalen_6.0/1.11/2011";
 void DetectMedstatLayout(TKorvalener& run);
 // Converts InFile into the SPG input text CaseTextFileName, one line per case; the case in
 // progress at the end of the file is always written, so a file without "MB" lines gives one
-// line. Streams: memory does not grow with the number of cases. Throws OrderlyStop(1) after its
+// line. Each case is checked before it is written (findings beside the result). Streams: memory
+// grows only by the fingerprint of each case identifier. Throws OrderlyStop(1) after its
 // message when a file cannot be opened or created; a read or write error later throws
 // FileError.
 void ConvertMedstat(TKorvalener& run);

@@ -19,6 +19,7 @@
 #include "common/errors.h"
 #include "common/staged_file.h"
 #include "report/csv_output.h"
+#include "report/findings_format.h"
 #include "report/korval_report.h"
 #include "report/labels.h"
 #include "report/report_output.h"
@@ -115,9 +116,13 @@ void CheckOutputs(const Options& o) {
     if (a == b) return true;
     return fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec);
   };
+  const std::string findings = FindingsFileNameOf(o.result_file);
   for (const std::string* out : {&o.csv_file, &o.html_file}) {
     if (!out->empty() && same(*out, o.result_file)) {
       throw UsageError{"the output file " + *out + " is the result file itself"};
+    }
+    if (!out->empty() && same(*out, findings)) {
+      throw UsageError{"the output file " + *out + " is the result's findings file"};
     }
   }
   if (!o.csv_file.empty() && same(o.csv_file, o.html_file)) {

@@ -104,6 +104,8 @@ TEST(CommandLine, WrongUsageExitsTwo) {
       {{"--csvfile=x", in}, "unknown option '--csvfile=x'"},
       {{"--language=E", in}, "--language=E: the labels exist in D (German) and F (French)"},
       {{"--csv=" + in, in}, "the output file " + in + " is the result file itself"},
+      {{"--html=" + (dir / "r_drg_findings.csv"), in},
+       "the output file " + (dir / "r_drg_findings.csv") + " is the result's findings file"},
       {{"--csv=" + (dir / "x"), "--html=" + (dir / "x"), in},
        "--csv and --html name the same file " + (dir / "x")},
   };
