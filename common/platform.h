@@ -35,6 +35,9 @@ std::string CurrentDir();
 bool FileExists(const std::string& path);
 // Size of the file in bytes, or -1 when it cannot be opened.
 std::int64_t FileSizeOf(const std::string& path);
+// True when `path` leads to a device, a pipe or a socket rather than a file, a folder or a link
+// ("/dev/null", "NUL"); false when nothing stands there.
+bool IsDevice(const std::string& path);
 // Deletes an old file that is about to be written anew: a regular file, or a symbolic link (the
 // link itself, never its target). A device, a folder or anything else is left in place, and a
 // file that is not there, or cannot be deleted, is no error.

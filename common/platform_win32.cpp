@@ -245,6 +245,11 @@ std::int64_t FileSizeOf(const std::string& path) {
   return size.QuadPart;
 }
 
+bool IsDevice(const std::string& path) {
+  Handle h(OpenForQuery(path, /*at_name=*/true));
+  return h.ok() && KindOf(h.get()) == Kind::kOther;
+}
+
 void DeleteFileQuietly(const std::string& path) {
   // A regular file or a link goes; a device ("NUL", "CON", "\\.\..."), a folder or anything else
   // stays.

@@ -1,7 +1,6 @@
 #include "engine/options.h"
 
 #include <array>
-#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -97,15 +96,6 @@ bool IsInputFormat(std::string_view format) {
   for (std::string_view known : kInputFormats)
     if (format == known) return true;
   return false;
-}
-
-// A name that leads to a device, a pipe or a socket rather than a file.
-bool IsDevice(const std::string& name) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::file_type type = fs::symlink_status(fs::path(name), ec).type();
-  return type == fs::file_type::character || type == fs::file_type::block ||
-         type == fs::file_type::fifo || type == fs::file_type::socket;
 }
 
 // A line of auto.txt is a data row when it sorts after "0" byte by byte.

@@ -2,6 +2,7 @@
 // symbolic links, a shell started as a program.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -10,11 +11,26 @@
 
 #include "common/errors.h"
 #include "common/filetool.h"
+#include "common/platform.h"
 #include "common/text_file.h"
 #include "tests/support/test_support.h"
 
 namespace korval {
 namespace {
+
+// A result written to a device gets no findings file beside it.
+TEST(IsDevice, TellsDevicesAndPipesFromFiles) {
+  test::TempDir dir;
+  test::WriteFile(dir / "f.txt", "x");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/null", dir / "link");
+  EXPECT_TRUE(IsDevice("/dev/null"));
+  EXPECT_TRUE(IsDevice(dir / "pipe"));
+  EXPECT_FALSE(IsDevice(dir / "f.txt"));
+  EXPECT_FALSE(IsDevice(dir.path()));
+  EXPECT_FALSE(IsDevice(dir / "missing"));
+  EXPECT_FALSE(IsDevice(dir / "link"));  // the link is replaced by the result file
+}
 
 TEST(TextWriter, DiskFullIsAFileError) {
   TextWriter out;

@@ -64,6 +64,10 @@ TEST(PlatformWin32, DeleteFileQuietlyLeavesDevicesAndFolders) {
   std::FILE* device = CreateForWriting("NUL", true);
   ASSERT_NE(device, nullptr);
   std::fclose(device);
+  // A result written to a device gets no findings file beside it.
+  EXPECT_TRUE(IsDevice("NUL"));
+  EXPECT_FALSE(IsDevice(dir / "folder"));
+  EXPECT_FALSE(IsDevice(dir / "missing.txt"));
 }
 
 // The written bytes are the bytes given: no CR is put before an LF.
