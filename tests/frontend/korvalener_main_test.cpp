@@ -608,9 +608,11 @@ class FormTest : public QObject {
                                            "2.340\rInlier: 4\rKurzlieger (unter der unteren "
                                            "Grenzverweildauer): 0\rLanglieger (über der oberen "
                                            "Grenzverweildauer): 1");
+    // The engine's reason line stands in the message; before, only its exit code did.
     QTest::newRow("grouper missing")
         << "medstat_short.dat" << 1 << false
-        << "Gruppierung fehlgeschlagen: korval endete mit Exit-Code 1.\r";
+        << "Gruppierung fehlgeschlagen:\rkorval: the grouper could not be started: ./tabgrouper "
+           "(set Path and AppName of [3MGROUPER] in PROG/korval.ini)\r\r";
   }
 
   void realEngineGroupsSamples() {
@@ -634,6 +636,7 @@ class FormTest : public QObject {
     bench.Start();
     const Message message = OnlyMessage(bench);
     if (head.endsWith(QLatin1Char('\r'))) {
+      head.replace(QStringLiteral("PROG"), bench.ProgramFolder());
       QCOMPARE(message.text, head + bench.form->Label1->text());
       QVERIFY(!bench.form->BtnViewDest->isEnabled());
     } else {
