@@ -12,6 +12,7 @@
 #include <string>
 
 #include "frontend/form_layout.h"
+#include "frontend/korvalener.h"
 #include "frontend/form_model.h"
 
 class QGroupBox;
@@ -104,10 +105,7 @@ class TForm1 : public QWidget {
   std::map<std::string, QWidget*, std::less<>> widgets_;
 };
 
-// The program: creates the window and runs until it is closed. Returns the exit code.
-// A hidden "--screenshot FILE" saves a picture of the window as it starts, and ends;
-// "--screenshot FILE INPUT" groups INPUT (a MEDSTAT file) and saves the window with the outcome's
-// message beside it.
-int KorvalenerMain(int argc, char** argv);
+// KorvalenerMain (frontend/korvalener.h): also "--screenshot FILE INPUT", which groups INPUT (a
+// MEDSTAT file) and saves the window with the outcome's message beside it.
 
 }  // namespace korval
