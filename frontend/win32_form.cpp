@@ -439,7 +439,7 @@ void Win32Form::SetLabelCaption(HWND label, const FormControl& control, const st
     // A label sizes itself to its caption, never narrower than its place in the form.
     SIZE extent{};
     ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
-    ::SetWindowPos(label, nullptr, 0, 0, std::max(place.width, static_cast<int>(extent.cx) + 2),
+    ::SetWindowPos(label, nullptr, 0, 0, std::max(place.width, static_cast<int>(extent.cx) + 4),
                    place.height, SWP_NOMOVE | SWP_NOZORDER);
   }
   ::SelectObject(dc, old_font);

@@ -36,22 +36,36 @@ constexpr int kFileNameEdit = 0x480;
 // The text of a message box.
 constexpr int kMessageText = 0xFFFF;
 
+// Where a failure leaves a picture of the whole screen, to see what went wrong.
+std::string failure_picture;
+
 void Fail(const std::string& what) {
   std::fprintf(stderr, "korvalener_driver: %s\n", what.c_str());
+  if (!failure_picture.empty()) {
+    const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    korval::WritePng(failure_picture, korval::CaptureScreen(screen));
+  }
   std::exit(1);
 }
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// Polls `found` every 20 ms for up to `seconds`; fails naming `what` when it stays null.
-template <typename Find>
-HWND WaitFor(const char* what, int seconds, Find found) {
+// Asks `done` every 20 ms for up to `seconds`; fails naming `what` when it never says yes.
+template <typename Done>
+void WaitUntil(const char* what, int seconds, Done done) {
   for (int i = 0; i < seconds * 50; ++i) {
-    if (HWND hwnd = found()) return hwnd;
+    if (done()) return;
     Pause(20);
   }
   Fail(std::string("no ") + what + " after " + std::to_string(seconds) + " s");
-  return nullptr;
+}
+
+// Waits as WaitUntil for `find` to find a window, and returns it.
+template <typename Find>
+HWND WaitFor(const char* what, int seconds, Find find) {
+  HWND found = nullptr;
+  WaitUntil(what, seconds, [&] { return (found = find()) != nullptr; });
+  return found;
 }
 
 HWND Descendant(HWND parent, int id) {
@@ -112,6 +126,12 @@ void ClickAt(HWND hwnd, int x, int y) {
 
 void Press(HWND button) { ::PostMessageW(button, BM_CLICK, 0, 0); }
 
+// The button `id` of `dialog` pressed, as the dialog hears of it.
+void PressInDialog(HWND dialog, int id) {
+  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+}
+
 bool SaveScreen(const RECT& area, const std::string& path) {
   return korval::WritePng(path, korval::CaptureScreen(area));
 }
@@ -124,6 +144,7 @@ int main(int argc, char** argv) {
   const int filter = std::atoi(argv[2]);
   const int grouper = std::atoi(argv[3]);
   const int language = std::atoi(argv[4]);
+  failure_picture = argv[6];
 
   HWND form = WaitFor("Korvalener window", 60, [] {
     HWND hwnd = ::FindWindowW(korval::kFormWindowClass, nullptr);
@@ -147,11 +168,10 @@ int main(int argc, char** argv) {
   if (name == nullptr) name = Descendant(dialog, kFileNameEdit);
   if (name == nullptr) Fail("no file name field in the file dialog");
   ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(input.c_str()));
-  Press(Descendant(dialog, IDOK));
-  WaitFor("file dialog closing", 30, [dialog] { return ::IsWindow(dialog) ? nullptr : HWND_TOP; });
-  WaitFor("chosen file in OpenLabel", 10, [form, &input] {
-    return TextOf(Control(form, korval::kOpenLabel)) == input ? HWND_TOP : nullptr;
-  });
+  PressInDialog(dialog, IDOK);
+  WaitUntil("file dialog closing", 30, [form] { return DialogOf(form) == nullptr; });
+  WaitUntil("chosen file in OpenLabel", 10,
+            [form, &input] { return TextOf(Control(form, korval::kOpenLabel)) == input; });
 
   // The versions: a click on the grouper's item, the language's radio button.
   HWND list = Control(form, korval::kGrouperList);
@@ -201,9 +221,9 @@ int main(int argc, char** argv) {
   }
   report.close();
 
-  Press(Descendant(box, IDOK));
-  WaitFor("message box closing", 30, [box] { return ::IsWindow(box) ? nullptr : HWND_TOP; });
+  PressInDialog(box, IDOK);
+  WaitUntil("message box closing", 30, [form] { return DialogOf(form) == nullptr; });
   ::PostMessageW(form, WM_CLOSE, 0, 0);
-  WaitFor("window closing", 30, [form] { return ::IsWindow(form) ? nullptr : HWND_TOP; });
+  WaitUntil("window closing", 30, [form] { return !::IsWindow(form); });
   return 0;
 }
