@@ -383,13 +383,8 @@ void Win32Form::Refresh() {
     HWND hwnd = Control(control.name);
     const ControlView view = model_->View(control.name);
     if ((::IsWindowEnabled(hwnd) != FALSE) != view.enabled) ::EnableWindow(hwnd, view.enabled);
-    if ((::IsWindowVisible(hwnd) != FALSE) != view.visible && ::IsWindowVisible(window_)) {
-      ::ShowWindow(hwnd, view.visible ? SW_SHOWNA : SW_HIDE);
-    } else if (!view.visible) {
-      ::ShowWindow(hwnd, SW_HIDE);
-    } else if ((::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VISIBLE) == 0) {
-      ::ShowWindow(hwnd, SW_SHOWNA);
-    }
+    const bool shown = (::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown != view.visible) ::ShowWindow(hwnd, view.visible ? SW_SHOWNA : SW_HIDE);
     switch (control.kind) {
       case ControlKind::kLabel:
         SetLabelCaption(hwnd, control, WideText(view.caption));
