@@ -59,8 +59,8 @@ FormDescription MakeKorvalenerForm() {
   using K = ControlKind;
   const std::string no_file = "Keine Datei gewählt";
   FormDescription form;
-  form.caption =
-      std::string(kProgramName) + " " + std::string(kProgramVersion) + "/DLL " + std::string(kProgramDate);
+  form.caption = std::string(kProgramName) + " " + std::string(kProgramVersion) + "/DLL " +
+                 std::string(kProgramDate);
   // The two panels side by side; with the frame of a standard window the form measures 667 by 326.
   form.client_width = 659;
   form.client_height = 296;
@@ -110,7 +110,8 @@ FormDescription MakeKorvalenerForm() {
   FormControl& grouper = add("GrouperList", K::kListBox, "GroupBox5", {});
   grouper.items = {"[1.8]", "[1.9]", "[1.10]", "[1.11]"};
   grouper.chosen_at_load = kLastItem;
-  FormControl& language = add("Sprache", K::kRadioGroup, "GroupBox1", {340, 16, 150, 120}, "DRG Texte ");
+  FormControl& language =
+      add("Sprache", K::kRadioGroup, "GroupBox1", {340, 16, 150, 120}, "DRG Texte ");
   language.items = {"keine", "deutsch", "französisch"};
   language.chosen_at_load = kLanguageNone;
   add("Label1", K::kLabel, "GroupBox1", {2, 145, 497, 13}).word_wrap = true;

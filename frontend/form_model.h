@@ -100,7 +100,7 @@ class FormModel {
   std::string findings_file_;
   bool result_viewable_ = false;
   std::string run_output_file_;  // the result file of the run that was started last
-  RunOutcome outcome_;  // written by the runner, read after it has been joined
+  RunOutcome outcome_;           // written by the runner, read after it has been joined
   std::thread runner_;
 };
 

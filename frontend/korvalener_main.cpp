@@ -38,7 +38,9 @@ QFont FormFont(const FormDescription& form) {
   return font;
 }
 
-QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+QString Text(const std::string& utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 QRect Rect(const Place& p) { return QRect(p.left, p.top, p.width, p.height); }
 std::string Bytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
 QString FromBytes(const std::string& bytes) { return QFile::decodeName(bytes.c_str()); }
@@ -219,10 +221,13 @@ void TForm1::Refresh() {
     const ControlView view = model_->View(control.name);
     widget->setEnabled(view.enabled);
     if (widget->isHidden() == view.visible) widget->setVisible(view.visible);
-    if (auto* label = qobject_cast<QLabel*>(widget)) SetLabelCaption(label, control, Text(view.caption));
-    if (auto* list = qobject_cast<QListWidget*>(widget); list && list->currentRow() != view.chosen_item)
+    if (auto* label = qobject_cast<QLabel*>(widget))
+      SetLabelCaption(label, control, Text(view.caption));
+    if (auto* list = qobject_cast<QListWidget*>(widget);
+        list && list->currentRow() != view.chosen_item)
       list->setCurrentRow(view.chosen_item);
-    if (auto* group = qobject_cast<TRadioGroup*>(widget); group && group->ItemIndex() != view.chosen_item)
+    if (auto* group = qobject_cast<TRadioGroup*>(widget);
+        group && group->ItemIndex() != view.chosen_item)
       group->SetItemIndex(view.chosen_item);
   }
   InputFileName = FromBytes(model_->InputFileName());
@@ -259,7 +264,8 @@ void TForm1::Clicked(const std::string& name) {
   }
   const bool was_running = model_->Running();
   const std::optional<FormMessage> message = model_->Click(name, [this] {
-    QMetaObject::invokeMethod(this, [this] { FinishRun(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { FinishRun(); }, Qt::QueuedConnection);
   });
   if (model_->Running() && !was_running) QApplication::setOverrideCursor(Qt::WaitCursor);
   Refresh();
@@ -345,7 +351,8 @@ int SaveRunPicture(const QString& file, const QString& input) {
   QApplication::processEvents();
   const QPixmap window = form.grab();
   const QPixmap message = shown->box() != nullptr ? shown->box()->grab() : QPixmap();
-  QPixmap picture(window.width() + 16 + message.width(), std::max(window.height(), message.height()));
+  QPixmap picture(window.width() + 16 + message.width(),
+                  std::max(window.height(), message.height()));
   picture.fill(Qt::white);
   QPainter painter(&picture);
   painter.drawPixmap(0, 0, window);

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "frontend/form_layout.h"
-#include "frontend/korvalener.h"
 #include "frontend/form_model.h"
+#include "frontend/korvalener.h"
 
 class QGroupBox;
 class QProgressBar;
@@ -83,8 +83,6 @@ class TForm1 : public QWidget {
 
   // True while the engine runs.
   bool Running() const { return model_->Running(); }
-  // The form's model, for tests.
-  const FormModel& Model() const { return *model_; }
 
  signals:
   // The engine's run has ended and its outcome has been shown (or a start was refused).

@@ -73,7 +73,8 @@ std::string Counted(std::int64_t n, std::string_view one, std::string_view many)
 
 }  // namespace
 
-std::string FinishedMessage(const ReportTotals* totals, const std::vector<std::string>& engine_lines,
+std::string FinishedMessage(const ReportTotals* totals,
+                            const std::vector<std::string>& engine_lines,
                             const FindingsSummary* findings) {
   std::string text;
   if (engine_lines.empty()) {

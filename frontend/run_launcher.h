@@ -83,7 +83,8 @@ struct FindingsSummary {
 // The message of a finished run: "Gruppierung beendet!" (or, when the engine warned, a head that
 // says so above its lines), the totals of the result file when it reads as one (cases, case mix
 // index, cases outside the trim points), and the findings when there are any.
-std::string FinishedMessage(const ReportTotals* totals, const std::vector<std::string>& engine_lines,
+std::string FinishedMessage(const ReportTotals* totals,
+                            const std::vector<std::string>& engine_lines,
                             const FindingsSummary* findings);
 std::string GroupererrorMessage(std::string_view command_line);
 // `program_dir` ends in a folder separator; `engine_lines` (what the engine wrote on standard

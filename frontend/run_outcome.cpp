@@ -140,7 +140,8 @@ std::vector<std::string> EngineLinesToShow(std::string_view error_output) {
   }
   if (left_out > 0) {
     std::string more = "(";
-    more.append(std::to_string(left_out)).append(left_out == 1 ? " weitere Zeile)" : " weitere Zeilen)");
+    more.append(std::to_string(left_out))
+        .append(left_out == 1 ? " weitere Zeile)" : " weitere Zeilen)");
     shown.push_back(std::move(more));
   }
   return shown;
@@ -241,9 +242,9 @@ RunOutcome JudgeRun(const ProcessEnd& end, std::string_view error_output,
     findings->file = findings_file;
   }
   const bool doubtful = !lines.empty() || findings.has_value();
-  outcome.message = {doubtful ? FormMessage::Kind::kWarning : FormMessage::Kind::kInformation,
-                     FinishedMessage(totals ? &*totals : nullptr, lines,
-                                     findings ? &*findings : nullptr)};
+  outcome.message = {
+      doubtful ? FormMessage::Kind::kWarning : FormMessage::Kind::kInformation,
+      FinishedMessage(totals ? &*totals : nullptr, lines, findings ? &*findings : nullptr)};
   return outcome;
 }
 

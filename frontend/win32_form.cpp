@@ -154,7 +154,7 @@ void DrawPicture(HDC dc, Picture picture, int x, int y, bool enabled) {
     case Picture::kOpen: {
       fill = ::CreateSolidBrush(enabled ? RGB(236, 190, 76) : ::GetSysColor(COLOR_BTNFACE));
       ::SelectObject(dc, fill);
-      POINT folder[] = {{x + 1, y + 3},  {x + 6, y + 3},  {x + 7, y + 5},
+      POINT folder[] = {{x + 1, y + 3},  {x + 6, y + 3},   {x + 7, y + 5},
                         {x + 14, y + 5}, {x + 14, y + 13}, {x + 1, y + 13}};
       ::Polygon(dc, folder, 6);
       break;
@@ -162,7 +162,8 @@ void DrawPicture(HDC dc, Picture picture, int x, int y, bool enabled) {
     case Picture::kView: {
       fill = ::CreateSolidBrush(RGB(255, 255, 255));
       ::SelectObject(dc, fill);
-      POINT page[] = {{x + 3, y + 1}, {x + 10, y + 1}, {x + 13, y + 4}, {x + 13, y + 15}, {x + 3, y + 15}};
+      POINT page[] = {
+          {x + 3, y + 1}, {x + 10, y + 1}, {x + 13, y + 4}, {x + 13, y + 15}, {x + 3, y + 15}};
       ::Polygon(dc, page, 5);
       for (int line = 5; line <= 12; line += 3) {
         ::MoveToEx(dc, x + 5, y + line, nullptr);
@@ -187,7 +188,8 @@ void DrawPicture(HDC dc, Picture picture, int x, int y, bool enabled) {
 
 std::wstring WindowText(HWND hwnd) {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(::GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(::GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -364,7 +366,8 @@ void Win32Form::CreateControls() {
         targets_[radio] = Target{control.name, i};
       }
     }
-    if (control.kind == ControlKind::kBusyBar) ::SendMessageW(hwnd, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    if (control.kind == ControlKind::kBusyBar)
+      ::SendMessageW(hwnd, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     if (!control.hint.empty() && tooltip_ != nullptr) {
       std::wstring hint = WideText(control.hint);
       TOOLINFOW tool{};
@@ -396,7 +399,8 @@ void Win32Form::Refresh() {
       case ControlKind::kRadioGroup:
         for (int i = 0; i < static_cast<int>(control.items.size()); ++i) {
           HWND radio = ::GetDlgItem(hwnd, RadioItemId(model_->Form(), control.name, i));
-          ::SendMessageW(radio, BM_SETCHECK, i == view.chosen_item ? BST_CHECKED : BST_UNCHECKED, 0);
+          ::SendMessageW(radio, BM_SETCHECK, i == view.chosen_item ? BST_CHECKED : BST_UNCHECKED,
+                         0);
         }
         break;
       case ControlKind::kBusyBar:
@@ -415,7 +419,8 @@ void Win32Form::Refresh() {
   }
 }
 
-void Win32Form::SetLabelCaption(HWND label, const FormControl& control, const std::wstring& caption) {
+void Win32Form::SetLabelCaption(HWND label, const FormControl& control,
+                                const std::wstring& caption) {
   if (WindowText(label) == caption && !caption.empty()) return;
   ::SetWindowTextW(label, caption.c_str());
   const Place& place = control.place;
@@ -454,7 +459,8 @@ LRESULT Win32Form::Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
       } else if (notice == BN_CLICKED) {
         Clicked(what.name);
       } else if (notice == LBN_SELCHANGE) {
-        model_->ChooseItem(what.name, static_cast<int>(::SendMessageW(target->first, LB_GETCURSEL, 0, 0)));
+        model_->ChooseItem(what.name,
+                           static_cast<int>(::SendMessageW(target->first, LB_GETCURSEL, 0, 0)));
         Refresh();
       }
       return 0;
@@ -564,8 +570,8 @@ std::optional<std::pair<std::wstring, int>> Win32Form::SystemFileDialog() {
   dialog.nFilterIndex = static_cast<DWORD>(model_->FilterIndex());
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
-  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                 OFN_NOCHANGEDIR;
+  dialog.Flags =
+      OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!::GetOpenFileNameW(&dialog)) return std::nullopt;
   file.resize(std::wcslen(file.c_str()));
   return std::make_pair(file, static_cast<int>(dialog.nFilterIndex));

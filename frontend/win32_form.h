@@ -45,7 +45,6 @@ class Win32Form {
   HWND Window() const { return window_; }
   // The control `name`; null when the form has none.
   HWND Control(std::string_view name) const;
-  const FormModel& Model() const { return *model_; }
 
   // How messages are shown: a message box with an OK button unless a test puts a recorder here.
   std::function<void(const FormMessage&)> show_message;

@@ -61,9 +61,8 @@ void PaintPendingWindows() {
 RgbImage CaptureWindow(HWND window) {
   RECT rc;
   if (!::GetWindowRect(window, &rc)) return {};
-  return Picture(rc.right - rc.left, rc.bottom - rc.top, [window](HDC memory, HDC) {
-    return ::PrintWindow(window, memory, 0) != FALSE;
-  });
+  return Picture(rc.right - rc.left, rc.bottom - rc.top,
+                 [window](HDC memory, HDC) { return ::PrintWindow(window, memory, 0) != FALSE; });
 }
 
 RgbImage CaptureScreen(const RECT& area) {
@@ -77,7 +76,8 @@ bool SaveWindowPicture(HWND window, const std::string& path) {
   // On top of the others, painted whole, then taken from the screen: the controls draw
   // themselves there as the user sees them.
   ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  ::RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   PaintPendingWindows();
   ::GdiFlush();
   RECT area;

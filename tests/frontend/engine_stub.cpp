@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     const std::string text = Read(says["stderr_from"]);
     std::fwrite(text.data(), 1, text.size(), stderr);
   }
-  if (says.count("sleep")) std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(says["sleep"])));
+  if (says.count("sleep"))
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(says["sleep"])));
   return says.count("exit") ? std::stoi(says["exit"]) : 0;
 }

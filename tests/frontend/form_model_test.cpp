@@ -133,7 +133,8 @@ std::ostream& operator<<(std::ostream& out, const Buttons& b) {
 TEST(FormModel, ButtonsFollowTheRuns) {
   Bench bench;
   const std::string findings = bench.data / "findings.csv";
-  WriteFile(findings, "case_id,line,field,value,check,severity,note\r\nC1,3,Age,abc,AGE,error,read as 0\r\n");
+  WriteFile(findings,
+            "case_id,line,field,value,check,severity,note\r\nC1,3,Age,abc,AGE,error,read as 0\r\n");
   const std::string result = test::TestDataDir() + "data_check/medstat_long_6.0_1.11.txt";
   EXPECT_EQ(ButtonsOf(bench.model), (Buttons{false, false, false, false, false}));
   EXPECT_EQ(bench.model.View(kOpenLabel).caption, "Keine Datei gewählt");
@@ -187,7 +188,8 @@ constexpr char kTotals[] =
 constexpr char kFindingsHeader[] = "case_id,line,field,value,check,severity,note\r\n";
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
 }
@@ -205,8 +207,9 @@ TEST(FormModel, EachOutcomeShowsItsMessage) {
       ",,CostWeightVersion,6.1,CW_VERSION,error,drg.inx holds 3_1 3.1 4.1 5.1 6.0\r\n";
   const std::string finished = "Gruppierung beendet!";
   const std::string warned = "Gruppierung beendet, aber korval warnt:\r";
-  const std::string summary = "korval: 63 cases read, 63 result lines written, 0 not groupable, "
-                              "0 cases with findings: FILES/a_drg.txt\n";
+  const std::string summary =
+      "korval: 63 cases read, 63 result lines written, 0 not groupable, "
+      "0 cases with findings: FILES/a_drg.txt\n";
   const std::string fifteen = [] {
     std::string lines;
     for (int i = 1; i <= 15; ++i) lines += "korval: warning: w" + std::to_string(i) + "\n";
@@ -243,11 +246,13 @@ TEST(FormModel, EachOutcomeShowsItsMessage) {
       {"findings, counted by the engine", "result_from=RESULT",
        "korval: 2 cases with findings (1 errors, 2 warnings): FILES/a_drg_findings.csv\n" + summary,
        &findings, K::kWarning,
-       finished + totals + "\r\rBefunde zu 2 Fällen (1 Fehler, 2 Warnungen):\rFILES/a_drg_findings.csv",
+       finished + totals +
+           "\r\rBefunde zu 2 Fällen (1 Fehler, 2 Warnungen):\rFILES/a_drg_findings.csv",
        true},
       {"findings without the engine's line: counted in the file", "result_from=RESULT", "",
        &findings, K::kWarning,
-       finished + totals + "\r\rBefunde zu 2 Fällen (1 Fehler, 2 Warnungen):\rFILES/a_drg_findings.csv",
+       finished + totals +
+           "\r\rBefunde zu 2 Fällen (1 Fehler, 2 Warnungen):\rFILES/a_drg_findings.csv",
        true},
       {"a finding about the whole run", "result_from=RESULT",
        "korval: warning: cost-weight version \"6.1\" has no rows in drg.inx\n", &run_level,
@@ -281,7 +286,9 @@ TEST(FormModel, EachOutcomeShowsItsMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Bench bench;
-    auto filled = [&](const std::string& text) { return Replaced(text, "FILES/", bench.data.path()); };
+    auto filled = [&](const std::string& text) {
+      return Replaced(text, "FILES/", bench.data.path());
+    };
     std::string stub = Replaced(c.stub, "RESULT", result) + "\n";
     WriteFile(bench.prog / "stderr.txt", filled(c.error_output));
     stub += "stderr_from=" + (bench.prog / "stderr.txt") + "\n";
@@ -297,7 +304,8 @@ TEST(FormModel, EachOutcomeShowsItsMessage) {
     EXPECT_EQ(message.text, expected);
     EXPECT_EQ(message.kind, c.kind);
     EXPECT_EQ(bench.model.View(kBtnViewDest).enabled, c.result_viewable);
-    EXPECT_EQ(bench.model.View(kBtnViewFindings).enabled, c.result_viewable && c.findings != nullptr);
+    EXPECT_EQ(bench.model.View(kBtnViewFindings).enabled,
+              c.result_viewable && c.findings != nullptr);
   }
 }
 
@@ -348,13 +356,28 @@ TEST(FindingsFile, ReadsQuotedFieldsLineEndsAndRunRows) {
   } cases[] = {
       {"header only", kFindingsHeader, true, 0, 0, 0, {}},
       {"LF line ends, byte order mark",
-       "\xEF\xBB\xBF" "case_id,line,field,value,check,severity,note\nA,1,Age,x,C,error,n\nB,2,Sex,9,C,warning,n\n",
-       true, 2, 1, 1, {}},
+       "\xEF\xBB\xBF"
+       "case_id,line,field,value,check,severity,note\nA,1,Age,x,C,error,n\nB,2,Sex,9,C,warning,n\n",
+       true,
+       2,
+       1,
+       1,
+       {}},
       {"comma, quote and line end in quotes",
-       std::string(kFindingsHeader) + "\"A,1\",1,Age,\"x\"\"y\r\nz\",C,error,\"n, m\"\r\n\"A,1\",2,Sex,9,C,warning,n",
-       true, 1, 1, 1, {}},
-      {"a run row", std::string(kFindingsHeader) + ",,CostWeightVersion,7,C,error,none\r\n", true, 0, 1,
-       0, {"CostWeightVersion \"7\": none"}},
+       std::string(kFindingsHeader) +
+           "\"A,1\",1,Age,\"x\"\"y\r\nz\",C,error,\"n, m\"\r\n\"A,1\",2,Sex,9,C,warning,n",
+       true,
+       1,
+       1,
+       1,
+       {}},
+      {"a run row",
+       std::string(kFindingsHeader) + ",,CostWeightVersion,7,C,error,none\r\n",
+       true,
+       0,
+       1,
+       0,
+       {"CostWeightVersion \"7\": none"}},
       {"no findings file", "this,is,other\r\n", false, 0, 0, 0, {}},
       {"empty", "", false, 0, 0, 0, {}},
   };

@@ -117,9 +117,9 @@ class Bench {
     if (with_engine) WriteText(Program("korval"), kEngineScript, true);
     auto dialogs = std::make_unique<RecordingDialogs>();
     dialogs_ = dialogs.get();
-    this->form = std::make_unique<TForm1>(
-        arguments, QFile::encodeName(ProgramFolder()).toStdString(), std::move(dialogs), nullptr,
-        form);
+    this->form =
+        std::make_unique<TForm1>(arguments, QFile::encodeName(ProgramFolder()).toStdString(),
+                                 std::move(dialogs), nullptr, form);
   }
 
   QString Root() const { return root_.path(); }
@@ -710,14 +710,23 @@ class FormTest : public QObject {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");  // FINDINGS: the findings file; CMD: the command line
     const QString header = QStringLiteral("case_id,line,field,value,check,severity,note\r\n");
-    QTest::newRow("a warning") << "korval: warning: odd input\n" << "" << "0" << "warning"
-                               << "Gruppierung beendet, aber korval warnt:\rkorval: warning: odd input";
-    QTest::newRow("a stop") << "korval: cannot read x.dat\n" << "" << "1" << "error"
+    QTest::newRow("a warning")
+        << "korval: warning: odd input\n"
+        << ""
+        << "0"
+        << "warning"
+        << "Gruppierung beendet, aber korval warnt:\rkorval: warning: odd input";
+    QTest::newRow("a stop") << "korval: cannot read x.dat\n"
+                            << ""
+                            << "1"
+                            << "error"
                             << "Gruppierung fehlgeschlagen:\rkorval: cannot read x.dat\r\rCMD";
-    QTest::newRow("findings") << "" << header + "C1,3,Age,abc,AGE,error,read as 0\r\n" << "0"
+    QTest::newRow("findings") << "" << header + "C1,3,Age,abc,AGE,error,read as 0\r\n"
+                              << "0"
                               << "warning"
-                              << QStringLiteral("Gruppierung beendet!\r\rBefunde zu 1 Fall (1 Fehler, "
-                                                "0 Warnungen):\rFINDINGS");
+                              << QStringLiteral(
+                                     "Gruppierung beendet!\r\rBefunde zu 1 Fall (1 Fehler, "
+                                     "0 Warnungen):\rFINDINGS");
   }
 
   void engineLinesAndFindingsAreShown() {

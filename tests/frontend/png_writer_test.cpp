@@ -26,7 +26,8 @@ std::string Unstored(const std::string& z) {
     const std::size_t n = static_cast<std::uint8_t>(z.at(at + 1)) |
                           static_cast<std::size_t>(static_cast<std::uint8_t>(z.at(at + 2))) << 8;
     const std::size_t check = static_cast<std::uint8_t>(z.at(at + 3)) |
-                              static_cast<std::size_t>(static_cast<std::uint8_t>(z.at(at + 4))) << 8;
+                              static_cast<std::size_t>(static_cast<std::uint8_t>(z.at(at + 4)))
+                                  << 8;
     EXPECT_EQ(n ^ 0xFFFF, check);
     raw += z.substr(at + 5, n);
     at += 5 + n;
@@ -41,7 +42,8 @@ TEST(PngWriter, ChunksAndPixels) {
   for (const auto& [width, height] : {std::pair{1, 1}, std::pair{300, 200}}) {
     SCOPED_TRACE(width);
     RgbImage image{width, height, {}};
-    for (int i = 0; i < width * height * 3; ++i) image.pixels.push_back(static_cast<std::uint8_t>(i * 7));
+    for (int i = 0; i < width * height * 3; ++i)
+      image.pixels.push_back(static_cast<std::uint8_t>(i * 7));
     const std::string png = PngBytes(image);
     ASSERT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 

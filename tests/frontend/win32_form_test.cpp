@@ -22,8 +22,7 @@ using test::WriteFile;
 // and the file dialog answered by the test.
 class Bench {
  public:
-  explicit Bench(const FormDescription& form = KorvalenerForm())
-      : window(form, {}, prog.path()) {
+  explicit Bench(const FormDescription& form = KorvalenerForm()) : window(form, {}, prog.path()) {
     WriteFile(prog / "korval.exe", ReadFile(KORVAL_ENGINE_STUB));
     window.show_message = [this](const FormMessage& message) { messages.push_back(message); };
     window.choose_file = [this]() -> std::optional<std::pair<std::wstring, int>> {
@@ -100,7 +99,8 @@ TEST(Win32Form, ControlsFollowTheForm) {
     SCOPED_TRACE(control.name);
     HWND hwnd = bench.window.Control(control.name);
     ASSERT_NE(hwnd, nullptr);
-    HWND parent = control.parent.empty() ? bench.window.Window() : bench.window.Control(control.parent);
+    HWND parent =
+        control.parent.empty() ? bench.window.Window() : bench.window.Control(control.parent);
     EXPECT_EQ(::GetParent(hwnd), parent);
     RECT place;
     ::GetWindowRect(hwnd, &place);
@@ -134,15 +134,17 @@ TEST(Win32Form, ClicksReachTheCommandLine) {
   EXPECT_EQ(bench.Text(kSaveLabel), bench.data / "a_drg.txt");
   EXPECT_TRUE(bench.On(kStartBtn));
   bench.ClickItem(kGrouperList, 1);
-  ::SendMessageW(::GetDlgItem(bench.window.Control(kSprache), RadioItemId(KorvalenerForm(), kSprache, 2)),
-                 BM_CLICK, 0, 0);
+  ::SendMessageW(
+      ::GetDlgItem(bench.window.Control(kSprache), RadioItemId(KorvalenerForm(), kSprache, 2)),
+      BM_CLICK, 0, 0);
   WriteFile(bench.prog / "stub.txt", "size=200\n");
   const FormMessage message = bench.Run();
   EXPECT_EQ(message.text, "Gruppierung beendet!");
   EXPECT_EQ(bench.Text(kLabel1), "korval \"-infile=" + (bench.data / "a.dat") +
                                      "\" -informat=MS \"-cw=6.0\" \"-grouper=1.9\" -language=F");
-  EXPECT_EQ(ReadFile(bench.prog / "args.txt"),
-            "-infile=" + (bench.data / "a.dat") + "\n-informat=MS\n-cw=6.0\n-grouper=1.9\n-language=F\n");
+  EXPECT_EQ(
+      ReadFile(bench.prog / "args.txt"),
+      "-infile=" + (bench.data / "a.dat") + "\n-informat=MS\n-cw=6.0\n-grouper=1.9\n-language=F\n");
   EXPECT_TRUE(bench.On(kBtnViewDest));
 }
 
@@ -154,15 +156,17 @@ TEST(Win32Form, ANewOptionOfTheFormReachesTheCommandLine) {
   bench.ClickItem("OutFormatList", 2);
   WriteFile(bench.prog / "stub.txt", "size=200\n");
   bench.Run();
-  EXPECT_EQ(bench.Text(kLabel1), "korval \"-infile=" + (bench.data / "a.dat") +
-                                     "\" -informat=MS \"-cw=6.0\" \"-grouper=1.11\" -outformat=DRGPRF");
+  EXPECT_EQ(bench.Text(kLabel1),
+            "korval \"-infile=" + (bench.data / "a.dat") +
+                "\" -informat=MS \"-cw=6.0\" \"-grouper=1.11\" -outformat=DRGPRF");
 }
 
 TEST(Win32Form, ARunShowsItsBusyStateThenItsOutcome) {
   Bench bench;
   bench.Choose("a.dat");
   const std::string findings = bench.prog / "findings.csv";
-  WriteFile(findings, "case_id,line,field,value,check,severity,note\r\nC1,3,Age,abc,A,error,read as 0\r\n");
+  WriteFile(findings,
+            "case_id,line,field,value,check,severity,note\r\nC1,3,Age,abc,A,error,read as 0\r\n");
   WriteFile(bench.prog / "stub.txt", "result_from=" + test::TestDataDir() +
                                          "data_check/medstat_long_6.0_1.11.txt\nfindings_from=" +
                                          findings + "\nsleep=700\n");
@@ -178,7 +182,8 @@ TEST(Win32Form, ARunShowsItsBusyStateThenItsOutcome) {
   const FormMessage message = bench.messages.back();
   EXPECT_EQ(message.kind, FormMessage::Kind::kWarning);
   EXPECT_NE(message.text.find("Fälle: 63\r"), std::string::npos) << message.text;
-  EXPECT_NE(message.text.find("Befunde zu 1 Fall (1 Fehler, 0 Warnungen):\r" + (bench.data / "a_drg_findings.csv")),
+  EXPECT_NE(message.text.find("Befunde zu 1 Fall (1 Fehler, 0 Warnungen):\r" +
+                              (bench.data / "a_drg_findings.csv")),
             std::string::npos)
       << message.text;
 }
@@ -188,7 +193,8 @@ TEST(Win32Form, AFileNameOutsideTheCodePageIsRefused) {
   const std::wstring name = L"C:\\daten\\\x4E2D\x6587.dat";
   BOOL lost = FALSE;
   char buf[64];
-  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, buf, sizeof buf, nullptr, &lost);
+  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, buf, sizeof buf, nullptr,
+                        &lost);
   if (!lost) GTEST_SKIP() << "the system's code page holds these characters";
   Bench bench;
   bench.answer = name;
