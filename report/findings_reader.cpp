@@ -212,8 +212,8 @@ bool FindingsReader::Next(FindingRow& row) {
   return true;
 }
 
-FindingsSummary ReadFindings(const std::string& path) {
-  FindingsSummary s;
+FindingsOverview ReadFindings(const std::string& path) {
+  FindingsOverview s;
   s.file = path;
   FindingsReader reader(path);
   FindingRow row;

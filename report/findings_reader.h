@@ -66,7 +66,7 @@ struct FindingCount {
 };
 
 // What a findings file holds, for the summary.
-struct FindingsSummary {
+struct FindingsOverview {
   std::string file;
   std::int64_t cases = 0;  // cases with at least one finding
   std::int64_t errors = 0;
@@ -79,7 +79,7 @@ struct FindingsSummary {
 inline constexpr std::size_t kListedFindings = 100;
 
 // Reads the whole findings file once. Throws ReportError.
-FindingsSummary ReadFindings(const std::string& path);
+FindingsOverview ReadFindings(const std::string& path);
 
 // The checks of each case of a result file, taken from its findings file in step with the result
 // records (both in input order), so that memory stays small whatever the size of the files. A

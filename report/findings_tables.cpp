@@ -64,7 +64,7 @@ std::string_view SeverityWord(const Words& w, std::string_view severity) {
 
 }  // namespace
 
-FindingsSection FindingsTables(const FindingsSummary& f, char language) {
+FindingsSection FindingsTables(const FindingsOverview& f, char language) {
   const Words& w = language == 'F' ? kFrench : kGerman;
   FindingsSection s;
   s.title = w.title;

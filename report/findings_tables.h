@@ -17,6 +17,6 @@ struct FindingsSection {
 };
 
 // The section in `language` ('D' or 'F'). The checks' notes stay as the engine wrote them.
-FindingsSection FindingsTables(const FindingsSummary& f, char language);
+FindingsSection FindingsTables(const FindingsOverview& f, char language);
 
 }  // namespace korval

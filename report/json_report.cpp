@@ -60,7 +60,7 @@ class JsonOut {
 };
 
 // The findings file beside the result file: null when there is none.
-void Findings(JsonOut& j, const std::optional<FindingsSummary>& f) {
+void Findings(JsonOut& j, const std::optional<FindingsOverview>& f) {
   if (!f) {
     j.Raw("findings", "null");
     return;

@@ -274,7 +274,7 @@ Summary SummariseResultFile(const std::string& path, RecordSink* sink, bool prog
   // The findings file that the engine wrote beside the result: counted for the summary, and its
   // checks given to each case of the CSV.
   const std::string findings_file = FindingsFileNameOf(path);
-  std::optional<FindingsSummary> findings;
+  std::optional<FindingsOverview> findings;
   std::optional<FindingsMerge> merge;
   if (FileExists(findings_file)) {
     findings = ReadFindings(findings_file);

@@ -110,7 +110,7 @@ struct Summary {
   std::int64_t trim_skipped = 0;        // cases without a stay or trim points in order
 
   // The findings file beside the result file, when there is one.
-  std::optional<FindingsSummary> findings;
+  std::optional<FindingsOverview> findings;
 
   // The first `n` groups by cases (ties: by case mix, then group), and by case mix.
   std::vector<const GroupFigures*> TopByCases(std::size_t n) const;

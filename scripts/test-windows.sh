@@ -224,8 +224,8 @@ responsive=1
 StartBtn=1
 BtnViewDest=1
 BtnViewReport=1
-BtnViewFindings=0
-title=Information
+BtnViewFindings=1
+title=Warnung
 message=Gruppierung beendet!
 message=
 message=Fälle: 63
@@ -233,10 +233,14 @@ message=Case-Mix-Index: 4.690
 message=Inlier: 55
 message=Kurzlieger (unter der unteren Grenzverweildauer): 2
 message=Langlieger (über der oberen Grenzverweildauer): 6
+message=
+message=Befunde zu 3 Fällen (0 Fehler, 3 Warnungen):
+message=$(winpath "$work/window/long_drg_findings.csv")
 EOF
 diff "$work/driver.expected" "$work/driver.txt" >"$work/driver.diff" 2>&1 ||
   fail "Korvalener.exe showed another outcome: $(cat "$work/driver.diff")"
-# The window's result is the Linux result of the same command line.
+# Three of the sample's cases carry an age that their dates do not give: the window names the
+# findings file. The window's result is the Linux result of the same command line.
 (cd "$work/linux" && ./korval "-infile=$work/linux-window/long.dat" -informat=MS "-cw=6.0" \
    "-grouper=1.11" >/dev/null 2>&1) || fail "korval on the long sample"
 cmp -s "$work/window/long_drg.txt" "$work/linux-window/long_drg.txt" ||

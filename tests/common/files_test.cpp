@@ -44,7 +44,7 @@ TEST(LineReader, ReadsLinesLikeRepeatUntilEnd) {
       {"a\r\r", {"a", ""}},
       {std::string(262143, 'q') + "\r\r\nz", {std::string(262143, 'q'), "z"}},
       {std::string(262142, 'q') + "\r\r\nz", {std::string(262142, 'q'), "z"}},
-      {"a" + std::string(300000, '\r') + "\nb", {"a", "b"}},
+      {std::string("a").append(300000, '\r').append("\nb"), {"a", "b"}},
       {std::string(700000, 'q') + "\r\nz", {std::string(700000, 'q'), "z"}},
       // A CR as the last byte of the read buffer, its LF (or not) in the next fill.
       {std::string(262143, 'q') + "\r\nz", {std::string(262143, 'q'), "z"}},
@@ -56,7 +56,7 @@ TEST(LineReader, ReadsLinesLikeRepeatUntilEnd) {
     EXPECT_EQ(ReadAll(dir / "f.txt"), r.lines) << "input of " << r.bytes.size() << " bytes";
   }
   // A run of lone CRs longer than the read buffer: one empty line for each CR after the first.
-  test::WriteFile(dir / "f.txt", "a" + std::string(300000, '\r') + "b");
+  test::WriteFile(dir / "f.txt", std::string("a").append(300000, '\r').append("b"));
   std::vector<std::string> lines = ReadAll(dir / "f.txt");
   ASSERT_EQ(lines.size(), 300001u);
   EXPECT_EQ(lines.front(), "a");

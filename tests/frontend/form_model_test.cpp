@@ -327,8 +327,12 @@ TEST(FormModel, RealEngineGroupsTheLongSampleAsOnTheCommandLine) {
   WriteFile(bench.data / "long.dat", ReadFile(test::SourceDir() + "data/samples/medstat_long.dat"));
   bench.Choose("long.dat");
   const FormMessage message = bench.Run();
-  EXPECT_EQ(message.kind, FormMessage::Kind::kInformation) << message.text;
-  EXPECT_EQ(message.text, std::string("Gruppierung beendet!") + kTotals);
+  // Three of the sample's cases carry an age that their dates do not give: three findings, and
+  // the window names them.
+  EXPECT_EQ(message.kind, FormMessage::Kind::kWarning) << message.text;
+  EXPECT_EQ(message.text, std::string("Gruppierung beendet!") + kTotals +
+                              "\r\rBefunde zu 3 F\xC3\xA4llen (0 Fehler, 3 Warnungen):\r" +
+                              (bench.data / "long_drg_findings.csv"));
   EXPECT_EQ(ReadFile(bench.data / "long_drg.txt"),
             ReadFile(test::TestDataDir() + "data_check/medstat_long_6.0_1.11.txt"));
   EXPECT_NE(ReadFile(bench.model.ReportFileName()).find("<svg"), std::string::npos);

@@ -609,12 +609,15 @@ class FormTest : public QObject {
                                          "1.754\rInlier: 10\rKurzlieger (unter der unteren "
                                          "Grenzverweildauer): 0\rLanglieger (über der oberen "
                                          "Grenzverweildauer): 0");
+    // The sample's case SPI0003 is admitted as a birth without a weight: one finding (FINDINGS
+    // stands for the findings file's name).
     QTest::newRow("SPG input text") << "cases.spi" << 2 << true
                                     << QStringLiteral(
                                            "Gruppierung beendet!\r\rFälle: 5\rCase-Mix-Index: "
                                            "2.340\rInlier: 4\rKurzlieger (unter der unteren "
                                            "Grenzverweildauer): 0\rLanglieger (über der oberen "
-                                           "Grenzverweildauer): 1");
+                                           "Grenzverweildauer): 1\r\rBefunde zu 1 Fall (1 Fehler, "
+                                           "0 Warnungen):\rFINDINGS");
     // The engine's reason line stands in the message; before, only its exit code did.
     QTest::newRow("grouper missing")
         << "medstat_short.dat" << 1 << false
@@ -647,6 +650,9 @@ class FormTest : public QObject {
       QCOMPARE(message.text, head + bench.form->Label1->text());
       QVERIFY(!bench.form->BtnViewDest->isEnabled());
     } else {
+      QString findings = bench.form->OutputFileName;
+      findings.replace(QStringLiteral("_drg.txt"), QStringLiteral("_drg_findings.csv"));
+      head.replace(QStringLiteral("FINDINGS"), findings);
       QCOMPARE(message.text, head);
       QVERIFY(QFile(bench.form->OutputFileName).size() >= 128);
       QVERIFY(bench.form->BtnViewDest->isEnabled());

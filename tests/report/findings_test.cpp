@@ -26,7 +26,7 @@ std::string Findings() {
 TEST(FindingsReader, ReadsEveryRowAsWritten) {
   test::TempDir dir;
   test::WriteFile(dir / "f.csv", Findings());
-  FindingsSummary s = ReadFindings(dir / "f.csv");
+  FindingsOverview s = ReadFindings(dir / "f.csv");
   EXPECT_EQ(s.cases, 3);
   EXPECT_EQ(s.errors, 3);
   EXPECT_EQ(s.warnings, 2);
