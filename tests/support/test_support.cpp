@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 namespace korval::test {
 
@@ -104,12 +104,38 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+namespace {
+
+// Takes `word` off the front of `text`; false when it does not stand there.
+bool Take(std::string_view& text, std::string_view word) {
+  if (!text.starts_with(word)) return false;
+  text.remove_prefix(word.size());
+  return true;
+}
+
+// Takes a whole number off the front of `text`; false when none stands there.
+bool TakeNumber(std::string_view& text) {
+  std::size_t n = 0;
+  while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+  text.remove_prefix(n);
+  return n > 0;
+}
+
+}  // namespace
+
 bool IsEndLine(const std::string& line) {
-  static const std::regex kEnd(
-      "korval: \\d+ cases with findings \\(\\d+ errors, \\d+ warnings\\): .*|"
-      "korval: \\d+ cases read, \\d+ result lines written, \\d+ not groupable, \\d+ cases with "
-      "findings: .*");
-  return std::regex_match(line, kEnd);
+  std::string_view findings = line;
+  if (Take(findings, "korval: ") && TakeNumber(findings) &&
+      Take(findings, " cases with findings (") && TakeNumber(findings) &&
+      Take(findings, " errors, ") && TakeNumber(findings) && Take(findings, " warnings): ") &&
+      !findings.empty()) {
+    return true;
+  }
+  std::string_view summary = line;
+  return Take(summary, "korval: ") && TakeNumber(summary) && Take(summary, " cases read, ") &&
+         TakeNumber(summary) && Take(summary, " result lines written, ") && TakeNumber(summary) &&
+         Take(summary, " not groupable, ") && TakeNumber(summary) &&
+         Take(summary, " cases with findings: ") && !summary.empty();
 }
 
 std::vector<std::string> StopReasons(const std::string& err) {
