@@ -98,8 +98,7 @@ std::int64_t FileSizeOf(const std::string& path) {
 bool IsDevice(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return false;
-  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) ||
-         S_ISSOCK(st.st_mode);
+  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
 }
 
 void DeleteFileQuietly(const std::string& path) {

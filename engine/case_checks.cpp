@@ -26,9 +26,10 @@ constexpr std::string_view kAdmittedAsBirth = "3";
 // The codes of the fixed-choice fields (the medical statistics' code lists). Stay before
 // admission and after discharge have two-digit codes for a ward of the same hospital.
 constexpr std::string_view kAdmissionTypes[] = {"1", "2", "3", "4", "5", "8", "9"};
-constexpr std::string_view kStaysBefore[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "55", "66"};
+constexpr std::string_view kStaysBefore[] = {"1", "2", "3", "4",  "5", "6",
+                                             "7", "8", "9", "55", "66"};
 constexpr std::string_view kDecisions[] = {"1", "2", "3", "4", "5", "8", "9"};
-constexpr std::string_view kStaysAfter[] = {"0", "1", "2", "3", "4",  "5",  "6",
+constexpr std::string_view kStaysAfter[] = {"0", "1", "2", "3",  "4",  "5", "6",
                                             "7", "8", "9", "44", "55", "66"};
 constexpr std::string_view kTreatments[] = {"0", "1", "2", "3", "4", "5", "8", "9"};
 
@@ -126,8 +127,8 @@ void CaseChecker::CheckCase(const TSPGRec& r, const CaseLines& at) {
 
   // Birth date and age.
   const std::string_view birth = r.BirthDate.view();
-  const bool birth_year_only = birth.size() >= 8 && AllDigits(birth.substr(0, 4)) &&
-                               birth.substr(4, 4) == "0000";
+  const bool birth_year_only =
+      birth.size() >= 8 && AllDigits(birth.substr(0, 4)) && birth.substr(4, 4) == "0000";
   std::int64_t birth_day = 0;
   const bool birth_read = CivilDay(birth, birth_day);
   if (birth.empty()) {

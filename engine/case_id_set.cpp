@@ -27,7 +27,8 @@ std::uint64_t Fingerprint(std::string_view bytes) {
   }
   if (n > 0) {
     std::uint64_t k = 0;
-    for (std::size_t i = 0; i < n; ++i) k |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    for (std::size_t i = 0; i < n; ++i)
+      k |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
     h ^= k;
     h *= kMultiplier;
   }

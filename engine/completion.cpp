@@ -171,7 +171,8 @@ void WarnOnCostWeightVersion(IndexHandle drg, std::string_view cost_weight_versi
   findings.AddRunLevel("CostWeightVersion", cost_weight_version, kCheckCostWeightVersion,
                        Severity::kError,
                        "drg.inx has no rows of this version: every cost weight is read as empty "
-                       "or 0 (drg.inx holds: " + list + ")");
+                       "or 0 (drg.inx holds: " +
+                           list + ")");
 }
 
 void CompleteResult(TKorvalener& run) {

@@ -150,8 +150,7 @@ unsigned FormatsMatching(std::string_view line) {
   if (IsMedstatRecord(line)) mask |= kMs;
   const std::size_t bars = static_cast<std::size_t>(std::count(line.begin(), line.end(), '|'));
   if ((line.starts_with("DRG09") && Bars(bars, kSpgFullBars)) ||
-      (Bars(bars, kSpgShortBars) && DateOrEmpty(Field(line, 16)) &&
-       DateOrEmpty(Field(line, 26)))) {
+      (Bars(bars, kSpgShortBars) && DateOrEmpty(Field(line, 16)) && DateOrEmpty(Field(line, 26)))) {
     mask |= kDrg;
   }
   const bool case_dates = DateOrEmpty(Field(line, 5)) && DateOrEmpty(Field(line, 11));

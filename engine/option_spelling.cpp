@@ -74,7 +74,8 @@ std::string CorrectedOption(std::string_view arg, std::span<const std::string_vi
       offer.append(" or ").append(spelt);
     }
   };
-  for (std::string_view known : names) consider(known, std::string(known).append("=").append(value));
+  for (std::string_view known : names)
+    consider(known, std::string(known).append("=").append(value));
   consider(flag, std::string(flag));
   if (offer.empty()) offer = glued();
   return offer;

@@ -203,7 +203,6 @@ void DecodeVariant(const ResultRecord& r, const std::string& file, CaseFigures& 
 
 }  // namespace
 
-
 SpgLabelKind SpgLabelOf(std::string_view trace, std::string_view final_drg,
                         std::string_view& label) {
   label = {};

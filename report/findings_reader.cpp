@@ -61,7 +61,8 @@ bool HasWord(std::string_view words, std::string_view word) {
   for (std::size_t at = words.find(word); at != std::string_view::npos;
        at = words.find(word, at + 1)) {
     const std::size_t end = at + word.size();
-    if ((at == 0 || words[at - 1] == ' ') && (end == words.size() || words[end] == ' ')) return true;
+    if ((at == 0 || words[at - 1] == ' ') && (end == words.size() || words[end] == ' '))
+      return true;
   }
   return false;
 }
@@ -92,16 +93,16 @@ bool IsCaseFinding(const FindingRow& row) {
 FindingsReader::FindingsReader(std::string path)
     : path_(std::move(path)), file_(std::fopen(path_.c_str(), "rb"), std::fclose) {
   if (file_ == nullptr) {
-    throw ReportError(path_, std::string("cannot open the findings file (") +
-                                 std::strerror(errno) + ")");
+    throw ReportError(path_,
+                      std::string("cannot open the findings file (") + std::strerror(errno) + ")");
   }
   buf_.resize(kReadBuffer);
   std::vector<std::string> header;
   if (!Record(header) || header.size() != kFindingsColumns ||
       !std::equal(header.begin(), header.end(), std::begin(kColumns))) {
-    throw ReportError(path_, 1, 0, {},
-                      "the header is not \"" + std::string(kFindingsHeader) +
-                          "\"; not a findings file");
+    throw ReportError(
+        path_, 1, 0, {},
+        "the header is not \"" + std::string(kFindingsHeader) + "\"; not a findings file");
   }
 }
 

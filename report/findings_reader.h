@@ -54,8 +54,8 @@ class FindingsReader {
   std::vector<char> buf_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  std::int64_t line_ = 1;        // the file's line at the reading position
-  std::int64_t record_line_ = 0; // the line the current record began on
+  std::int64_t line_ = 1;         // the file's line at the reading position
+  std::int64_t record_line_ = 0;  // the line the current record began on
   std::vector<std::string> fields_;
 };
 
@@ -96,7 +96,7 @@ class FindingsMerge {
   // Makes `pending_` the next finding about a case, if any.
   bool NextCaseRow();
 
-  std::unordered_set<std::string> twice_;             // identifiers of more than one case
+  std::unordered_set<std::string> twice_;               // identifiers of more than one case
   std::unordered_map<std::string, std::int64_t> seen_;  // ... and how many of them were read
   FindingsReader reader_;
   FindingRow pending_;

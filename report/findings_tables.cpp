@@ -88,14 +88,14 @@ FindingsSection FindingsTables(const FindingsOverview& f, char language) {
   } else {
     s.listed.title = w.all_listed;
   }
-  s.listed.header = {std::string(w.case_id), std::string(w.line),     std::string(w.field),
-                     std::string(w.value),   std::string(w.check),    std::string(w.severity),
+  s.listed.header = {std::string(w.case_id), std::string(w.line),  std::string(w.field),
+                     std::string(w.value),   std::string(w.check), std::string(w.severity),
                      std::string(w.note)};
   s.listed.right = {false, true, false, false, false, false, false};
   for (const FindingRow& r : f.listed) {
     s.listed.rows.push_back({r.case_id, r.line > 0 ? std::to_string(r.line) : std::string(),
-                             r.field, r.value, r.check,
-                             std::string(SeverityWord(w, r.severity)), r.note});
+                             r.field, r.value, r.check, std::string(SeverityWord(w, r.severity)),
+                             r.note});
   }
   return s;
 }

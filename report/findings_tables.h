@@ -10,10 +10,10 @@
 namespace korval {
 
 struct FindingsSection {
-  std::string title;  // the section's heading
+  std::string title;   // the section's heading
   std::string totals;  // the file, the cases with findings, errors and warnings
-  Table counts;       // check, severity, findings
-  Table listed;       // the first kListedFindings findings
+  Table counts;        // check, severity, findings
+  Table listed;        // the first kListedFindings findings
 };
 
 // The section in `language` ('D' or 'F'). The checks' notes stay as the engine wrote them.

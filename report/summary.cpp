@@ -293,8 +293,8 @@ Summary SummariseResultFile(const std::string& path, RecordSink* sink, bool prog
       begun = true;
     }
     DecodeRecord(record, reader.layout(), path, figures);
-    figures.findings = merge && !record.variant ? merge->ChecksOf(CaseIdOf(record, case_id))
-                                                : std::string_view();
+    figures.findings =
+        merge && !record.variant ? merge->ChecksOf(CaseIdOf(record, case_id)) : std::string_view();
     if (record.variant) {
       builder.AddVariant();
     } else {

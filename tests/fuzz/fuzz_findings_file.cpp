@@ -7,8 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace korval;
-  const std::string path =
-      fuzz::WriteScratchFile("r_drg_findings.csv", fuzz::AsText(data, size));
+  const std::string path = fuzz::WriteScratchFile("r_drg_findings.csv", fuzz::AsText(data, size));
   try {
     ReadFindings(path);
     FindingsMerge merge(path);

@@ -39,7 +39,8 @@ std::vector<Seen> ReadSeen(const std::string& path) {
   std::vector<Seen> seen;
   FindingsReader reader(path);
   FindingRow row;
-  while (reader.Next(row)) seen.push_back({row.case_id, row.line, row.field, row.check, row.severity});
+  while (reader.Next(row))
+    seen.push_back({row.case_id, row.line, row.field, row.check, row.severity});
   return seen;
 }
 
@@ -154,13 +155,15 @@ TEST_F(Findings, MedstatFindingsNameTheirRecords) {
   const std::string tail =
       "|1|2011|A|||2|20110315|0|8001|8100|201103150630|1|3|2|3|1|0|0|0|1|201103171230|1|1|1|";
   WriteFile(dir_ / "m.dat",
-            "MN|61234567|X||||3000|\r\n"                                  // 1: before any MB
-            + mb + "M1" + tail + "Z380|||||||||||||||||||||\r\n"           // 2: newborn, no MN
-            + mb + "M2" + tail + "Z380|||||||||||||||||||||\r\n"           // 3
-            "MN|61234567|M2||||abc|\r\n"                                   // 4: weight unreadable
-            + mb + "M1" + tail + "Z380|||||||||||||||||||||\r\n"           // 5: id twice
-            "MN|61234567|M1||||3100|\r\n"                                  // 6
-            "MD|61234567|M1||||\r\n");                                     // 7: no diagnosis
+            "MN|61234567|X||||3000|\r\n"                              // 1: before any MB
+                + mb + "M1" + tail + "Z380|||||||||||||||||||||\r\n"  // 2: newborn, no MN
+                + mb + "M2" + tail +
+                "Z380|||||||||||||||||||||\r\n"  // 3
+                "MN|61234567|M2||||abc|\r\n"     // 4: weight unreadable
+                + mb + "M1" + tail +
+                "Z380|||||||||||||||||||||\r\n"  // 5: id twice
+                "MN|61234567|M1||||3100|\r\n"    // 6
+                "MD|61234567|M1||||\r\n");       // 7: no diagnosis
   ProcessResult p = Run({"-infile=m.dat", "-informat=MS", "-cw=6.0", "-grouper=1.11"});
   ASSERT_EQ(p.exit_code, 0) << p.err;
   const std::vector<Seen> want = {
@@ -179,8 +182,8 @@ TEST_F(Findings, MedstatFindingsNameTheirRecords) {
 TEST_F(Findings, SingleCaseLinesAreChecked) {
   std::string line = Lines(ReadFile(test::SourceDir() + "data/samples/drg2009.txt"))[0];
   line.replace(line.find("|B|2|"), 5, "|B|7|");  // sex 7
-  ProcessResult p = Run({"-indata=" + line, "-informat=DRG2009", "-cw=6.0", "-grouper=1.11",
-                         "-outfile=one.txt"});
+  ProcessResult p =
+      Run({"-indata=" + line, "-informat=DRG2009", "-cw=6.0", "-grouper=1.11", "-outfile=one.txt"});
   ASSERT_EQ(p.exit_code, 0) << p.err;
   EXPECT_EQ(ReadSeen(dir_ / "one_findings.csv"),
             (std::vector<Seen>{{"D2009-1", 1, "Sex", "SEX_UNKNOWN", "warning"}}));

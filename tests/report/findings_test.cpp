@@ -95,10 +95,9 @@ TEST(FindingsReport, CountedInTextJsonAndHtml) {
   test::WriteFile(dir / "r_drg_findings.csv", Findings());
   p = test::RunReport({"--json", "--html=" + (dir / "r.html"), dir / "r_drg.txt"});
   ASSERT_EQ(p.exit_code, 0) << p.err;
-  for (const char* member :
-       {"\"findings\": {", "\"cases\": 3", "\"errors\": 3", "\"warnings\": 2",
-        "\"check\": \"NUMBER_UNREADABLE\"", "\"listed_limit\": 100", "\"line\": null",
-        "\"value\": \"J\xC3\xBCrg \\\"x\\\"\""}) {
+  for (const char* member : {"\"findings\": {", "\"cases\": 3", "\"errors\": 3", "\"warnings\": 2",
+                             "\"check\": \"NUMBER_UNREADABLE\"", "\"listed_limit\": 100",
+                             "\"line\": null", "\"value\": \"J\xC3\xBCrg \\\"x\\\"\""}) {
     EXPECT_NE(p.out.find(member), std::string::npos) << member << "\n" << p.out;
   }
   const std::string html = test::ReadFile(dir / "r.html");

@@ -88,8 +88,8 @@ TEST_F(WrongRuns, EverySampleReadAsAnotherFormatIsRefused) {
     }
   }
   // The case line given with -indata is looked at the same way.
-  ExpectRefused({"-indata=121|9|20110315", "-informat=DRG2009", "-outfile=input_drg.txt",
-                 "-cw=6.0", "-grouper=1.11"},
+  ExpectRefused({"-indata=121|9|20110315", "-informat=DRG2009", "-outfile=input_drg.txt", "-cw=6.0",
+                 "-grouper=1.11"},
                 "the -indata value looks like a MEDSTATFAC line (DRG|stay|date), not like a "
                 "DRG2009 case line: use -informat=MEDSTATFAC.",
                 "-indata");
@@ -111,8 +111,8 @@ TEST_F(WrongRuns, InputWithoutAnotherSignatureRunsAsBefore) {
   };
   for (const Row& r : rows) {
     WriteFile(dir_ / "input.dat", r.bytes);
-    ProcessResult p = Run({"-infile=input.dat", std::string("-informat=") + r.format, "-cw=6.0",
-                           "-grouper=1.11"});
+    ProcessResult p = Run(
+        {"-infile=input.dat", std::string("-informat=") + r.format, "-cw=6.0", "-grouper=1.11"});
     EXPECT_EQ(p.exit_code, 0) << r.what << "\n" << p.err;
     EXPECT_TRUE(test::Exists(dir_ / "input_drg.txt")) << r.what;
   }

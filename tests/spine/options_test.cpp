@@ -1,5 +1,4 @@
 #include "engine/options.h"
-#include "engine/option_spelling.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "engine/option_spelling.h"
 #include "engine/run_object.h"
 #include "tests/support/test_support.h"
 
@@ -145,8 +145,9 @@ TEST(ReadOptions, StopsOnAMisspeltOption) {
       ReadOptions(run, args);
       ADD_FAILURE() << r.arg << " was not refused";
     } catch (const OrderlyStop& stop) {
-      EXPECT_EQ(stop.reason(), "argument \"" + std::string(r.arg) + "\" is no option: did you mean " +
-                                   r.meant + "? Nothing was deleted or written.")
+      EXPECT_EQ(stop.reason(), "argument \"" + std::string(r.arg) +
+                                   "\" is no option: did you mean " + r.meant +
+                                   "? Nothing was deleted or written.")
           << r.arg;
     }
   }
