@@ -394,5 +394,38 @@ TEST_F(SafeRuns, DamagedIndexImageIsReadFromItsRows) {
       << lines[0];
 }
 
+// Before, an index file cut short or replaced in place while a run read it ended the run with
+// SIGBUS (exit 135, no reason, no result). Now the run completes on the tables it read at its
+// start. The grouper, started between the opening of the index files and the result loop that
+// looks up in them, changes them here.
+TEST_F(SafeRuns, IndexFilesChangedDuringTheRunChangeNoResult) {
+  WriteFile(dir_ / "c.dat", Sample("medstat_long.dat"));
+  WriteFile(dir_ / "other.inx", ReadFile(dir_ / "dom.inx"));
+  WriteFile(dir_ / "korval.ini", "[3MGROUPER]\r\nPath=.\r\nAppName=changing\r\n");
+  struct Row {
+    const char* what;
+    const char* command;
+  } rows[] = {
+      {"drg.inx emptied", ": > drg.inx"},
+      {"drg.inx cut in its database", "truncate -s 1000000 drg.inx"},
+      {"dom.inx cut in its lookup image", "truncate -s 150000 dom.inx"},
+      {"drg.inx replaced in place by another index", "cp other.inx drg.inx"},
+      {"drg.inx removed", "rm drg.inx"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    test::InstallFile("drg.inx", dir_);
+    test::InstallFile("dom.inx", dir_);
+    const std::string grouper = dir_ / "changing";
+    WriteFile(grouper, std::string("#!/bin/sh\n") + row.command + "\nexec ./tabgrouper \"$@\"\n");
+    fs::permissions(grouper, fs::perms::owner_all);
+    ProcessResult p = Run({"-infile=c.dat", "-informat=MS", "-cw=6.0", "-grouper=1.11"});
+    EXPECT_EQ(p.exit_code, 0) << p.err;
+    EXPECT_EQ(p.err, "");
+    EXPECT_EQ(ReadFile(dir_ / "c_drg.txt"),
+              ReadFile(test::TestDataDir() + "data_check/medstat_long_6.0_1.11.txt"));
+  }
+}
+
 }  // namespace
 }  // namespace korval
