@@ -149,7 +149,7 @@ void SummaryBuilder::SetLayout(ResultLayout layout, int case_fields) {
   summary_.case_fields = case_fields;
 }
 
-void SummaryBuilder::Add(const CaseFigures& f) {
+SumOverflow SummaryBuilder::Add(const CaseFigures& f) {
   Summary& s = summary_;
   const bool counts_stay = f.has_stay && f.has_mean_stay && f.mean_stay > 0;
   AddTo(s.total, f, counts_stay);
@@ -172,6 +172,10 @@ void SummaryBuilder::Add(const CaseFigures& f) {
   if (m.sums.cases == 0) m.mdc.assign(f.mdc);
   KeepText(m.text, f.language, f.mdc_text);
   AddTo(m.sums, f, counts_stay);
+  for (const CaseSums* sums : {&s.total, &g.sums, &m.sums}) {
+    if (!std::isfinite(sums->case_mix)) return SumOverflow::kWeight;
+    if (!std::isfinite(sums->group_mean_stay)) return SumOverflow::kMeanStay;
+  }
 
   ++versions_[std::string(f.cost_weight_version)];
 
@@ -209,6 +213,7 @@ void SummaryBuilder::Add(const CaseFigures& f) {
     key.append(f.final_drg);
     ++transitions_[key];
   }
+  return SumOverflow::kNone;
 }
 
 Summary SummaryBuilder::Finish() {
@@ -261,8 +266,13 @@ Summary SummariseResultFile(const std::string& path, RecordSink* sink, bool prog
     DecodeRecord(record, reader.layout(), path, figures);
     if (record.variant) {
       builder.AddVariant();
-    } else {
-      builder.Add(figures);
+    } else if (const SumOverflow overflow = builder.Add(figures); overflow != SumOverflow::kNone) {
+      const bool weight = overflow == SumOverflow::kWeight;
+      const FigurePlace& at = weight ? figures.weight_place : figures.mean_stay_place;
+      throw ReportError(path, record.line, at.field, at.name,
+                        "'" + std::string(weight ? figures.weight_text : figures.mean_stay_text) +
+                            "' takes the sum of the " + (weight ? "weights" : "mean stays") +
+                            " beyond the range of numbers");
     }
     if (sink != nullptr) sink->Add(record, figures);
     meter.Update(++records, reader.bytes_read());

@@ -121,12 +121,17 @@ class RecordSink {
   virtual void Add(const ResultRecord& record, const CaseFigures& figures) = 0;
 };
 
+// Which sum a case took beyond the range of numbers, if any.
+enum class SumOverflow { kNone, kWeight, kMeanStay };
+
 // Adds cases to a summary one by one.
 class SummaryBuilder {
  public:
   explicit SummaryBuilder(std::string file);
   void SetLayout(ResultLayout layout, int case_fields);
-  void Add(const CaseFigures& figures);
+  // Adds a case. Returns the sum that the case's figures took beyond the range of numbers (two
+  // weights of 1e308); the summary is then spent.
+  SumOverflow Add(const CaseFigures& figures);
   void AddVariant() { ++summary_.variants; }
   // Sorts and completes the summary; the builder is spent.
   Summary Finish();
@@ -144,7 +149,8 @@ class SummaryBuilder {
 
 // Reads `path` once from start to end and returns its summary; every record also goes to `sink`
 // when it is not null. Shows a progress line on standard error when `progress` is true and
-// standard error is a terminal. Throws ReportError.
+// standard error is a terminal. Throws ReportError, also when the figures of a line take a sum
+// beyond the range of numbers (naming the line and the figure).
 Summary SummariseResultFile(const std::string& path, RecordSink* sink, bool progress);
 
 // The totals of a summary, as the window program shows them.

@@ -96,6 +96,16 @@ for f in tests/data/results/dom.tsv tests/data/results/drg.tsv tests/data/pipeli
   "$bin/inxtool" build "$indexes/$name" "$f"
 done
 
+# The lookup images of those index files and of the fuzz build's dom.inx: the bytes that the
+# trailer (the file's last 24 bytes: a name, the image's offset and size) points at.
+images=$work/images
+rm -rf "$images"
+mkdir -p "$images"
+for f in "$indexes"/*.inx "$bin/dom.inx"; do
+  read -r offset size < <(tail -c 16 "$f" | od -An -tu8)
+  head -c "$((offset + size))" "$f" | tail -c "$size" >"$images/$(basename "$f" .inx)"
+done
+
 seed fuzz_medstat_reader "0 1 2" data/samples/medstat_*.dat tests/data/input/*.dat
 seed fuzz_case_text "0 1 2" data/samples/cases.spi tests/data/input/*.txt \
   tests/data/results/cases.spi
@@ -105,6 +115,7 @@ seed fuzz_version_table - data/config/auto.txt tests/data/pipeline/auto.txt
 seed fuzz_profile - data/config/korval.ini
 seed fuzz_index_source - tests/data/results/*.tsv tests/data/pipeline/*.tsv data/tables/dom/*.tsv
 seed fuzz_index_file - "$indexes"/*.inx
+seed fuzz_index_image - "$images"/*
 seed fuzz_grouper_dictionary 0 data/grouper/swissin2009.dic tests/data/pipeline/in.dic
 seed fuzz_grouper_dictionary 1 data/grouper/swissout2009.dic tests/data/pipeline/out.dic
 for t in "${all_targets[@]}"; do

@@ -55,7 +55,11 @@ TEST(TryStrToFloat, ReadsPointDecimalsWhateverTheLocale) {
     double value;
   } rows[] = {{"1.234", true, 1.234}, {" 2.5 ", true, 2.5}, {"-0.7", true, -0.7},
               {"3", true, 3.0},       {"1,5", false, 0},    {"", false, 0},
-              {"abc", false, 0},      {"1e2", true, 100.0}, {"+1.5", true, 1.5}};
+              {"abc", false, 0},      {"1e2", true, 100.0}, {"+1.5", true, 1.5},
+              // Before, these passed as figures: a weight "nan" reached the result file.
+              {"nan", false, 0},      {"inf", false, 0},    {"-inf", false, 0},
+              {" INF ", false, 0},    {"infinity", false, 0}, {"+nan", false, 0},
+              {"1e999", false, 0},    {"1e308", true, 1e308}};
   for (const Row& r : rows) {
     double v = 0;
     EXPECT_EQ(TryStrToFloat(r.text, v), r.ok) << "'" << r.text << "'";

@@ -57,6 +57,9 @@ std::vector<Row> SampleRows() {
       {"high", {HighBytes(), "x"}},
       {"keyonly", {}},
       {"trailing", {"a", ""}},
+      // Texts that begin like "inf" or "nan", and a number too small to tell from 0: no figure
+      // that is not finite.
+      {"nearly", {"Infektion", "nano", "1e-999", "infinite care", "1e308"}},
   };
 }
 
@@ -159,6 +162,13 @@ TEST(InxtoolBuild, RefusesBadSourcesNamingFileLineAndReason) {
       {"lone CR", first + "k\ta\rb\n", "",
        "src.tsv:4: carriage return inside the line (only CR LF ends a line)"},
       {"empty key", first + "\tvalue\n", "", "src.tsv:4: empty key"},
+      // Before, a "nan" cost weight passed the build, and the engine wrote it into results.
+      {"nan in a DRG row's column 8", first + "6.0#1\tM\t\t04\tT\t\tT\t\tnan\t5.0\n", "",
+       "src.tsv:4: column 8 holds \"nan\", which is not a finite number"},
+      {"infinity", first + "k\t -Infinity \n", "",
+       "src.tsv:4: column 1 holds \" -Infinity \", which is not a finite number"},
+      {"a number beyond the largest", first + "k\t1.0\t1e999\n", "",
+       "src.tsv:4: column 2 holds \"1e999\", which is not a finite number"},
       {"byte order mark", "\xEF\xBB\xBF" + first, "",
        "src.tsv:1: the file starts with a UTF-8 byte order mark; sources are code page 1252"},
   };

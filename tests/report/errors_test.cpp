@@ -37,6 +37,22 @@ TEST(NotAResultFile, OneLineNamingFileLineAndFieldNothingWritten) {
        ", line 1, field 205 (CostWeight): 'abc' is not a number"},
       {"an empty cost weight", WithField(good, 205, ""),
        ", line 1, field 205 (CostWeight): '' is not a number"},
+      // Before, these passed as figures: the report printed "Case Mix nan" and CMI "inf".
+      {"a cost weight 'nan'", WithField(good, 205, "nan"),
+       ", line 1, field 205 (CostWeight): 'nan' is not a number"},
+      {"an effective cost weight 'inf'", good + WithField(good, 207, "inf"),
+       ", line 2, field 207 (EffectiveCostWeight): 'inf' is not a number"},
+      {"a mean stay '-inf'", WithField(good, 213, "M^06^T^123^T^1.250^-inf^2^12^20^2.43^0.80"),
+       ", line 1, field 213 (A_MeanStay): '-inf' is not a number"},
+      {"two weights that add up beyond the range of numbers",
+       WithField(good, 207, "1e308") + WithField(good, 207, "1e308"),
+       ", line 2, field 207 (EffectiveCostWeight): '1e308' takes the sum of the weights beyond "
+       "the range of numbers"},
+      {"two mean stays that add up beyond the range of numbers",
+       WithField(good, 213, "M^06^T^123^T^1.250^1e308^2^12^20^2.43^0.80") +
+           WithField(good, 213, "M^06^T^123^T^1.250^1.7e308^2^12^20^2.43^0.80"),
+       ", line 2, field 213 (A_MeanStay): '1.7e308' takes the sum of the mean stays beyond the "
+       "range of numbers"},
       {"a stay that is no whole number", WithField(good, 209, "5.5"),
        ", line 1, field 209 (StayDaysText): '5.5' is not a whole number"},
       {"an outlier flag out of range", WithField(good, 208, "7"),
