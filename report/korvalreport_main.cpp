@@ -4,12 +4,12 @@
 //   korvalreport [--csv=FILE] [--html=FILE] [--json] [--language=D|F] RESULT_FILE
 //   korvalreport --help
 //
-// Exit codes: 0 done; 1 the result file cannot be read or is not a result file, or an output
-// file cannot be written (then no output file is left, and an existing one keeps its content);
-// 2 wrong command line.
+// Exit codes: 0 done; 1 the result file cannot be read or is not a result file, an output file
+// cannot be written (then no output file is left, and an existing one keeps its content), or an
+// output would replace the result file, an index file or a program beside korvalreport (then
+// nothing is written); 2 wrong command line.
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/file_roles.h"
+#include "common/platform.h"
 #include "common/staged_file.h"
 #include "report/csv_output.h"
 #include "report/korval_report.h"
@@ -44,8 +46,10 @@ constexpr std::string_view kUsage =
     "                   language of the result file's texts\n"
     "  --help           print this text\n"
     "\n"
-    "Output files are written whole or not at all. Exit codes: 0 done; 1 a file cannot be read\n"
-    "or written, or is not a result file; 2 wrong command line.\n";
+    "Output files are written whole or not at all; a device (/dev/null) is written to, never\n"
+    "replaced. Exit codes: 0 done; 1 a file cannot be read or written, is not a result file,\n"
+    "or an output would replace the result file, an index file or a program; 2 wrong command\n"
+    "line.\n";
 
 struct Options {
   std::string result_file;
@@ -107,22 +111,24 @@ Options ParseArguments(int argc, char** argv) {
   return o;
 }
 
-// An output that would replace the result file itself, or both outputs on one file.
-void CheckOutputs(const Options& o) {
-  namespace fs = std::filesystem;
-  auto same = [](const std::string& a, const std::string& b) {
-    std::error_code ec;
-    if (a == b) return true;
-    return fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec);
-  };
-  for (const std::string* out : {&o.csv_file, &o.html_file}) {
-    if (!out->empty() && same(*out, o.result_file)) {
-      throw UsageError{"the output file " + *out + " is the result file itself"};
-    }
+// The programs of an installation, which sit beside korvalreport with the index files.
+constexpr std::string_view kInstalledPrograms[] = {"korval",     "Korvalener",   "inxtool",
+                                                   "tabgrouper", "korvalreport", "medstat_gen"};
+
+// An output that would replace the result file it reads, an index file or a program of the
+// installation, or both outputs on one file: the reason, or empty.
+std::string CheckOutputs(const Options& o) {
+  FileRoles files;
+  if (!o.csv_file.empty()) files.Written("the CSV file", o.csv_file);
+  if (!o.html_file.empty()) files.Written("the HTML report", o.html_file);
+  files.Read("the result file", o.result_file);
+  const std::string dir = ProgramDir();
+  files.Read("the index file drg.inx", dir + "drg.inx");
+  files.Read("the index file dom.inx", dir + "dom.inx");
+  for (std::string_view program : kInstalledPrograms) {
+    files.Read("the program " + std::string(program), dir + std::string(program) + kProgramSuffix);
   }
-  if (!o.csv_file.empty() && same(o.csv_file, o.html_file)) {
-    throw UsageError{"--csv and --html name the same file " + o.csv_file};
-  }
+  return files.FirstCollision();
 }
 
 int Run(const Options& o) {
@@ -154,11 +160,14 @@ int KorvalReportMain(int argc, char** argv) {
       std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
       return 0;
     }
-    CheckOutputs(options);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "korvalreport: %s (korvalreport --help shows the usage)\n",
                  e.message.c_str());
     return 2;
+  }
+  if (const std::string collision = CheckOutputs(options); !collision.empty()) {
+    std::fprintf(stderr, "korvalreport: %s; nothing was written\n", collision.c_str());
+    return 1;
   }
   try {
     return Run(options);

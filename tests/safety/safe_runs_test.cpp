@@ -216,18 +216,34 @@ TEST_F(SafeRuns, EveryStopSaysWhy) {
       << p.err;
 }
 
-// Before, -outfile=/dev/null (as root) unlinked the device node and left a regular file there.
+// Before, -outfile=/dev/null (as root) unlinked the device node and left a regular file there,
+// and -report=/dev/null renamed a file over the device.
 TEST_F(SafeRuns, AResultNamedByADeviceIsWrittenToTheDevice) {
   WriteFile(dir_ / "c.spi", Sample("cases.spi"));
   const std::string null_device = dir_ / "null.dev";
+  const std::string report_device = dir_ / "report.dev";
   const std::string full_device = dir_ / "full.dev";
-  if (::mknod(null_device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+  if (!test::MakeNullDevice(null_device) || !test::MakeNullDevice(report_device) ||
       !test::MakeFullDevice(full_device)) {
     GTEST_SKIP() << "no device nodes here (not root)";
   }
   ProcessResult p = Run({"-infile=c.spi", "-informat=DRG", "-grouper=1.11", "-outfile=null.dev"});
   EXPECT_EQ(p.exit_code, 0) << p.err;
   EXPECT_TRUE(fs::is_character_file(null_device));
+
+  p = Run({"-infile=c.spi", "-informat=DRG", "-grouper=1.11", "-report=report.dev"});
+  EXPECT_EQ(p.exit_code, 0) << p.err;
+  EXPECT_TRUE(fs::is_character_file(report_device));
+  for (const std::string& name : test::FilesIn(dir_.path())) {
+    EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+  }
+
+  p = Run({"-infile=c.spi", "-informat=DRG", "-grouper=1.11", "-report=full.dev"});
+  EXPECT_EQ(p.exit_code, 1);
+  EXPECT_TRUE(fs::is_character_file(full_device));
+  ASSERT_EQ(Reasons(p).size(), 1u) << p.err;
+  EXPECT_NE(p.err.find("the report was not written"), std::string::npos) << p.err;
+  EXPECT_NE(p.err.find("No space left on device"), std::string::npos) << p.err;
 
   p = Run({"-infile=c.spi", "-informat=DRG", "-grouper=1.11", "-outfile=full.dev"});
   EXPECT_EQ(p.exit_code, 1);
