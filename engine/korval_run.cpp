@@ -11,6 +11,7 @@
 #include "common/errors.h"
 #include "common/korval_global.h"
 #include "common/platform.h"
+#include "common/shown_text.h"
 #include "common/text_file.h"
 #include "engine/grouper_input.h"
 #include "engine/grouper_run.h"
@@ -60,7 +61,7 @@ bool IsHelpRequest(const std::vector<std::string>& args) {
 
 void WriteStopReason(const std::string& reason) {
   std::string line("korval: ");
-  line.append(reason).push_back('\n');
+  line.append(ShownText(reason)).push_back('\n');
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/shown_text.h"
 #include "lookup/column_lookup.h"
 #include "lookup/index_source.h"
 #include "lookup/index_table.h"
@@ -30,8 +31,11 @@ constexpr const char* kUsage =
     "usage: inxtool build OUT.inx SOURCE.tsv [SOURCE.tsv ...] | get FILE.inx KEY COLUMN "
     "[LANGUAGE] | dump FILE.inx";
 
+// One line on standard error; control bytes of keys and values from the sources or the index
+// are shown as "\x1b", never sent to the terminal.
 void Err(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  const std::string shown = ShownText(text);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
   std::fputc('\n', stderr);
 }
 

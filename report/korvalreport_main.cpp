@@ -19,6 +19,7 @@
 #include "common/errors.h"
 #include "common/file_roles.h"
 #include "common/platform.h"
+#include "common/shown_text.h"
 #include "common/staged_file.h"
 #include "report/csv_output.h"
 #include "report/korval_report.h"
@@ -131,6 +132,14 @@ std::string CheckOutputs(const Options& o) {
   return files.FirstCollision();
 }
 
+// One line on standard error: the program's name, the reason as messages show texts (a control
+// byte from the result file's lines as "\x1b"), and how it ended.
+void ReasonLine(std::string_view reason, std::string_view end) {
+  std::string line("korvalreport: ");
+  line.append(ShownText(reason)).append(end).push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 int Run(const Options& o) {
   std::optional<CsvOutput> csv;
   if (!o.csv_file.empty()) csv.emplace(o.csv_file);
@@ -161,26 +170,23 @@ int KorvalReportMain(int argc, char** argv) {
       return 0;
     }
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "korvalreport: %s (korvalreport --help shows the usage)\n",
-                 e.message.c_str());
+    ReasonLine(e.message, " (korvalreport --help shows the usage)");
     return 2;
   }
   if (const std::string collision = CheckOutputs(options); !collision.empty()) {
-    std::fprintf(stderr, "korvalreport: %s; nothing was written\n", collision.c_str());
+    ReasonLine(collision, "; nothing was written");
     return 1;
   }
   try {
     return Run(options);
   } catch (const ReportError& e) {
-    std::fprintf(stderr, "korvalreport: %s; no report written\n", e.what());
+    ReasonLine(e.what(), "; no report written");
   } catch (const FileError& e) {
-    std::fprintf(stderr, "korvalreport: %s; no report written\n", e.what());
+    ReasonLine(e.what(), "; no report written");
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "korvalreport: out of memory reading %s; no report written\n",
-                 options.result_file.c_str());
+    ReasonLine("out of memory reading " + options.result_file, "; no report written");
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvalreport: %s: %s; no report written\n", options.result_file.c_str(),
-                 e.what());
+    ReasonLine(options.result_file + ": " + e.what(), "; no report written");
   }
   return 1;
 }

@@ -32,6 +32,18 @@ int TextSlot(TextLanguage language) {
   return 2;
 }
 
+std::string Utf8Of(std::string_view cp1252) {
+  std::string utf8;
+  AppendCp1252AsUtf8(cp1252, utf8);
+  return utf8;
+}
+
+// A file name as the reports show it: names on Linux are mostly UTF-8 already; one that is not
+// (from a Windows system) is taken as code page 1252.
+std::string FileNameAsUtf8(std::string_view name) {
+  return IsUtf8(name) ? std::string(name) : Utf8Of(name);
+}
+
 // Keeps the first text seen in the line's language.
 void KeepText(Texts& texts, TextLanguage language, std::string_view cp1252) {
   std::string& slot = texts[static_cast<std::size_t>(TextSlot(language))];
@@ -138,7 +150,7 @@ std::vector<const GroupFigures*> Summary::TopByCaseMix(std::size_t n) const {
 }
 
 SummaryBuilder::SummaryBuilder(std::string file) {
-  summary_.file = std::move(file);
+  summary_.file = FileNameAsUtf8(file);
   summary_.weights.edges.assign(std::begin(kWeightEdges), std::end(kWeightEdges));
   summary_.weights.counts.assign(kWeightBins, 0);
   summary_.trim_bins.assign(kTrimStretches * kTrimBinsPerStretch, 0);
@@ -162,14 +174,14 @@ SumOverflow SummaryBuilder::Add(const CaseFigures& f) {
 
   GroupFigures& g = groups_[std::string(f.final_drg)];
   if (g.sums.cases == 0) {
-    g.group.assign(f.final_drg);
-    g.mdc.assign(f.mdc);
+    g.group = Utf8Of(f.final_drg);
+    g.mdc = Utf8Of(f.mdc);
   }
   KeepText(g.text, f.language, f.group_text);
   AddTo(g.sums, f, counts_stay);
 
   MdcFigures& m = mdcs_[std::string(f.mdc)];
-  if (m.sums.cases == 0) m.mdc.assign(f.mdc);
+  if (m.sums.cases == 0) m.mdc = Utf8Of(f.mdc);
   KeepText(m.text, f.language, f.mdc_text);
   AddTo(m.sums, f, counts_stay);
   for (const CaseSums* sums : {&s.total, &g.sums, &m.sums}) {
@@ -229,10 +241,12 @@ Summary SummaryBuilder::Finish() {
     int ra = MdcRank(a.mdc), rb = MdcRank(b.mdc);
     return ra != rb ? ra < rb : a.mdc < b.mdc;
   });
-  s.cost_weight_versions = SortedByKey(versions_);
+  for (const auto& [version, n] : SortedByKey(versions_)) {
+    s.cost_weight_versions.emplace_back(Utf8Of(version), n);
+  }
 
   for (const auto& [label, n] : SortedByKey(labels_)) {
-    s.spg_labels.push_back({SpgLabelKind::kLabel, label, n});
+    s.spg_labels.push_back({SpgLabelKind::kLabel, Utf8Of(label), n});
   }
   if (stored_code_ > 0) s.spg_labels.push_back({SpgLabelKind::kStoredCode, {}, stored_code_});
   if (unreadable_ > 0) s.spg_labels.push_back({SpgLabelKind::kUnreadable, {}, unreadable_});
@@ -241,7 +255,7 @@ Summary SummaryBuilder::Finish() {
 
   for (const auto& [key, n] : SortedByKey(transitions_)) {
     std::size_t cut = key.find('\n');
-    s.transitions.push_back({key.substr(0, cut), key.substr(cut + 1), n});
+    s.transitions.push_back({Utf8Of(key.substr(0, cut)), Utf8Of(key.substr(cut + 1)), n});
   }
   std::stable_sort(s.transitions.begin(), s.transitions.end(),
                    [](const Transition& a, const Transition& b) { return a.cases > b.cases; });

@@ -1,7 +1,9 @@
 // The summary of a result file: totals, outlier classes, stays, SPG reassignments, per-group and
 // per-category figures and two distributions. Computed here, in one pass over the file, and
 // shared by the text, JSON and HTML reports and by the totals the window program shows. It holds
-// aggregates only (per group, per category, per trace label), never the cases themselves.
+// aggregates only (per group, per category, per trace label), never the cases themselves. Every
+// text in it is UTF-8: the file's texts, codes, versions and labels converted from code page 1252,
+// the file's name kept when it is UTF-8 already and converted as code page 1252 when not.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+#include "common/shown_text.h"
 #include "report/report_format.h"
 #include "report/report_output.h"
 #include "report/report_tables.h"
@@ -9,7 +10,13 @@ namespace {
 constexpr std::string_view kIndent = "  ";
 constexpr std::string_view kGap = "  ";
 
-void Render(const Table& t, std::string& out) {
+// The table as text for a terminal: the cells that come from the file (its name, codes, labels)
+// may hold control bytes, which are shown escaped before the columns are measured.
+void Render(const Table& table, std::string& out) {
+  Table t = table;
+  for (std::vector<std::string>& row : t.rows) {
+    for (std::string& cell : row) cell = ShownText(cell);
+  }
   if (!t.title.empty()) out.append(t.title).append("\n");
   std::size_t columns = t.right.size();
   std::vector<std::size_t> width(columns, 0);

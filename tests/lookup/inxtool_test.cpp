@@ -169,6 +169,9 @@ TEST(InxtoolBuild, RefusesBadSourcesNamingFileLineAndReason) {
        "src.tsv:4: column 1 holds \" -Infinity \", which is not a finite number"},
       {"a number beyond the largest", first + "k\t1.0\t1e999\n", "",
        "src.tsv:4: column 2 holds \"1e999\", which is not a finite number"},
+      // Before, a key's control bytes went to the terminal in the message as they stood.
+      {"control bytes in a key", first + "k\x1b[2J\tx\nk\x1b[2J\ty\n", "",
+       "src.tsv:5: duplicate key k\\x1b[2J (first at DIR/src.tsv:4)"},
       {"byte order mark", "\xEF\xBB\xBF" + first, "",
        "src.tsv:1: the file starts with a UTF-8 byte order mark; sources are code page 1252"},
   };

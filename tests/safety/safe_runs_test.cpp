@@ -214,6 +214,15 @@ TEST_F(SafeRuns, EveryStopSaysWhy) {
   EXPECT_NE(p.err.find("the grouper could not be started: " + dir_.path() + "gone"),
             std::string::npos)
       << p.err;
+
+  // Before, control bytes from a file (here korval.ini) reached the terminal in the reason as
+  // they stood: the title of the window and the screen were the file's to change.
+  WriteFile(dir_ / "korval.ini",
+            "[3MGROUPER]\r\nPath=" + dir_.path() + "\r\nAppName=gone\x1b]0;owned\x07\x1b[2J\r\n");
+  p = Run({"-infile=c.spi", "-informat=DRG", "-grouper=1.11"});
+  EXPECT_EQ(p.exit_code, 1);
+  EXPECT_NE(p.err.find("gone\\x1b]0;owned\\x07\\x1b[2J"), std::string::npos) << p.err;
+  EXPECT_EQ(p.err.find('\x1b'), std::string::npos) << p.err;
 }
 
 // Before, -outfile=/dev/null (as root) unlinked the device node and left a regular file there,
