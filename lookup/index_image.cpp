@@ -126,21 +126,23 @@ std::int64_t Probe(const char* slots, std::uint32_t mask, std::string_view key, 
   return -1;
 }
 
-// Checks that every used slot of a table of `count` slots names, as 1 + offset, a place marked
-// in `starts` (a row or entry), each place at most once, and that `expected` slots are used: so
-// each row or entry has exactly its one slot, and with fewer rows than slots a slot stays free.
-bool SlotsNameEachPlaceOnce(const char* slots, std::uint32_t count, std::vector<bool>& starts,
-                            std::size_t expected) {
-  std::size_t used = 0;
+// Checks that every used slot of a table of `count` slots names, as 1 + offset, one of the
+// places in `starts` (where the rows or entries start, ascending), each place once, and that every
+// place has its slot: so with fewer places than slots a slot stays free.
+bool SlotsNameEachPlaceOnce(const char* slots, std::uint32_t count,
+                            const std::vector<std::uint32_t>& starts) {
+  std::vector<std::uint32_t> named;
+  named.reserve(starts.size());
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t plus_one = Load32(slots + 8 * static_cast<std::size_t>(i) + 4);
     if (plus_one == 0) continue;
-    const std::size_t at = plus_one - 1;
-    if (at >= starts.size() || !starts[at]) return false;
-    starts[at] = false;
-    ++used;
+    if (named.size() == starts.size()) return false;
+    named.push_back(plus_one - 1);
   }
-  return used == expected;
+  // The places the slots name, in order, are the places themselves exactly when each is named
+  // once and nothing else is.
+  std::sort(named.begin(), named.end());
+  return named == starts;
 }
 
 // The key stored at `offset` of `area` (a length byte, then the key); empty when it does not fit.
@@ -374,8 +376,13 @@ std::unique_ptr<std::uint64_t[]> IndexImageBuilder::Finish(std::size_t* size) {
 
 bool IndexImage::Adopt(std::unique_ptr<std::uint64_t[]> storage, std::size_t size,
                        std::string& error) {
-  const char* base = reinterpret_cast<const char*>(storage.get());
-  if (!Take(base, size, error)) return false;
+  const char* data = reinterpret_cast<const char*>(storage.get());
+  return Adopt(std::move(storage), data, size, error);
+}
+
+bool IndexImage::Adopt(std::unique_ptr<std::uint64_t[]> storage, const char* data,
+                       std::size_t size, std::string& error) {
+  if (!Take(data, size, error)) return false;
   storage_ = std::move(storage);
   return true;
 }
@@ -451,7 +458,8 @@ bool IndexImage::Take(const char* base, std::size_t size, std::string& error) {
 }
 
 bool IndexImage::CheckRows(std::string& error) const {
-  std::vector<bool> starts(block_size_, false);
+  std::vector<std::uint32_t> starts;
+  starts.reserve(row_count_);
   std::size_t offset = 0;
   for (std::size_t i = 0; i < row_count_; ++i) {
     RowView row;
@@ -469,14 +477,14 @@ bool IndexImage::CheckRows(std::string& error) const {
       }
       last = end;
     }
-    starts[offset] = true;
+    starts.push_back(static_cast<std::uint32_t>(offset));
     offset = NextRow(row);
   }
   if (offset != block_size_) {
     error = "its rows do not fill the row block";
     return false;
   }
-  if (!SlotsNameEachPlaceOnce(slots_, mask_ + 1, starts, row_count_)) {
+  if (!SlotsNameEachPlaceOnce(slots_, mask_ + 1, starts)) {
     error = "its key table does not name each row once";
     return false;
   }
@@ -484,21 +492,20 @@ bool IndexImage::CheckRows(std::string& error) const {
 }
 
 bool IndexImage::CheckMembers(std::string& error) const {
-  std::vector<bool> starts(members_size_, false);
-  std::size_t entries = 0;
-  for (std::size_t offset = 0; offset < members_size_; ++entries) {
+  std::vector<std::uint32_t> starts;
+  for (std::size_t offset = 0; offset < members_size_;) {
     const std::string_view key = KeyAt(members_, members_size_, offset);
     const std::size_t next = offset + 1 + key.size() + 8;
     if (key.empty() || key.size() > static_cast<std::size_t>(kIndexKeyMax) ||
         next > members_size_) {
-      error = "list entry " + std::to_string(entries + 1) + " does not fit its block";
+      error = "list entry " + std::to_string(starts.size() + 1) + " does not fit its block";
       return false;
     }
-    starts[offset] = true;
+    starts.push_back(static_cast<std::uint32_t>(offset));
     offset = next;
   }
-  if (entries > member_mask_ ||
-      !SlotsNameEachPlaceOnce(member_slots_, member_mask_ + 1, starts, entries)) {
+  if (starts.size() > member_mask_ ||
+      !SlotsNameEachPlaceOnce(member_slots_, member_mask_ + 1, starts)) {
     error = "its list table does not name each entry once, or has no free slot";
     return false;
   }

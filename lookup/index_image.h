@@ -101,6 +101,9 @@ class IndexImage {
   // any of them does not hold; the image is then empty. Lookups keep their own bounds as well, so
   // a forged image can mislead but never make a reader loop or read outside the image.
   bool Adopt(std::unique_ptr<std::uint64_t[]> storage, std::size_t size, std::string& error);
+  // The same for an image at `data` (8-byte aligned) inside `storage`.
+  bool Adopt(std::unique_ptr<std::uint64_t[]> storage, const char* data, std::size_t size,
+             std::string& error);
 
   bool Find(std::string_view key, RowView& row) const;
   std::size_t row_count() const { return row_count_; }

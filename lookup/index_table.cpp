@@ -86,15 +86,14 @@ bool ReadImage(const RandomAccessFile& file, IndexImage& image, std::string& pro
               " bytes, its trailer " + std::to_string(size) + ")";
     return false;
   }
-  const std::size_t words = (static_cast<std::size_t>(size) + 7) / 8;
-  auto storage = std::make_unique_for_overwrite<std::uint64_t[]>(words);
-  storage[words - 1] = 0;
-  if (!file.ReadAt(offset, static_cast<std::size_t>(size), reinterpret_cast<char*>(storage.get()))) {
+  std::unique_ptr<std::uint64_t[]> storage;
+  const char* data = nullptr;
+  if (!file.ReadIntoMemory(offset, static_cast<std::size_t>(size), storage, data)) {
     problem = "its lookup image cannot be read";
     return false;
   }
   std::string why;
-  if (!image.Adopt(std::move(storage), static_cast<std::size_t>(size), why)) {
+  if (!image.Adopt(std::move(storage), data, static_cast<std::size_t>(size), why)) {
     problem = "its lookup image is damaged (" + why + ")";
     return false;
   }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace korval {
@@ -26,6 +27,13 @@ class RandomAccessFile {
   // Reads `n` bytes at `offset` into `out`; false when they cannot be read whole (also when the
   // file was cut short since it was opened).
   bool ReadAt(std::uint64_t offset, std::size_t n, char* out) const;
+  // Reads `n` bytes at `offset` into memory of their own that `storage` then owns, at `data`
+  // (8-byte aligned, with zeros after them up to a whole word). Megabytes are placed so that the
+  // system may back them with huge pages where it offers them: every fresh page costs a fault,
+  // and on a virtual machine a fault can cost as much as reading the page. False when the bytes
+  // cannot be read whole.
+  bool ReadIntoMemory(std::uint64_t offset, std::size_t n,
+                      std::unique_ptr<std::uint64_t[]>& storage, const char*& data) const;
   void Close();
 
  private:

@@ -1,5 +1,6 @@
 // Linux implementation of RandomAccessFile.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,25 @@ bool RandomAccessFile::ReadAt(std::uint64_t offset, std::size_t n, char* out) co
     done += static_cast<std::size_t>(got);
   }
   return true;
+}
+
+bool RandomAccessFile::ReadIntoMemory(std::uint64_t offset, std::size_t n,
+                                      std::unique_ptr<std::uint64_t[]>& storage,
+                                      const char*& data) const {
+  // Huge pages cover aligned stretches of 2 MB: a part of that size or more gets room to start at
+  // such a boundary, and the advice to use them there.
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  const bool huge = n >= kHugePage;
+  const std::size_t words = (n + 7) / 8 + (huge ? kHugePage / 8 : 0);
+  storage = std::make_unique_for_overwrite<std::uint64_t[]>(words == 0 ? 1 : words);
+  char* at = reinterpret_cast<char*>(storage.get());
+  if (huge) {
+    at += (kHugePage - reinterpret_cast<std::uintptr_t>(at) % kHugePage) % kHugePage;
+    ::madvise(at, n / kHugePage * kHugePage, MADV_HUGEPAGE);
+  }
+  if (n % 8 != 0) std::memset(at + n / 8 * 8, 0, 8);
+  data = at;
+  return ReadAt(offset, n, at);
 }
 
 void RandomAccessFile::Close() {

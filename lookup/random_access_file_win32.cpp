@@ -67,6 +67,16 @@ bool RandomAccessFile::ReadAt(std::uint64_t offset, std::size_t n, char* out) co
   return true;
 }
 
+bool RandomAccessFile::ReadIntoMemory(std::uint64_t offset, std::size_t n,
+                                      std::unique_ptr<std::uint64_t[]>& storage,
+                                      const char*& data) const {
+  const std::size_t words = (n + 7) / 8;
+  storage = std::make_unique_for_overwrite<std::uint64_t[]>(words == 0 ? 1 : words);
+  if (n % 8 != 0) storage[words - 1] = 0;
+  data = reinterpret_cast<const char*>(storage.get());
+  return ReadAt(offset, n, reinterpret_cast<char*>(storage.get()));
+}
+
 void RandomAccessFile::Close() {
   if (handle_ != -1) ::CloseHandle(AsHandle(handle_));
   handle_ = -1;
