@@ -126,23 +126,29 @@ std::int64_t Probe(const char* slots, std::uint32_t mask, std::string_view key, 
   return -1;
 }
 
-// Checks that every used slot of a table of `count` slots names, as 1 + offset, one of the
-// places in `starts` (where the rows or entries start, ascending), each place once, and that every
-// place has its slot: so with fewer places than slots a slot stays free.
-bool SlotsNameEachPlaceOnce(const char* slots, std::uint32_t count,
-                            const std::vector<std::uint32_t>& starts) {
-  std::vector<std::uint32_t> named;
-  named.reserve(starts.size());
+// Checks a table of `count` slots of {hash, 1 + offset} over an area of `area_size` bytes that
+// holds `places` rows or entries: at most that many slots are used, so that with fewer places than
+// slots a probe meets a free slot, and every used slot points inside the area. The reason in
+// `error`, naming the table as `table`.
+bool CheckSlots(const char* slots, std::uint32_t count, std::size_t places, std::size_t area_size,
+                std::string_view table, std::string& error) {
+  // Without a branch per slot: whether a slot is used is as good as random.
+  std::size_t used = 0;
+  bool beyond = false;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint32_t plus_one = Load32(slots + 8 * static_cast<std::size_t>(i) + 4);
-    if (plus_one == 0) continue;
-    if (named.size() == starts.size()) return false;
-    named.push_back(plus_one - 1);
+    const std::uint64_t plus_one = Load32(slots + 8 * static_cast<std::size_t>(i) + 4);
+    used += plus_one != 0;
+    beyond |= (plus_one != 0) & (plus_one - 1 >= area_size);
   }
-  // The places the slots name, in order, are the places themselves exactly when each is named
-  // once and nothing else is.
-  std::sort(named.begin(), named.end());
-  return named == starts;
+  if (beyond) {
+    error = "a slot of its " + std::string(table) + " points beyond its block";
+    return false;
+  }
+  if (used > places || used >= count) {
+    error = "its " + std::string(table) + " has no free slot, or more slots than entries";
+    return false;
+  }
+  return true;
 }
 
 // The key stored at `offset` of `area` (a length byte, then the key); empty when it does not fit.
@@ -458,8 +464,6 @@ bool IndexImage::Take(const char* base, std::size_t size, std::string& error) {
 }
 
 bool IndexImage::CheckRows(std::string& error) const {
-  std::vector<std::uint32_t> starts;
-  starts.reserve(row_count_);
   std::size_t offset = 0;
   for (std::size_t i = 0; i < row_count_; ++i) {
     RowView row;
@@ -477,39 +481,28 @@ bool IndexImage::CheckRows(std::string& error) const {
       }
       last = end;
     }
-    starts.push_back(static_cast<std::uint32_t>(offset));
     offset = NextRow(row);
   }
   if (offset != block_size_) {
     error = "its rows do not fill the row block";
     return false;
   }
-  if (!SlotsNameEachPlaceOnce(slots_, mask_ + 1, starts)) {
-    error = "its key table does not name each row once";
-    return false;
-  }
-  return true;
+  return CheckSlots(slots_, mask_ + 1, row_count_, block_size_, "key table", error);
 }
 
 bool IndexImage::CheckMembers(std::string& error) const {
-  std::vector<std::uint32_t> starts;
-  for (std::size_t offset = 0; offset < members_size_;) {
+  std::size_t entries = 0;
+  for (std::size_t offset = 0; offset < members_size_; ++entries) {
     const std::string_view key = KeyAt(members_, members_size_, offset);
     const std::size_t next = offset + 1 + key.size() + 8;
     if (key.empty() || key.size() > static_cast<std::size_t>(kIndexKeyMax) ||
         next > members_size_) {
-      error = "list entry " + std::to_string(starts.size() + 1) + " does not fit its block";
+      error = "list entry " + std::to_string(entries + 1) + " does not fit its block";
       return false;
     }
-    starts.push_back(static_cast<std::uint32_t>(offset));
     offset = next;
   }
-  if (starts.size() > member_mask_ ||
-      !SlotsNameEachPlaceOnce(member_slots_, member_mask_ + 1, starts)) {
-    error = "its list table does not name each entry once, or has no free slot";
-    return false;
-  }
-  return true;
+  return CheckSlots(member_slots_, member_mask_ + 1, entries, members_size_, "list table", error);
 }
 
 bool IndexImage::RowAt(std::size_t offset, RowView& row) const {

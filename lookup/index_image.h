@@ -95,9 +95,10 @@ class IndexImage {
   // Takes the image of `size` bytes in `storage` (`size` rounded up to whole words) and checks
   // it before it is trusted: its layout version, its size, that its sections lie inside it one
   // after another, and its checksum; then every invariant the lookups rely on (every row's key of
-  // 1 to 31 bytes and column ends in order inside the row block, the rows filling the block, every
-  // used slot of the key and member tables naming a row or entry of its own, and a free slot in
-  // each table, so that a probe for an absent key ends). False, with the reason in `error`, when
+  // 1 to 31 bytes and column ends in order inside the row block, the rows filling the block, the
+  // list entries filling theirs, every used slot of the key and member tables pointing inside its
+  // block, and no more used slots than rows or entries, so that a free slot ends the probe for an
+  // absent key). False, with the reason in `error`, when
   // any of them does not hold; the image is then empty. Lookups keep their own bounds as well, so
   // a forged image can mislead but never make a reader loop or read outside the image.
   bool Adopt(std::unique_ptr<std::uint64_t[]> storage, std::size_t size, std::string& error);

@@ -251,6 +251,12 @@ struct IndexBytes {
       if (Get(slots + 8 * i + 4) == 0) image.replace(slots + 8 * i, 8, used);
     }
   }
+  // The first used slot of the table at `slots` made to point at 1 + offset `plus_one` - 1.
+  void SetFirstUsedSlot(std::size_t slots, std::uint32_t plus_one) {
+    for (std::size_t at = slots + 4;; at += 8) {
+      if (Get(at) != 0) return Set(at, plus_one);
+    }
+  }
   // Seals the image with its checksum and writes the file, its trailer naming it as it stands.
   void Write(const std::string& path) {
     SealImage(image.data(), image.size());
@@ -301,19 +307,18 @@ TEST(IndexImage, HandMadeImagesThatDoNotHoldAreReadFromTheRows) {
   } images[] = {
       {"key table without a free slot",
        [](IndexBytes& b) { b.FillSlots(kImageHeaderSize, b.Get(kSlotCount)); },
-       "its key table does not name each row once"},
+       "its key table has no free slot"},
       {"member table without a free slot",
        [](IndexBytes& b) { b.FillSlots(b.Get(kMemberSlotsOffset), b.Get(kMemberSlotCount)); },
-       "its list table does not name each entry once, or has no free slot"},
+       "its list table has no free slot"},
       {"as many rows as key slots", [](IndexBytes& b) { b.Set(kRowCount, b.Get(kSlotCount)); },
        "its counts do not fit its tables"},
-      {"a key slot naming the middle of a row",
-       [](IndexBytes& b) {
-         for (std::size_t at = kImageHeaderSize + 4;; at += 8) {
-           if (b.Get(at) != 0) return b.Set(at, b.Get(at) + 1);
-         }
-       },
-       "its key table does not name each row once"},
+      {"a key slot pointing beyond the rows",
+       [](IndexBytes& b) { b.SetFirstUsedSlot(kImageHeaderSize, b.Get(kBlockSize) + 1); },
+       "a slot of its key table points beyond its block"},
+      {"a member slot pointing beyond the entries",
+       [](IndexBytes& b) { b.SetFirstUsedSlot(b.Get(kMemberSlotsOffset), 0x7FFFFFFF); },
+       "a slot of its list table points beyond its block"},
       {"a slot count beyond the image", [](IndexBytes& b) { b.Set(kSlotCount, 1u << 28); },
        "its sections do not fit the image"},
       {"a row block beyond the image",
