@@ -90,7 +90,10 @@ bool IsUtf8(std::string_view text) {
       ++i;
       continue;
     }
-    const int extra = b >= 0xC2 && b <= 0xDF ? 1 : (b & 0xF0) == 0xE0 ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : -1;
+    const int extra = b >= 0xC2 && b <= 0xDF   ? 1
+                      : (b & 0xF0) == 0xE0     ? 2
+                      : b >= 0xF0 && b <= 0xF4 ? 3
+                                               : -1;
     if (extra < 0 || n - i <= static_cast<std::size_t>(extra)) return false;
     char32_t c = b & (extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07);
     for (int k = 1; k <= extra; ++k) {

@@ -386,8 +386,8 @@ bool IndexImage::Adopt(std::unique_ptr<std::uint64_t[]> storage, std::size_t siz
   return Adopt(std::move(storage), data, size, error);
 }
 
-bool IndexImage::Adopt(std::unique_ptr<std::uint64_t[]> storage, const char* data,
-                       std::size_t size, std::string& error) {
+bool IndexImage::Adopt(std::unique_ptr<std::uint64_t[]> storage, const char* data, std::size_t size,
+                       std::string& error) {
   if (!Take(data, size, error)) return false;
   storage_ = std::move(storage);
   return true;

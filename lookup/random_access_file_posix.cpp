@@ -39,8 +39,8 @@ bool RandomAccessFile::ReadAt(std::uint64_t offset, std::size_t n, char* out) co
   if (handle_ < 0 || offset > size_ || n > size_ - offset) return false;
   std::size_t done = 0;
   while (done < n) {
-    ssize_t got = ::pread(static_cast<int>(handle_), out + done, n - done,
-                          static_cast<off_t>(offset + done));
+    ssize_t got =
+        ::pread(static_cast<int>(handle_), out + done, n - done, static_cast<off_t>(offset + done));
     if (got <= 0) {
       if (got < 0 && errno == EINTR) continue;
       return false;

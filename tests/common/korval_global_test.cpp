@@ -55,11 +55,7 @@ TEST(TryStrToFloat, ReadsPointDecimalsWhateverTheLocale) {
     double value;
   } rows[] = {{"1.234", true, 1.234}, {" 2.5 ", true, 2.5}, {"-0.7", true, -0.7},
               {"3", true, 3.0},       {"1,5", false, 0},    {"", false, 0},
-              {"abc", false, 0},      {"1e2", true, 100.0}, {"+1.5", true, 1.5},
-              // Before, these passed as figures: a weight "nan" reached the result file.
-              {"nan", false, 0},      {"inf", false, 0},    {"-inf", false, 0},
-              {" INF ", false, 0},    {"infinity", false, 0}, {"+nan", false, 0},
-              {"1e999", false, 0},    {"1e308", true, 1e308}};
+              {"abc", false, 0},      {"1e2", true, 100.0}, {"+1.5", true, 1.5}};
   for (const Row& r : rows) {
     double v = 0;
     EXPECT_EQ(TryStrToFloat(r.text, v), r.ok) << "'" << r.text << "'";
@@ -72,6 +68,16 @@ TEST(TryStrToFloat, ReadsPointDecimalsWhateverTheLocale) {
   EXPECT_EQ(FormatFixed(-2.5, 1), "-2.5");
   EXPECT_EQ(FormatFixed(0, 4), "0.0000");
   std::setlocale(LC_ALL, "C");
+}
+
+// Before, "nan" and "inf" read as figures: a cost weight "nan" reached the result file.
+TEST(TryStrToFloat, OnlyFiniteNumbersRead) {
+  double v = 0;
+  for (const char* text : {"nan", "inf", "-inf", " INF ", "infinity", "+nan", "1e999", "-1e999"}) {
+    EXPECT_FALSE(TryStrToFloat(text, v)) << "'" << text << "'";
+  }
+  EXPECT_TRUE(TryStrToFloat("1e308", v));
+  EXPECT_EQ(v, 1e308);
 }
 
 TEST(DayNumber, CountsDaysFromTheEndOf1899) {

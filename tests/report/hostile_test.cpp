@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lookup/cp1252.h"
@@ -14,6 +15,10 @@ namespace {
 
 using test::CaseRow;
 
+// A trace label with a code page 1252 letter and the control sequence that sets a terminal's
+// window title.
+constexpr std::string_view kLabel = "l\xE9\x62\x65l\x1B]0;x\x07";
+
 // A reassigned case whose group, grouper DRG, version, category and trace label hold code page
 // 1252 letters and terminal control sequences (clear the screen, set the window title).
 CaseRow HostileCase() {
@@ -22,7 +27,7 @@ CaseRow HostileCase() {
   c.final_drg = "9\xF6\x1B[2J";
   c.version = "6.\xFC";
   c.mdc = "\xC4\x1B";
-  c.trace = "3M:80\xE4^l\xE9" "bel\x1B]0;x\x07:9\xF6\x1B[2J^FINAL-END:9\xF6\x1B[2J^Exit";
+  c.trace = "3M:80\xE4^" + std::string(kLabel) + ":9\xF6\x1B[2J^FINAL-END:9\xF6\x1B[2J^Exit";
   return c;
 }
 
@@ -43,7 +48,7 @@ TEST(HostileResultFile, EveryReportIsUtf8AndShowsNoControlByteRaw) {
     std::string shown;  // how the reports name it
   } names[] = {
       {"r\xE9sultat\x1B[1m_drg.txt", "r\xC3\xA9sultat"},  // code page 1252: converted
-      {"F\xC3\xA4lle_drg.txt", "F\xC3\xA4lle_drg.txt"},    // UTF-8 already: kept as it is
+      {"F\xC3\xA4lle_drg.txt", "F\xC3\xA4lle_drg.txt"},   // UTF-8 already: kept as it is
   };
   for (const Name& name : names) {
     SCOPED_TRACE(name.shown);
@@ -58,9 +63,9 @@ TEST(HostileResultFile, EveryReportIsUtf8AndShowsNoControlByteRaw) {
       EXPECT_TRUE(IsUtf8(*out)) << *out;
       EXPECT_FALSE(HasControlByte(*out)) << *out;
       EXPECT_NE(out->find(name.shown), std::string::npos) << *out;
-      EXPECT_NE(out->find("9\xC3\xB6"), std::string::npos) << *out;     // the final group
-      EXPECT_NE(out->find("6.\xC3\xBC"), std::string::npos) << *out;    // the version
-      EXPECT_NE(out->find("l\xC3\xA9" "bel"), std::string::npos) << *out;  // the trace label
+      EXPECT_NE(out->find("9\xC3\xB6"), std::string::npos) << *out;           // the final group
+      EXPECT_NE(out->find("6.\xC3\xBC"), std::string::npos) << *out;          // the version
+      EXPECT_NE(out->find("l\xC3\xA9\x62\x65l"), std::string::npos) << *out;  // the trace label
     }
     EXPECT_NE(text.out.find("9\xC3\xB6\\x1b[2J"), std::string::npos) << text.out;
     EXPECT_NE(json.out.find("9\xC3\xB6\\u001b[2J"), std::string::npos) << json.out;
@@ -77,8 +82,7 @@ TEST(HostileResultFile, MessagesShowControlBytesEscaped) {
   test::ProcessResult r = test::RunReport({dir / "r_drg.txt"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_FALSE(HasControlByte(r.err)) << r.err;
-  EXPECT_NE(r.err.find("field 205 (CostWeight): '\\x1b[31mred' is not a number"),
-            std::string::npos)
+  EXPECT_NE(r.err.find("field 205 (CostWeight): '\\x1b[31mred' is not a number"), std::string::npos)
       << r.err;
 }
 

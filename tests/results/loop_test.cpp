@@ -131,10 +131,12 @@ TEST_F(Engine, StopsAtACaseThatCannotBeCompleted) {
   // Rows that inxtool refuses, put into drg.inx by the index library as another tool could.
   IndexSources drg;
   ASSERT_TRUE(ReadIndexSources({test::TestDataDir() + "results/drg.tsv"}, drg));
-  drg.rows.push_back({"6.0#556", {"M", "", "03", "nan", "", "nan", "", "nan", "5.0", "2", "10",
-                                  "20", "2.5", "0.8"}});
-  drg.rows.push_back({"6.0#557", {"M", "", "03", "inf", "", "inf", "", "1.5", "-inf", "2", "10",
-                                  "20", "2.5", "0.8"}});
+  drg.rows.push_back(
+      {"6.0#556",
+       {"M", "", "03", "nan", "", "nan", "", "nan", "5.0", "2", "10", "20", "2.5", "0.8"}});
+  drg.rows.push_back(
+      {"6.0#557",
+       {"M", "", "03", "inf", "", "inf", "", "1.5", "-inf", "2", "10", "20", "2.5", "0.8"}});
   std::string error;
   ASSERT_TRUE(WriteIndexFile(dir / "drg.inx", drg.rows, drg.names, error)) << error;
   for (const auto& c : cases) {
