@@ -1,7 +1,8 @@
 // Writers and the process runner where they meet POSIX: a full device, a file-size limit,
-// symbolic links, a shell started as a program.
+// symbolic links, pipes, a shell started as a program.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -10,6 +11,7 @@
 
 #include "common/errors.h"
 #include "common/filetool.h"
+#include "common/platform.h"
 #include "common/text_file.h"
 #include "tests/support/test_support.h"
 
@@ -94,6 +96,22 @@ TEST(TextWriter, LinksAtTheNameAreReplacedUnlessFollowed) {
   out.Write("v\r\n");
   out.Close();
   EXPECT_EQ(test::ReadFile(dir / "target.txt"), "v\r\n");
+}
+
+// What stands at a name decides whether an output replaces it (a regular file, a link) or is
+// written where it stands (a device, a pipe); a folder is neither.
+TEST(Platform, WrittenInPlaceAreDevicesAndPipesOnly) {
+  test::TempDir dir;
+  test::WriteFile(dir / "file", "x");
+  std::filesystem::create_symlink(dir / "file", dir / "link");
+  std::filesystem::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(IsWrittenInPlace(dir / "file"));
+  EXPECT_FALSE(IsWrittenInPlace(dir / "link"));
+  EXPECT_FALSE(IsWrittenInPlace(dir / "folder"));
+  EXPECT_FALSE(IsWrittenInPlace(dir / "missing"));
+  EXPECT_TRUE(IsWrittenInPlace(dir / "pipe"));
+  EXPECT_TRUE(IsWrittenInPlace("/dev/null"));
 }
 
 TEST(RunProcess, StartsDirectlyAndReportsWhatCannotStart) {

@@ -64,6 +64,12 @@ TEST(PlatformWin32, DeleteFileQuietlyLeavesDevicesAndFolders) {
   std::FILE* device = CreateForWriting("NUL", true);
   ASSERT_NE(device, nullptr);
   std::fclose(device);
+  // Outputs are written to the device where it stands, and replace files.
+  EXPECT_TRUE(IsWrittenInPlace("NUL"));
+  EXPECT_FALSE(IsWrittenInPlace(dir / "folder"));
+  EXPECT_FALSE(IsWrittenInPlace(dir / "missing.txt"));
+  test::WriteFile(dir / "file.txt", "x");
+  EXPECT_FALSE(IsWrittenInPlace(dir / "file.txt"));
 }
 
 // The written bytes are the bytes given: no CR is put before an LF.
