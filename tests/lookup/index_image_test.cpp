@@ -435,7 +435,7 @@ TEST(IndexImage, AFileChangedAfterItsOpenChangesNoAnswer) {
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
     const std::string path = dir / "drg.inx";
-    std::filesystem::copy_file(intact, path, std::filesystem::copy_options::overwrite_existing);
+    test::WriteFile(path, test::ReadFile(intact));
     Opened o = Open(path);
     ASSERT_EQ(o.note, "");
     const std::vector<std::string> want = Answers(o.handle);
