@@ -90,16 +90,16 @@ TEST(InxtoolBuild, GetReadsBackEveryKeyAndColumn) {
 
 TEST(InxtoolGet, LanguageShiftsTheColumnAndAbsentReadsEmpty) {
   TempDir dir;
-  test::BuildIndex(dir / "t.inx", "6.0#1\tM\t\t04\tDRG eins\tGHM un\n");
+  test::BuildIndex(dir / "t.inx", "6.0#1\tM\t\t04\tGruppe eins\tgroupe un\n");
   struct Case {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {{"6.0#1", "4"}, "DRG eins\n"},
-      {{"6.0#1", "4", "D"}, "DRG eins\n"},
-      {{"6.0#1", "4", "d"}, "DRG eins\n"},
-      {{"6.0#1", "4", "F"}, "GHM un\n"},
-      {{"6.0#1", "4", "i"}, "GHM un\n"},
+      {{"6.0#1", "4"}, "Gruppe eins\n"},
+      {{"6.0#1", "4", "D"}, "Gruppe eins\n"},
+      {{"6.0#1", "4", "d"}, "Gruppe eins\n"},
+      {{"6.0#1", "4", "F"}, "groupe un\n"},
+      {{"6.0#1", "4", "i"}, "groupe un\n"},
       {{"6.0#1", "2"}, "\n"},
       {{"6.0#1", "0", "F"}, "M\n"},
       {{"6.0#1", "0"}, "\n"},
