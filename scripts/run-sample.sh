@@ -32,9 +32,11 @@ build/bin/korval "-infile=$out/cases.dat" -informat=MS -cw=6.0 -grouper=1.11 -hi
 result=$out/cases_drg.txt
 report=$out/cases_drg_report.html
 
-# The report's first three blocks: the file, the key figures and the outlier classes.
+# The report's first three blocks: the file, the key figures and the outlier classes (read
+# whole first: awk stops early, which must not cut korvalreport's output short).
+report_text=$(build/bin/korvalreport "$result")
 echo
-build/bin/korvalreport "$result" | awk '/^$/ { if (++blank == 3) exit } { print }'
+awk '/^$/ { if (++blank == 3) exit } { print }' <<<"$report_text"
 echo
 echo "Result file: $result ($(wc -l <"$result") cases)"
 echo "Report:      $report (open it in a browser)"
