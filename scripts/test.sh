@@ -3,7 +3,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (any finding fails the run); then the fuzz
 # targets' smoke run, the Debian package and the Windows build under Wine. Each stage is
 # announced with its number, and its time is printed when it ends; at the end (or at the stage
-# that failed) a table of the stage times and the total.
+# that failed) a table of the stage times and the total, each with the processor time it took
+# (user and system time of every program it ran: on a machine shared with other work the wall
+# time grows, the processor time hardly).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,11 +18,23 @@ minutes() {  # minutes SECONDS: "3 min 07 s"
   printf '%d min %02d s' $(($1 / 60)) $(($1 % 60))
 }
 
+# The processor seconds of every program this script has waited for so far, in cpu_total.
+# (`times` must run in this shell, not in a command substitution's, hence the file.)
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+cpu_total=0
+count_cpu() {
+  times >"$times_file"
+  cpu_total=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/)
+                             printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$times_file")
+}
+
 summary() {
   echo
   echo "== Stage times"
   printf '%s\n' "${stage_lines[@]}"
-  echo "   total: $(minutes $(($(date +%s) - run_started)))"
+  count_cpu
+  echo "   total: $(minutes $(($(date +%s) - run_started))) (processor $(minutes "$cpu_total"))"
 }
 
 # stage TITLE COMMAND...: runs one stage; on failure prints the times so far and stops.
@@ -30,17 +44,21 @@ stage() {
   stage_number=$((stage_number + 1))
   echo
   echo "== [$stage_number/$STAGE_COUNT] $title"
-  local started rc=0
+  local started cpu_started rc=0
   started=$(date +%s)
+  count_cpu
+  cpu_started=$cpu_total
   "$@" || rc=$?
-  local took=$(($(date +%s) - started))
+  count_cpu
+  local took
+  took="$(minutes $(($(date +%s) - started))) (processor $(minutes $((cpu_total - cpu_started))))"
   if [ $rc -ne 0 ]; then
-    stage_lines+=("   [$stage_number/$STAGE_COUNT] $title: FAILED (exit code $rc) after $(minutes $took)")
+    stage_lines+=("   [$stage_number/$STAGE_COUNT] $title: FAILED (exit code $rc) after $took")
     summary
     exit $rc
   fi
-  stage_lines+=("   [$stage_number/$STAGE_COUNT] $title: $(minutes $took)")
-  echo "-- $title: $(minutes $took)"
+  stage_lines+=("   [$stage_number/$STAGE_COUNT] $title: $took")
+  echo "-- $title: $took"
 }
 
 ctest_in() {  # ctest_in BUILD_DIR: every test of that build; a build without tests fails
