@@ -70,9 +70,9 @@ done
 doc=$usr/share/doc/korvalen
 [ -f "$usr/share/applications/korvalener.desktop" ] || fail "no desktop entry"
 [ -f "$doc/README.md" ] || fail "no README in usr/share/doc/korvalen"
-head -n 1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+[ "$(head -n 1 "$doc/copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
   fail "usr/share/doc/korvalen/copyright is not in the machine-readable format"
-zcat "$doc/changelog.Debian.gz" | head -n 1 | grep -qF "korvalen ($version) " ||
+[[ "$(zcat "$doc/changelog.Debian.gz")" == "korvalen ($version) "* ]] ||
   fail "changelog.Debian.gz does not begin with version $version (cmake/debian/changelog)"
 
 # A run through the link, from another folder: tables, korval.ini and tabgrouper are found in the
@@ -87,13 +87,16 @@ grep -q "^calling: \"$usr/lib/korvalen/tabgrouper\"" "$tmp/korval.out" ||
   grep -q '^calling: "\./tabgrouper"' "$tmp/korval.out" || fail "the grouper was not started from usr/lib/korvalen"
 cmp -s "$tmp/work/cases_drg.txt" tests/data/data_check/medstat_long_6.0_1.11.txt ||
   fail "the result of the installed korval differs from tests/data/data_check/medstat_long_6.0_1.11.txt"
-"$usr/bin/korvalreport" "$tmp/work/cases_drg.txt" | grep -q "63" || fail "korvalreport through the link"
+# (Outputs are read whole before grep looks at them: grep -q stops at the first match, and the
+# program writing into the closed pipe would fail the pipeline.)
+report=$("$usr/bin/korvalreport" "$tmp/work/cases_drg.txt") && grep -q "63" <<<"$report" ||
+  fail "korvalreport through the link"
 "$usr/bin/inxtool" get "$usr/lib/korvalen/drg.inx" "6.0#123" 4 >/dev/null || fail "inxtool through the link"
 
 # The manual pages: shown by man from the package's manual folder, and in step with the help
 # texts (the window program has none yet).
 for p in "${programs[@]}"; do
-  MANWIDTH=80 man -M "$usr/share/man" "$p" 2>/dev/null | grep -qE "^ *$p +- " ||
+  page=$(MANWIDTH=80 man -M "$usr/share/man" "$p" 2>/dev/null) && grep -qE "^ *$p +- " <<<"$page" ||
     fail "man $p does not show $p(1) from the package's manual folder"
   if [ "$p" != Korvalener ]; then
     zcat "$usr/share/man/man1/$p.1.gz" >"$tmp/$p.1"
