@@ -35,6 +35,7 @@ for n in "${sizes[@]}"; do
   cat "$result" >/dev/null
   row "read floor (cat)" "$n" "$("$measure" run sh -c "cat '$result' >/dev/null")"
   row "summary" "$n" "$(report "$result")"
+  row "summary as JSON" "$n" "$(report --json "$result")"
   row "summary + CSV" "$n" "$(report "--csv=$d/cases.csv" "$result")"
   row "summary + CSV + HTML" "$n" "$(report "--csv=$d/cases.csv" "--html=$d/cases.html" "$result")"
   printf '%-9s | result %s MB, CSV %s MB\n' "$n" \

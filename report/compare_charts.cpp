@@ -35,7 +35,7 @@ std::string TickText(double v, double step) {
 
 std::string WaterfallChart(const ChartFrame& frame, const std::vector<WaterfallBar>& bars,
                            std::string_view value_axis, std::string_view from_zero_note) {
-  const double left = 90, right = 20, top = 20, plot_height = 260, bottom = 70;
+  const double left = 90, right = 20, top = 22, plot_height = 260, bottom = 40;
   const int height = static_cast<int>(top + plot_height + bottom);
   const double plot_width = frame.width - left - right;
   // The running total before and after each bar.
@@ -88,9 +88,10 @@ std::string WaterfallChart(const ChartFrame& frame, const std::vector<WaterfallB
     s += SvgText(x + w / 2, top + plot_height + 16, b.label, "middle", "font-size=\"11\"");
   }
   s += SvgLine(left, top + plot_height, frame.width - right, top + plot_height, "#888");
-  std::string axis(value_axis);
-  if (!from_zero && !from_zero_note.empty()) axis.append(" (").append(from_zero_note).append(")");
-  s += SvgAxisTitle(18, top + plot_height / 2, axis, true);
+  s += SvgAxisTitle(18, top + plot_height / 2, value_axis, true);
+  if (!from_zero && !from_zero_note.empty()) {
+    s += SvgText(left + 4, top - 6, from_zero_note, "start", "font-style=\"italic\"");
+  }
   return s + SvgClose(frame.caption);
 }
 

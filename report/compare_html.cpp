@@ -28,12 +28,14 @@ std::string Waterfall(const Comparison& c, const CompareLabels& l) {
   const CaseMixChange& ch = c.change;
   std::vector<WaterfallBar> bars = {
       {std::string(l.case_mix_old), WeightValue(c.case_mix_old), true, WeightText(c.case_mix_old)},
-      {std::string(l.part_group), WeightValue(ch.group_change), false,
+      {std::string(l.step_group), WeightValue(ch.group_change), false,
        WeightText(ch.group_change, true)},
-      {std::string(l.part_within), WeightValue(ch.within_group), false,
+      {std::string(l.step_within), WeightValue(ch.within_group), false,
        WeightText(ch.within_group, true)},
-      {std::string(l.only_old), -WeightValue(ch.only_old), false, WeightText(-ch.only_old, true)},
-      {std::string(l.only_new), WeightValue(ch.only_new), false, WeightText(ch.only_new, true)},
+      {std::string(l.step_only_old), -WeightValue(ch.only_old), false,
+       WeightText(-ch.only_old, true)},
+      {std::string(l.step_only_new), WeightValue(ch.only_new), false,
+       WeightText(ch.only_new, true)},
       {std::string(l.case_mix_new), WeightValue(c.case_mix_new), true,
        WeightText(c.case_mix_new)},
   };
@@ -95,7 +97,9 @@ std::string CompareHtml(const Comparison& c, const ReportContext& context, char 
 
   Heading(l.case_mix_title, out);
   out += Waterfall(c, l);
-  Table2(CaseMixTable(c, l), CaseMixPartsTable(c, l), out);
+  Table mix = CaseMixTable(c, l);
+  mix.title.clear();  // the heading above says it
+  Table2(mix, CaseMixPartsTable(c, l), out);
 
   Heading(l.transitions_title, out);
   if (!c.group_transitions.empty()) out += TransitionChart(c, l);
@@ -112,7 +116,7 @@ std::string CompareHtml(const Comparison& c, const ReportContext& context, char 
 
   Table2(MdcTransitionsTable(c, l), TraceTransitionsTable(c, l), out);
 
-  Heading(fl.notes_title, out);
+  Heading(fl.terms_title, out);
   std::vector<std::string> labels;
   for (const CompareTransition& t : c.label_transitions) {
     labels.push_back(c.pools.labels.Value(t.from));

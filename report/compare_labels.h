@@ -62,6 +62,11 @@ struct CompareLabels {
   std::string_view heat_rows;  // axis titles of the heat map
   std::string_view heat_columns;
   std::string_view not_given;  // the layout does not carry it
+  // Short names of the waterfall's steps.
+  std::string_view step_group;
+  std::string_view step_within;
+  std::string_view step_only_old;
+  std::string_view step_only_new;
 };
 
 // The labels of `language`: 'F' French, anything else German.

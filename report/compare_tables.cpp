@@ -111,8 +111,8 @@ Table CaseMixPartsTable(const Comparison& c, const CompareLabels& l) {
   };
   row(l.part_group, c.final_group_changed, ch.group_change);
   row(l.part_within, c.matched - c.final_group_changed, ch.within_group);
-  row(std::string("  ") + std::string(l.part_outlier), ch.outlier_class_cases, ch.outlier_class);
-  row(std::string("  ") + std::string(l.part_weight), ch.weight_only_cases, ch.weight_only);
+  row(l.part_outlier, ch.outlier_class_cases, ch.outlier_class);
+  row(l.part_weight, ch.weight_only_cases, ch.weight_only);
   row(l.part_only_old, c.only_old, -ch.only_old);
   row(l.part_only_new, c.only_new, ch.only_new);
   t.rows.push_back({std::string(l.total_change), "", WeightText(ch.Total(), true)});
@@ -134,7 +134,7 @@ Table ChangesTable(const Comparison& c, const CompareLabels& l) {
     t.rows.push_back({std::string(l.trace_changed), std::string(l.not_given), ""});
   } else {
     row(l.trace_changed, c.trace_changed, c.trace_compared);
-    row(std::string("  ") + std::string(l.trace_changed_same_group), c.trace_changed_same_group,
+    row(l.trace_changed_same_group, c.trace_changed_same_group,
         c.trace_compared);
   }
   t.rows.push_back({std::string(l.changed_cases), GroupThousands(c.changed_cases), ""});
