@@ -95,7 +95,8 @@ Table CaseMixTable(const Comparison& c, const CompareLabels& l) {
   if (n_old > 0 && n_new > 0) {
     double d = WeightValue(c.case_mix_new) / static_cast<double>(n_new) -
                WeightValue(c.case_mix_old) / static_cast<double>(n_old);
-    cmi_change = (d > 0 ? "+" : "") + GroupThousands(d, kWeightDecimals);
+    cmi_change = GroupThousands(d, kWeightDecimals);
+    if (d > 0) cmi_change.insert(cmi_change.begin(), '+');
   }
   t.rows.push_back({std::string(l.cmi), CmiText(c.case_mix_old, n_old),
                     CmiText(c.case_mix_new, n_new), cmi_change});

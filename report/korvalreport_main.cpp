@@ -147,7 +147,8 @@ void CheckOutputs(const Options& o) {
   for (const std::string* out : {&o.csv_file, &o.html_file}) {
     for (const std::string* in : {&o.result_file, &o.new_file}) {
       if (!out->empty() && !in->empty() && same(*out, *in)) {
-        throw UsageError{"the output file " + *out + " is the result file " + *in + " itself"};
+        throw UsageError{"the output file " + *out + " is the result file " +
+                         (o.compare ? *in + " " : std::string()) + "itself"};
       }
     }
   }

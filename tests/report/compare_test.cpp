@@ -133,7 +133,7 @@ TEST(CaseMatcher, PairsTheKthOccurrenceOfAnIdWithTheKth) {
     std::string pairs;  // "old line>new line" of each pair, then "-line" / "+line" for the rest
   } rows[] = {
       {{"a", "b", "c"}, {"a", "b", "c"}, "1>1 2>2 3>3"},
-      {{"a", "b", "c"}, {"c", "b", "a"}, "2>2 1>3 3>1"},
+      {{"a", "b", "c"}, {"c", "b", "a"}, "2>2 3>1 1>3"},
       {{"x", "y", "x"}, {"y", "x", "x"}, "2>1 1>2 3>3"},
       {{"x", "x", "x"}, {"x", "x"}, "1>1 2>2 -3"},
       {{"a"}, {"b", "a", "c"}, "1>2 +1 +3"},

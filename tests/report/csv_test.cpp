@@ -209,7 +209,7 @@ TEST(SpreadsheetCsv, LibreOfficeOpensItAsColumnsWithoutFormulas) {
   ASSERT_EQ(lo.exit_code, 0) << lo.out << lo.err;
   const std::string ods = test::ReadFile(dir / "r.fods");
   EXPECT_EQ(ods.find("table:formula"), std::string::npos) << "a cell became a formula";
-  EXPECT_NE(ods.find("'=HYPERLINK(&quot;http://example.invalid&quot;;&quot;klick&quot;)"),
+  EXPECT_NE(ods.find("&apos;=HYPERLINK(&quot;http://example.invalid&quot;;&quot;klick&quot;)"),
             std::string::npos);
   EXPECT_NE(ods.find("M\xC3\xA4rz; &quot;Gr\xC3\xB6sse&quot;"), std::string::npos);
   // Numbers with "." as decimal point are numbers; "-7" is a number, not a guarded text.
