@@ -93,7 +93,7 @@ const Labels kGerman = {
     "Case Mix (Summe der Kostengewichte)",
     "Kostengewicht, mit dem der Fall zählt (Klassen ungleicher Breite)",
     "Abschnitte zwischen den Grenzverweildauern der eigenen Gruppe, je in vier gleiche Teile "
-    "geteilt (Tage unter den Marken: Mittel über die Fälle)",
+    "geteilt (Tage an den Marken: Mittel über die Fälle)",
     "Aufenthaltsdauer in Tagen (letzte Säule: 31 Tage und mehr)",
     "Aufenthaltsdauer in Tagen",
     "Ø %s Tage",
@@ -188,8 +188,8 @@ const Labels kFrench = {
     "Cas",
     "Case mix (somme des cost-weights)",
     "Cost-weight avec lequel le cas compte (classes de largeur inégale)",
-    "Tronçons entre les bornes du groupe du cas, chacun partagé en quatre parts égales (jours sous "
-    "les marques : moyenne sur les cas)",
+    "Tronçons entre les bornes du groupe du cas, chacun partagé en quatre parts égales (jours aux "
+    "marques : moyenne sur les cas)",
     "Durée de séjour en jours (dernière colonne : 31 jours et plus)",
     "Durée de séjour en jours",
     "Ø %s jours",
