@@ -4,8 +4,9 @@
 # 1.11), then the two results are compared: in the same order (the usual case: the cases are
 # paired as they are read), with the CSV of the changed cases and the HTML page, and with the new
 # file in reverse order (every case waits for its partner: the most memory the pairing takes).
-# Prints wall time, cases per second (both files) and peak memory of each run. Target: two files
-# of 1,000,000 cases in under 5 s and 256 MB.
+# Prints wall time, processor time, cases per second (both files, by wall time) and peak memory of
+# each run, and the load of the machine before the runs. Target: two files of 1,000,000 cases in
+# under 5 s and 256 MB.
 #
 #   bash bench/compare.sh [SIZES...]        (default: 1000000)
 set -euo pipefail
@@ -15,16 +16,16 @@ source bench/common.sh
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(1000000)
 row() {  # label cases measure-output
-  local s kb
-  s=$(echo "$3" | field seconds); kb=$(echo "$3" | field maxrss_kb)
+  local s kb cpu
+  s=$(echo "$3" | field seconds); kb=$(echo "$3" | field maxrss_kb); cpu=$(echo "$3" | field cpu)
   [ "$(echo "$3" | field exit)" = 0 ] || { echo "run failed: $3" >&2; exit 1; }
-  printf '%-9s | %-30s | %8.3f s | %10.0f | %7.1f MB\n' "$2" "$1" "$s" \
+  printf '%-9s | %-30s | %8.3f s | %8.3f s | %10.0f | %7.1f MB\n' "$2" "$1" "$s" "$cpu" \
     "$(awk -v n="$2" -v s="$s" 'BEGIN { print (s > 0 ? 2 * n / s : 0) }')" \
     "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')"
 }
 report() { "$measure" run sh -c 'exec "$0" "$@" >/dev/null' "$bin/korvalreport" "$@"; }
 
-printf '%-9s | %-30s | %10s | %10s | %s\n' cases run wall "cases/s" "peak memory"
+printf '%-9s | %-30s | %10s | %10s | %10s | %s\n' cases run wall cpu "cases/s" "peak memory"
 for n in "${sizes[@]}"; do
   d=$work/run$n
   mkdir -p "$d"
@@ -39,6 +40,7 @@ for n in "${sizes[@]}"; do
   old=$d/v5.1_drg.txt new=$d/v6.0_drg.txt
   tac "$new" >"$d/reversed_drg.txt"
   cat "$old" "$new" "$d/reversed_drg.txt" >/dev/null  # into the page cache alike
+  echo "load average before the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
   row "read floor (cat both)" "$n" "$("$measure" run sh -c "cat '$old' '$new' >/dev/null")"
   row "compare, same order" "$n" "$(report --compare "$old" "$new")"
   row "compare, JSON" "$n" "$(report --compare --json "$old" "$new")"

@@ -46,12 +46,15 @@ ValuePool::ValuePool() {
 
 std::uint32_t ValuePool::Index(std::string_view value) {
   if (value.empty()) return 0;
+  if (last_index_ != 0 && value == last_) return last_index_;
   key_.assign(value);
   auto [it, added] = index_.try_emplace(key_, static_cast<std::uint32_t>(values_.size()));
   if (added) {
     values_.push_back(key_);
     descriptions_.emplace_back();
   }
+  last_ = key_;
+  last_index_ = it->second;
   return it->second;
 }
 

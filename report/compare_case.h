@@ -40,6 +40,9 @@ class ValuePool {
   std::vector<std::string> values_;
   std::vector<std::string> descriptions_;
   std::string key_;  // reused for the look-ups
+  // The last value asked for: most values repeat from one case to the next (the versions always).
+  std::string last_;
+  std::uint32_t last_index_ = 0;
 };
 
 // The pools the cases of both files share.

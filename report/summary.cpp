@@ -176,15 +176,11 @@ void SummaryBuilder::Add(const CaseFigures& f) {
   KeepText(m.text, f.language, f.mdc_text);
   AddTo(m.sums, f, counts_stay);
 
-  ++versions_[std::string(f.cost_weight_version)];
+  Count(versions_, last_version_, f.cost_weight_version);
   if (!f.program.empty() || !f.program_version.empty()) {
-    key_.assign(f.program).append(" ").append(f.program_version);
-    ++programs_[key_];
+    Count(programs_, last_program_, f.program, f.program_version);
   }
-  if (!f.grouper_version.empty()) {
-    key_.assign(f.grouper_version);
-    ++groupers_[key_];
-  }
+  if (!f.grouper_version.empty()) Count(groupers_, last_grouper_, f.grouper_version);
 
   std::size_t w = static_cast<std::size_t>(
       std::upper_bound(std::begin(kWeightEdges), std::end(kWeightEdges), f.weight) -
@@ -227,6 +223,17 @@ void SummaryBuilder::Add(const CaseFigures& f) {
     key.append(f.final_drg);
     ++transitions_[key];
   }
+}
+
+void SummaryBuilder::Count(std::unordered_map<std::string, std::int64_t>& map, LastCount& last,
+                           std::string_view first, std::string_view second) {
+  key_.assign(first);
+  if (!second.empty()) key_.append(" ").append(second);
+  if (last.count == nullptr || key_ != last.key) {
+    last.key = key_;
+    last.count = &map[key_];  // elements of an unordered_map stay where they are
+  }
+  ++*last.count;
 }
 
 Summary SummaryBuilder::Finish() {

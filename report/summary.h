@@ -151,6 +151,17 @@ class SummaryBuilder {
   std::unordered_map<std::string, std::int64_t> versions_;
   std::unordered_map<std::string, std::int64_t> programs_;
   std::unordered_map<std::string, std::int64_t> groupers_;
+  // The counter of the last version, program and grouper version seen: a file rarely changes
+  // them from one case to the next, and these spare the look-ups.
+  struct LastCount {
+    std::string key;
+    std::int64_t* count = nullptr;
+  };
+  void Count(std::unordered_map<std::string, std::int64_t>& map, LastCount& last,
+             std::string_view first, std::string_view second = {});
+  LastCount last_version_;
+  LastCount last_program_;
+  LastCount last_grouper_;
   std::string key_;
   std::unordered_map<std::string, std::int64_t> labels_;
   std::int64_t stored_code_ = 0;
