@@ -31,7 +31,6 @@ Json JsonContext(const ReportContext& c) {
   j["program"] = c.program;
   j["made"] = c.made_iso;
   j["demonstration_catalogue"] = c.demonstration;
-  j["catalogue_file"] = c.catalogue;
   Json files = Json::array();
   for (const ReportedFile& f : c.files) {
     Json file;
