@@ -19,13 +19,14 @@ class Side {
   explicit Side(const std::string& path) : reader_(path), builder_(path) {}
 
   // Reads the next case (variants of the short layouts are counted, not compared); false at the
-  // end of the file.
-  bool Next(ComparePools& pools) {
+  // end of the file. The matcher is told the case's id before the record is decoded.
+  bool Next(ComparePools& pools, const CaseMatcher& matcher) {
     while (reader_.Next(record_)) {
       if (!begun_) {
         builder_.SetLayout(reader_.layout(), reader_.case_field_count());
         begun_ = true;
       }
+      if (!record_.variant) matcher.Prefetch(CaseIdOf(record_));
       DecodeRecord(record_, reader_.layout(), reader_.path(), figures_);
       if (record_.variant) {
         builder_.AddVariant();
@@ -215,15 +216,15 @@ Comparison CompareResultFiles(const std::string& old_path, const std::string& ne
   ProgressMeter meter(stderr, progress && StandardErrorIsTerminal(), "cases",
                       old_side.reader().file_size() + new_side.reader().file_size());
 
-  old_side.Next(c.pools);
-  new_side.Next(c.pools);
+  old_side.Next(c.pools, matcher);
+  new_side.Next(c.pools, matcher);
   if (old_side.begun() && new_side.begun()) CheckLayouts(old_side, new_side);
   std::int64_t most_waiting = 0;
   while (!old_side.ended() || !new_side.ended()) {
     matcher.Step(old_side.id(), old_side.current(), new_side.id(), new_side.current());
     most_waiting = std::max(most_waiting, static_cast<std::int64_t>(matcher.waiting()));
-    if (!old_side.ended()) old_side.Next(c.pools);
-    if (!new_side.ended()) new_side.Next(c.pools);
+    if (!old_side.ended()) old_side.Next(c.pools, matcher);
+    if (!new_side.ended()) new_side.Next(c.pools, matcher);
     meter.Update(old_side.cases() + new_side.cases(),
                  old_side.reader().bytes_read() + new_side.reader().bytes_read());
   }

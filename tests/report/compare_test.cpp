@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "report/compare_csv.h"
 #include "report/compare_match.h"
@@ -161,6 +162,64 @@ TEST(CaseMatcher, PairsTheKthOccurrenceOfAnIdWithTheKth) {
     matcher.Finish();
     EXPECT_EQ(got, row.pairs) << testing::PrintToString(row.old_ids) << " / "
                               << testing::PrintToString(row.new_ids);
+  }
+}
+
+// Thousands of cases waiting at once, in the orders that grow, shift and empty the waiting store:
+// every case still finds its own partner and nothing is left over. Ids of every length, some
+// longer than the store keeps beside its entries.
+TEST(CaseMatcher, PairsEveryCaseOfLargeReorderings) {
+  constexpr int kCases = 6000;
+  auto id_of = [](int i) {
+    std::string id(1, 'C');
+    id += std::to_string(i);
+    if (i % 3 == 0) id += std::string(static_cast<std::size_t>(i % 40), 'x');
+    return id;
+  };
+  struct Row {
+    const char* order;
+    std::function<int(int)> new_index;  // the old case at the i-th place of the new file
+  } rows[] = {
+      {"reversed", [](int i) { return kCases - 1 - i; }},
+      {"first case last", [](int i) { return (i + 1) % kCases; }},
+      {"halves swapped", [](int i) { return (i + kCases / 2) % kCases; }},
+      {"pairs swapped", [](int i) { return i ^ 1; }},
+      {"stride 7", [](int i) { return (i * 7) % kCases; }},  // 7 and 6000 are coprime
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> old_ids, new_ids;
+    for (int i = 0; i < kCases; ++i) {
+      old_ids.push_back(id_of(i));
+      new_ids.push_back(id_of(row.new_index(i)));
+    }
+    std::int64_t pairs = 0, wrong = 0, left = 0;
+    CaseMatcher matcher(MatchSink{
+        [&](std::string_view id, const CompareCase& o, const CompareCase& n) {
+          ++pairs;
+          if (id != old_ids[static_cast<std::size_t>(o.line)] ||
+              id != new_ids[static_cast<std::size_t>(n.line)]) {
+            ++wrong;
+          }
+        },
+        [&](std::string_view, const CompareCase&) { ++left; },
+        [&](std::string_view, const CompareCase&) { ++left; }});
+    std::size_t most_waiting = 0;
+    for (int i = 0; i < kCases; ++i) {
+      CompareCase o, n;
+      o.line = n.line = i;
+      std::string_view oid = old_ids[static_cast<std::size_t>(i)];
+      std::string_view nid = new_ids[static_cast<std::size_t>(i)];
+      matcher.Step(&oid, &o, &nid, &n);
+      most_waiting = std::max(most_waiting, matcher.waiting());
+    }
+    matcher.Finish();
+    EXPECT_EQ(pairs, kCases) << row.order;
+    EXPECT_EQ(wrong, 0) << row.order;
+    EXPECT_EQ(left, 0) << row.order;
+    EXPECT_EQ(matcher.waiting(), 0u) << row.order;
+    if (std::string_view(row.order) == "reversed") {
+      EXPECT_EQ(most_waiting, std::size_t{kCases});
+    }
   }
 }
 
