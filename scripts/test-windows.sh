@@ -189,7 +189,8 @@ same_output inx_dump
 for side in linux windows; do cp data/tables/drg/*.tsv "$work/$side/"; done
 tsv=()
 for f in data/tables/drg/*.tsv; do tsv+=("$(basename "$f")"); done
-run_both inx_build inxtool build rebuilt.inx "${tsv[@]}"
+# As the build makes drg.inx: the demonstration catalogue, named so in the file's meta rows.
+run_both inx_build inxtool build --catalogue=demonstration rebuilt.inx "${tsv[@]}"
 same_output inx_build
 same_file rebuilt.inx
 cmp -s "$work/windows/rebuilt.inx" build/bin/drg.inx || fail "inxtool.exe build differs from drg.inx"
