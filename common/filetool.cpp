@@ -106,8 +106,8 @@ std::string JoinCommandLine(const std::vector<std::string>& argv) {
   return line;
 }
 
-ProcessEnd RunProcess(std::string_view command_line, bool show) {
-  return StartCommandLineAndWait(command_line, show);
+ProcessEnd RunProcess(std::string_view command_line, bool show, std::string* error_output) {
+  return StartCommandLineAndWait(command_line, show, error_output);
 }
 
 }  // namespace korval

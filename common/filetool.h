@@ -29,7 +29,9 @@ std::string JoinCommandLine(const std::vector<std::string>& argv);
 // Starts the program named by `command_line` and waits, without a time limit, for it to end. The
 // program is started directly, never through a shell: on Windows with the command line as it
 // stands, elsewhere with its split arguments (StartCommandLineAndWait). `show` false sends the
-// child's console output to the null device. Tells whether it started and how it ended.
-ProcessEnd RunProcess(std::string_view command_line, bool show);
+// child's console output to the null device, except its standard error when `error_output` is
+// given: that is collected there (AppendChildOutput). Tells whether it started and how it ended.
+ProcessEnd RunProcess(std::string_view command_line, bool show,
+                      std::string* error_output = nullptr);
 
 }  // namespace korval

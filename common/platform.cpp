@@ -10,4 +10,17 @@ std::string WithSeparator(std::string dir) {
   return dir;
 }
 
+void AppendChildOutput(std::string& collected, std::string_view chunk) {
+  collected.append(chunk);
+  // Cut back only when twice the limit is passed, so that a flood costs one move per megabyte.
+  if (collected.size() <= 2 * kMaxChildOutput) return;
+  constexpr std::size_t kHead = kMaxChildOutput / 2;
+  constexpr std::string_view kCut = "\n[...]\n";
+  const std::size_t keep = kMaxChildOutput - kHead - kCut.size();
+  std::size_t from = collected.size() - keep;
+  const std::size_t line = collected.find('\n', from);
+  if (line != std::string::npos) from = line + 1;
+  collected.replace(kHead, from - kHead, kCut);
+}
+
 }  // namespace korval

@@ -76,14 +76,24 @@ struct ProcessEnd {
 // Starts `argv[0]` with the other elements as its arguments, directly and never through a shell,
 // in the current directory with the parent's environment, and waits without a time limit for it
 // to end. A program name without a folder is looked for in the current directory first, then
-// along PATH. When `show` is false the child's standard output and error go to the null device.
-ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool show);
+// along PATH. When `show` is false the child's standard output and error go to the null device;
+// with `error_output` given its standard error is collected there instead (AppendChildOutput).
+ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool show,
+                                     std::string* error_output = nullptr);
 
 // Starts the program that `command_line` names and waits for it as StartProcessAndWaitForEnd
 // does. Windows hands the line to the new process as it stands (CreateProcess); elsewhere it is
 // split by SplitCommandLine (common/filetool.h) into the argument vector. An empty line or a line
 // without a program starts nothing.
-ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show);
+ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show,
+                                   std::string* error_output = nullptr);
+
+// Adds `chunk` of a child's output to `collected`. Past twice kMaxChildOutput bytes it is cut
+// back to kMaxChildOutput: the first half stays, then "[...]" on a line of its own, then the
+// latest output from the start of a line, so that both the first lines and the last ones (a
+// summary, a reason) survive a flood.
+inline constexpr std::size_t kMaxChildOutput = 1 << 20;
+void AppendChildOutput(std::string& collected, std::string_view chunk);
 
 // Starts `argv` without waiting (a viewer for a file); false when it could not be started.
 bool StartProcessDetached(const std::vector<std::string>& argv);

@@ -165,8 +165,9 @@ bool SameFile(const FileLocation& a, const FileLocation& b) {
 
 namespace {
 
-// Spawns argv; returns the child's pid or -1.
-pid_t Spawn(const std::vector<std::string>& argv, bool show) {
+// Spawns argv; returns the child's pid or -1. With `error_fd` (not -1) the child's standard error
+// is that descriptor.
+pid_t Spawn(const std::vector<std::string>& argv, bool show, int error_fd = -1) {
   if (argv.empty() || argv[0].empty()) return -1;
   std::string program = argv[0];
   bool search_path = false;
@@ -188,6 +189,7 @@ pid_t Spawn(const std::vector<std::string>& argv, bool show) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
+  if (error_fd >= 0) posix_spawn_file_actions_adddup2(&actions, error_fd, 2);
   pid_t pid = -1;
   int rc = search_path
                ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, args.data(), environ)
@@ -198,12 +200,33 @@ pid_t Spawn(const std::vector<std::string>& argv, bool show) {
 
 }  // namespace
 
-ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool show) {
+ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool show,
+                                     std::string* error_output) {
   ProcessEnd end;
   std::fflush(stdout);
-  pid_t pid = Spawn(argv, show);
-  if (pid < 0) return end;
+  // The child writes its standard error into a pipe that is read here until the child, and
+  // whatever it started with that error stream, has closed it.
+  int pipe_fds[2] = {-1, -1};
+  if (error_output != nullptr && ::pipe2(pipe_fds, O_CLOEXEC) != 0) return end;
+  pid_t pid = Spawn(argv, show, pipe_fds[1]);
+  if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
+  if (pid < 0) {
+    if (pipe_fds[0] >= 0) ::close(pipe_fds[0]);
+    return end;
+  }
   end.started = true;
+  if (pipe_fds[0] >= 0) {
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
+      if (n > 0) {
+        AppendChildOutput(*error_output, std::string_view(buf, static_cast<std::size_t>(n)));
+      } else if (n == 0 || errno != EINTR) {
+        break;
+      }
+    }
+    ::close(pipe_fds[0]);
+  }
   int status = 0;
   pid_t waited;
   do {
@@ -220,10 +243,11 @@ ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool 
   return end;
 }
 
-ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show) {
+ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show,
+                                   std::string* error_output) {
   const std::vector<std::string> argv = SplitCommandLine(command_line);
   if (argv.empty()) return ProcessEnd{};
-  return StartProcessAndWaitForEnd(argv, show);
+  return StartProcessAndWaitForEnd(argv, show, error_output);
 }
 
 bool StartProcessDetached(const std::vector<std::string>& argv) {

@@ -309,7 +309,8 @@ bool SameFile(const FileLocation& a, const FileLocation& b) {
   return SameNameIgnoringCase(a.path, b.path);
 }
 
-ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show) {
+ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show,
+                                   std::string* error_output) {
   ProcessEnd end;
   if (SplitCommandLine(command_line).empty()) return end;
   std::fflush(stdout);
@@ -333,13 +334,24 @@ ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show) {
   Handle in(inheritable(::GetStdHandle(STD_INPUT_HANDLE)));
   Handle out(show ? inheritable(::GetStdHandle(STD_OUTPUT_HANDLE)) : INVALID_HANDLE_VALUE);
   Handle err(show ? inheritable(::GetStdHandle(STD_ERROR_HANDLE)) : INVALID_HANDLE_VALUE);
+  // With `error_output` the child's standard error is the write end of a pipe read here.
+  HANDLE read_end = INVALID_HANDLE_VALUE;
+  HANDLE write_end = INVALID_HANDLE_VALUE;
+  if (error_output != nullptr) {
+    if (!::CreatePipe(&read_end, &write_end, &inherit, 0)) return end;
+    ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  }
+  Handle error_read(read_end);
+  Handle error_write(write_end);
 
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in.get();
   startup.hStdOutput = show ? out.get() : null_device.get();
-  startup.hStdError = show ? err.get() : null_device.get();
+  startup.hStdError = error_output != nullptr ? error_write.get()
+                      : show                  ? err.get()
+                                              : null_device.get();
   DWORD creation = 0;
   if (!show) {
     // No console window flashes up for a hidden grouper or engine.
@@ -356,6 +368,15 @@ ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show) {
   }
   ::CloseHandle(process.hThread);
   end.started = true;
+  if (error_output != nullptr) {
+    // Our copy of the write end goes, so that the pipe breaks when the child's copies are gone.
+    ::CloseHandle(error_write.release());
+    char buf[4096];
+    DWORD n = 0;
+    while (::ReadFile(error_read.get(), buf, sizeof buf, &n, nullptr) && n > 0) {
+      AppendChildOutput(*error_output, std::string_view(buf, n));
+    }
+  }
   ::WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   if (::GetExitCodeProcess(process.hProcess, &code)) {
@@ -366,9 +387,10 @@ ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show) {
   return end;
 }
 
-ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool show) {
+ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool show,
+                                     std::string* error_output) {
   if (argv.empty() || argv[0].empty()) return ProcessEnd{};
-  return StartCommandLineAndWait(JoinCommandLine(argv), show);
+  return StartCommandLineAndWait(JoinCommandLine(argv), show, error_output);
 }
 
 bool StartProcessDetached(const std::vector<std::string>& argv) {

@@ -34,11 +34,15 @@ class QtDialogs final : public TFormDialogs {
   }
 
   void ShowError(QWidget* parent, const QString& text) override {
-    Show(parent, QMessageBox::Critical, QStringLiteral("Fehler"), text);
+    Show(parent, QMessageBox::Critical, MessageBoxTitle(FormMessage::Kind::kError), text);
   }
 
   void ShowInformation(QWidget* parent, const QString& text) override {
-    Show(parent, QMessageBox::Information, QStringLiteral("Information"), text);
+    Show(parent, QMessageBox::Information, MessageBoxTitle(FormMessage::Kind::kInformation), text);
+  }
+
+  void ShowWarning(QWidget* parent, const QString& text) override {
+    Show(parent, QMessageBox::Warning, MessageBoxTitle(FormMessage::Kind::kWarning), text);
   }
 
  private:
@@ -52,6 +56,11 @@ class QtDialogs final : public TFormDialogs {
 };
 
 }  // namespace
+
+QString MessageBoxTitle(FormMessage::Kind kind) {
+  const std::string_view title = MessageTitle(kind);
+  return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+}
 
 std::unique_ptr<TFormDialogs> PlatformDialogs() { return std::make_unique<QtDialogs>(); }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "frontend/run_launcher.h"
+
 class QWidget;
 
 namespace korval {
@@ -28,9 +30,14 @@ class TFormDialogs {
   // Modal message boxes with a single OK button. "\r" separates the lines of `text`.
   virtual void ShowError(QWidget* parent, const QString& text) = 0;
   virtual void ShowInformation(QWidget* parent, const QString& text) = 0;
+  // A finished run that the engine warned of, or that has findings.
+  virtual void ShowWarning(QWidget* parent, const QString& text) { ShowInformation(parent, text); }
 };
 
 // The platform's dialogs: QFileDialog and QMessageBox.
 std::unique_ptr<TFormDialogs> PlatformDialogs();
+
+// The title of a message box of `kind`.
+QString MessageBoxTitle(FormMessage::Kind kind);
 
 }  // namespace korval

@@ -1,17 +1,19 @@
-// KorvalenerMain: the main window TForm1 of the window program. The user picks the input file,
-// the cost-weight version, the grouper version and the language of the DRG texts; the start
-// button runs the engine once, hidden, waits for it and reports whether a result file was
-// written. The form only wires its controls to run_launcher and the engine runner.
+// KorvalenerMain: the main window TForm1 of the window program, its Qt face. It creates the
+// controls of the form's description (form_layout.h), forwards every choice and click to the
+// form's model (form_model.h) and shows what the model says: each control's caption and state,
+// and the messages. The model holds every rule of the form and runs the engine.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <string>
-#include <thread>
 
-#include "common/platform.h"
+#include "frontend/form_layout.h"
+#include "frontend/form_model.h"
+#include "frontend/korvalener.h"
 
 class QGroupBox;
 class QProgressBar;
@@ -33,14 +35,17 @@ class TForm1 : public QWidget {
   // `arguments`: the program's arguments after its name; when the first is exactly "-df", every
   // engine command line is also written to korvalen.txt in the user's home folder.
   // `program_folder`: the folder that holds the engine; it becomes the current directory at each
-  // start. `dialogs`: the file dialog and message boxes; the platform's when null.
+  // start. `dialogs`: the file dialog and message boxes; the platform's when null. `form`: the
+  // controls and options to show; it outlives the window.
   TForm1(const QStringList& arguments, const std::string& program_folder,
-         std::unique_ptr<TFormDialogs> dialogs, QWidget* parent = nullptr);
+         std::unique_ptr<TFormDialogs> dialogs, QWidget* parent = nullptr,
+         const FormDescription& form = KorvalenerForm());
   // The window as the program shows it: the engine beside the program, the platform's dialogs.
   explicit TForm1(const QStringList& arguments);
   ~TForm1() override;
 
-  // The controls, by their form names (each also the widget's objectName).
+  // The controls, by their form names (each also the widget's objectName); null when the form's
+  // description has no such control.
   TPanel* Panel1;
   QPushButton* StartBtn;
   TPanel* Panel2;
@@ -60,56 +65,45 @@ class TForm1 : public QWidget {
   QToolButton* BtnViewDest;
   QLabel* SaveLabel;
   TOpenDialog* OpenDialog1;
-  // Beside the form's own controls: the busy indicator while the engine runs, and the button
-  // beside the result viewer that opens the case-mix report of the last finished run.
+  // Beside the form's own controls: the busy indicator while the engine runs, and the buttons
+  // beside the result viewer that open the findings file and the case-mix report of the last
+  // finished run.
   QProgressBar* RunProgress;
+  QToolButton* BtnViewFindings;
   QToolButton* BtnViewReport;
 
   // The chosen input file; the result file the engine writes for it by default; the engine's
-  // folder ending in a folder separator (set at each start).
+  // folder ending in a folder separator (set at each start); the case-mix report and the
+  // findings file of the last finished run (empty: none).
   QString InputFileName;
   QString OutputFileName;
   QString ProgramDir;
-  // The case-mix report written after the last finished run (empty: none).
   QString ReportFileName;
+  QString FindingsFileName;
 
   // True while the engine runs.
-  bool Running() const { return runner_.joinable(); }
+  bool Running() const { return model_->Running(); }
 
  signals:
-  // The engine's run has ended and its outcome has been shown.
+  // The engine's run has ended and its outcome has been shown (or a start was refused).
   void RunFinished();
-
- public slots:
-  void FormCreate();
-  void OpenBtnClick();
-  void BtnviewSourceClick();
-  void BtnViewDestClick();
-  void StartBtnClick();
-  void BtnViewReportClick();
 
  private:
   void CreateControls();
-  void SetTabOrder();
-  void ShowCommandLine(const QString& command_line);
-  void OpenInViewer(const QString& file);
-  // Shows the outcome of the run that `runner_` waited for.
-  void FinishRun(const ProcessEnd& end, const std::string& command_line,
-                 const std::string& program_dir, const std::string& result_file);
+  void Clicked(const std::string& name);
+  void ChooseFile();
+  void FinishRun();
+  // Shows what the model says of every control.
+  void Refresh();
+  void Show(const FormMessage& message);
+  void SetLabelCaption(QLabel* label, const FormControl& control, const QString& caption);
 
   std::unique_ptr<TFormDialogs> dialogs_;
-  std::string program_folder_;
-  bool write_command_file_ = false;
-  // The filter entry with which the input file was chosen; it names the input format.
-  int chosen_filter_index_ = 1;
-  // Waits for the engine, so that the window's event loop goes on meanwhile.
-  std::thread runner_;
+  std::unique_ptr<FormModel> model_;
+  std::map<std::string, QWidget*, std::less<>> widgets_;
 };
 
-// The program: creates the window and runs until it is closed. Returns the exit code.
-// A hidden "--screenshot FILE" saves a picture of the window as it starts, and ends;
-// "--screenshot FILE INPUT" groups INPUT (a MEDSTAT file) and saves the window with the outcome's
-// message beside it.
-int KorvalenerMain(int argc, char** argv);
+// KorvalenerMain (frontend/korvalener.h): also "--screenshot FILE INPUT", which groups INPUT (a
+// MEDSTAT file) and saves the window with the outcome's message beside it.
 
 }  // namespace korval

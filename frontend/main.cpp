@@ -1,3 +1,3 @@
-#include "frontend/korvalener_main.h"
+#include "frontend/korvalener.h"
 
 int main(int argc, char** argv) { return korval::KorvalenerMain(argc, argv); }

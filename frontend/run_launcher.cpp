@@ -4,6 +4,7 @@
 
 #include "common/korval_global.h"
 #include "common/platform.h"
+#include "frontend/native_text.h"
 #include "frontend/text_viewer.h"
 
 namespace korval {
@@ -12,27 +13,14 @@ std::string_view InputFormatOfFilter(int filter_index) {
   return filter_index == kFilterSpg ? "DRG" : "MS";
 }
 
-std::string EngineCommandLine(const EngineChoice& choice) {
+std::string EngineCommandLine(std::string_view input_file, int filter_index,
+                              std::string_view options) {
   std::string line(kEngineProgram);
   line += ' ';
-  AppendQuoted(line, "-infile=" + choice.input_file);
+  AppendQuoted(line, "-infile=" + std::string(input_file));
   line += " -informat=";
-  line += InputFormatOfFilter(choice.filter_index);
-  line += " \"-cw=";
-  line += choice.cost_weight_item;
-  line += '"';
-  // "[1.11]" names the grouper version "1.11".
-  std::string_view grouper = choice.grouper_item;
-  if (grouper.size() >= 2) {
-    grouper = grouper.substr(1, grouper.size() - 2);
-  } else {
-    grouper = {};
-  }
-  line += " \"-grouper=";
-  line += grouper;
-  line += '"';
-  if (choice.language_index == kLanguageGerman) line += " -language=D";
-  if (choice.language_index == kLanguageFrench) line += " -language=F";
+  line += InputFormatOfFilter(filter_index);
+  line += options;
   return line;
 }
 
@@ -56,22 +44,100 @@ bool WriteCommandFile(const std::string& path, std::string_view command_line) {
   return !out.fail();
 }
 
+std::string ReportFileFor(const std::string& result_file) {
+  return ChangeFileExt(result_file, "_report.html");
+}
+
+std::string_view MessageTitle(FormMessage::Kind kind) {
+  switch (kind) {
+    case FormMessage::Kind::kError:
+      return "Fehler";
+    case FormMessage::Kind::kWarning:
+      return "Warnung";
+    case FormMessage::Kind::kInformation:
+      break;
+  }
+  return "Information";
+}
+
+namespace {
+
+void AppendLines(std::string& text, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) text.append("\r").append(DisplayText(line));
+}
+
+// "1 Fehler", "2 Warnungen": a count with the singular or plural of its noun.
+std::string Counted(std::int64_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string FinishedMessage(const ReportTotals* totals,
+                            const std::vector<std::string>& engine_lines,
+                            const FindingsSummary* findings) {
+  std::string text;
+  if (engine_lines.empty()) {
+    text = kFinishedMessage;
+  } else {
+    // What the engine warned of comes first: a run on an empty or odd input must not read as a
+    // run where all was well.
+    text = "Gruppierung beendet, aber korval warnt:";
+    AppendLines(text, engine_lines);
+  }
+  if (totals != nullptr) {
+    const ReportTotals& t = *totals;
+    const std::string cmi = FormatFixed(t.case_mix_index, 3);  // "." whatever the locale
+    text.append("\r\rFälle: ").append(std::to_string(t.cases));
+    text.append("\rCase-Mix-Index: ").append(cmi);
+    text.append("\rInlier: ").append(std::to_string(t.outliers[1]));
+    text.append("\rKurzlieger (unter der unteren Grenzverweildauer): ")
+        .append(std::to_string(t.outliers[2]));
+    text.append("\rLanglieger (über der oberen Grenzverweildauer): ")
+        .append(std::to_string(t.outliers[3] + t.outliers[4]));
+  }
+  if (findings != nullptr) {
+    text.append("\r\rBefunde zu ")
+        .append(Counted(findings->cases, "Fall", "Fällen"))
+        .append(" (")
+        .append(Counted(findings->errors, "Fehler", "Fehler"))
+        .append(", ")
+        .append(Counted(findings->warnings, "Warnung", "Warnungen"))
+        .append("):\r")
+        .append(DisplayText(findings->file));
+    for (const std::string& about : findings->about_the_run)
+      text.append("\rzum ganzen Lauf: ").append(about);
+  }
+  return text;
+}
+
 std::string GroupererrorMessage(std::string_view command_line) {
   std::string text = "Groupererror:\r";
-  text += command_line;
+  text += DisplayText(command_line);
   return text;
 }
 
-std::string OutputMissingMessage(std::string_view program_dir) {
+std::string OutputMissingMessage(std::string_view program_dir,
+                                 const std::vector<std::string>& engine_lines) {
   std::string text = "3M-Grouper Output-Dateinicht gefunden. \rKontrollieren Sie den Pfad in ";
-  text += program_dir;
+  text += DisplayText(program_dir);
   text += "korval.ini \rund starten Sie Korvalen neu!";
+  if (!engine_lines.empty()) {
+    text += "\r\rkorval meldet:";
+    AppendLines(text, engine_lines);
+  }
   return text;
 }
 
-std::string EngineFailedMessage(const ProcessEnd& run, std::string_view command_line) {
+std::string EngineFailedMessage(const ProcessEnd& run, const std::vector<std::string>& engine_lines,
+                                std::string_view command_line) {
   std::string text;
-  if (run.exited) {
+  if (!engine_lines.empty()) {
+    // The engine's own reason says more than its exit code.
+    text = "Gruppierung fehlgeschlagen:";
+    AppendLines(text, engine_lines);
+    text += '\r';
+  } else if (run.exited) {
     text = "Gruppierung fehlgeschlagen: korval endete mit Exit-Code " +
            std::to_string(run.exit_code) + ".";
   } else if (run.signal != 0) {
@@ -81,40 +147,32 @@ std::string EngineFailedMessage(const ProcessEnd& run, std::string_view command_
     text = "Gruppierung fehlgeschlagen: das Ende von korval ist unbekannt.";
   }
   text += '\r';
-  text += command_line;
+  text += DisplayText(command_line);
   return text;
 }
 
 std::string CommandFileErrorMessage(std::string_view path) {
   std::string text = "Die Datei ";
-  text += path;
+  text += DisplayText(path);
   text += " kann nicht geschrieben werden. Die Gruppierung wurde nicht gestartet.";
   return text;
 }
 
 std::string ViewerErrorMessage(std::string_view viewer) {
   std::string text = "Das Anzeigeprogramm ";
-  text += viewer;
+  text += DisplayText(viewer);
   text += " kann nicht gestartet werden. Setzen Sie ";
   text += kViewerVariable;
   text += " auf ein Programm, das Textdateien zeigt.";
   return text;
 }
 
-std::string ReportFileFor(const std::string& result_file) {
-  return ChangeFileExt(result_file, "_report.html");
-}
-
-std::string FinishedMessageWithTotals(const ReportTotals& t) {
-  const std::string cmi = FormatFixed(t.case_mix_index, 3);  // "." whatever the locale
-  std::string text(kFinishedMessage);
-  text.append("\r\rFälle: ").append(std::to_string(t.cases));
-  text.append("\rCase-Mix-Index: ").append(cmi);
-  text.append("\rInlier: ").append(std::to_string(t.outliers[1]));
-  text.append("\rKurzlieger (unter der unteren Grenzverweildauer): ")
-      .append(std::to_string(t.outliers[2]));
-  text.append("\rLanglieger (über der oberen Grenzverweildauer): ")
-      .append(std::to_string(t.outliers[3] + t.outliers[4]));
+std::string UnusableFileNameMessage(std::string_view name) {
+  std::string text = "Der Name der Datei ";
+  text += name;
+  text +=
+      " enthält Zeichen, die korval nicht erhalten kann. Geben Sie der Datei einen Namen aus "
+      "Buchstaben, Ziffern und Satzzeichen der Windows-Codepage.";
   return text;
 }
 

@@ -1,12 +1,15 @@
-// The work behind the window's start button, free of widgets: the engine's command line, the
-// command file of "-df", the judgement of a finished run and the window's messages.
+// The work behind the window's start button, free of any window toolkit: the engine's command
+// line, the command file of "-df", the result file, and the window's messages.
 //
-// Texts are bytes in the locale's encoding (UTF-8 on Linux): file names as the file system has
-// them, the German messages as this source file spells them.
+// File names, the command line and what the engine writes are bytes as the system hands them to
+// programs (UTF-8 on Linux, the ANSI code page on Windows); the messages are UTF-8 text for the
+// faces to show, with the file names in them converted by DisplayText (frontend/native_text.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/filetool.h"  // AppendQuoted
 #include "common/platform.h"
@@ -28,21 +31,13 @@ inline constexpr int kLanguageNone = 0;    // "keine": the engine keeps its defa
 inline constexpr int kLanguageGerman = 1;  // "deutsch"
 inline constexpr int kLanguageFrench = 2;  // "französisch"
 
-// What the user chose in the window for one run.
-struct EngineChoice {
-  std::string input_file;
-  int filter_index = kFilterBfs;
-  std::string cost_weight_item;  // item of cwList, e.g. "6.0"
-  std::string grouper_item;      // item of GrouperList, e.g. "[1.11]"
-  int language_index = kLanguageNone;
-};
-
-// The engine's command line, e.g.
+// The engine's command line: the program, the input file and its format, then `options` (the
+// arguments of the form's choices, each with its blank in front), e.g.
 //   korval "-infile=/data/a.dat" -informat=MS "-cw=6.0" "-grouper=1.11" -language=D
-// The grouper item loses its brackets; "keine" adds no "-language". A double quote in the file
-// name, and backslashes before it or at its end, are escaped so that the engine receives the
-// name whole; other names stand in the line exactly as they are.
-std::string EngineCommandLine(const EngineChoice& choice);
+// A double quote in the file name, and backslashes before it or at its end, are escaped so that
+// the engine receives the name whole; other names stand in the line exactly as they are.
+std::string EngineCommandLine(std::string_view input_file, int filter_index,
+                              std::string_view options);
 
 // The result file that the engine writes by default for `input_file`.
 std::string DefaultResultFile(std::string_view input_file);
@@ -58,21 +53,52 @@ std::string CommandFilePath();
 // False when the file cannot be written.
 bool WriteCommandFile(const std::string& path, std::string_view command_line);
 
-// The window's messages. "\r" separates their lines.
-inline constexpr std::string_view kFinishedMessage = "Gruppierung beendet!";
-
 // The case-mix report the window writes beside a finished result: its name with "_report.html".
 std::string ReportFileFor(const std::string& result_file);
 
-// The message of a finished run whose result file reads as one: "Gruppierung beendet!", then the
-// totals ("\r" between lines): cases, case mix index, cases outside the trim points.
-std::string FinishedMessageWithTotals(const ReportTotals& totals);
+// A message of the window: its kind chooses the dialog's icon and title.
+struct FormMessage {
+  enum class Kind { kInformation, kWarning, kError };
+  Kind kind = Kind::kInformation;
+  std::string text;  // UTF-8; "\r" separates lines
+  bool operator==(const FormMessage&) const = default;
+};
+// The dialog's title for a message of `kind`.
+std::string_view MessageTitle(FormMessage::Kind kind);
+
+// The window's messages. "\r" separates their lines.
+inline constexpr std::string_view kFinishedMessage = "Gruppierung beendet!";
+
+// What the findings file of a run holds, for the finished message.
+struct FindingsSummary {
+  std::int64_t cases = 0;
+  std::int64_t errors = 0;
+  std::int64_t warnings = 0;
+  std::string file;  // as the system names it
+  // One text per finding about the whole run rather than one case, e.g. a cost-weight version
+  // without rows: field, value and note.
+  std::vector<std::string> about_the_run;
+};
+
+// The message of a finished run: "Gruppierung beendet!" (or, when the engine warned, a head that
+// says so above its lines), the totals of the result file when it reads as one (cases, case mix
+// index, cases outside the trim points), and the findings when there are any.
+std::string FinishedMessage(const ReportTotals* totals,
+                            const std::vector<std::string>& engine_lines,
+                            const FindingsSummary* findings);
 std::string GroupererrorMessage(std::string_view command_line);
-// `program_dir` ends in a folder separator.
-std::string OutputMissingMessage(std::string_view program_dir);
-// For an engine that started but did not end with exit code 0.
-std::string EngineFailedMessage(const ProcessEnd& run, std::string_view command_line);
+// `program_dir` ends in a folder separator; `engine_lines` (what the engine wrote on standard
+// error) follow the text when there are any.
+std::string OutputMissingMessage(std::string_view program_dir,
+                                 const std::vector<std::string>& engine_lines = {});
+// For an engine that started but did not end with exit code 0: its reason line when it wrote
+// one, else how it ended; then the command line.
+std::string EngineFailedMessage(const ProcessEnd& run, const std::vector<std::string>& engine_lines,
+                                std::string_view command_line);
 std::string CommandFileErrorMessage(std::string_view path);
 std::string ViewerErrorMessage(std::string_view viewer);
+// A file whose name the engine could not be given (on Windows: a character outside the ANSI code
+// page); `name` is UTF-8.
+std::string UnusableFileNameMessage(std::string_view name);
 
 }  // namespace korval

@@ -68,7 +68,7 @@ if [ -n "$gtest_prefix" ]; then
                -DKORVAL_TEST_PATH_PREFIX=Z: -DCMAKE_CROSSCOMPILING_EMULATOR=wine)
 fi
 cmake "${cmake_args[@]}" >/dev/null
-programs=(korval inxtool tabgrouper korvalreport medstat_gen)
+programs=(korval inxtool tabgrouper korvalreport medstat_gen Korvalener)
 if [ -n "$gtest_prefix" ]; then
   cmake --build "$build" -j "$jobs"
 else

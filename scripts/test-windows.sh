@@ -8,14 +8,18 @@
 #    file the runs write, their console messages, standard error and exit codes must match;
 #  - a stop on bad input (exit 1, its one reason line on standard error), korvalreport.exe on a
 #    result, tabgrouper.exe over an earlier output, inxtool.exe build/get/dump and
-#    medstat_gen.exe against their Linux twins.
+#    medstat_gen.exe against their Linux twins;
+#  - Korvalener.exe on a virtual X server (Xvfb), driven as a user by korvalener_driver.exe: the
+#    long sample chosen in the file dialog, the versions clicked, "Starten" pressed; its message,
+#    its result against the Linux result of the same command line, its report against
+#    korvalreport.exe; pictures of the window before and after the run in build-win/screenshots/.
 # Needs the Linux build in build/ (scripts/setup.sh makes it; scripts/test.sh runs this last).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 start=$(date +%s)
 
-bash scripts/install-packages.sh mingw-w64 wine wine64 googletest
+bash scripts/install-packages.sh mingw-w64 wine wine64 googletest xvfb
 if [ ! -x build/bin/korval ]; then bash scripts/setup.sh; fi
 
 # GoogleTest for MinGW, from the sources of Debian's googletest package.
@@ -30,17 +34,28 @@ fi
 bash scripts/build-windows.sh --tests "$gtest"
 built=$(date +%s)
 
-# A Wine of our own: no window system, no desktop integration, no Mono or Gecko installers.
+# A Wine of our own on a virtual X server of our own: no desktop integration, no Mono or Gecko
+# installers.
 WINEPREFIX=$(mktemp -d /tmp/korval-wine-XXXXXX)
 work=$(mktemp -d /tmp/korval-win-test-XXXXXX)
+xvfb_pid=""
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$WINEPREFIX" "$work"
 }
 trap cleanup EXIT
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
-unset DISPLAY WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY
+# The X server takes a free display and tells its number.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
 wineboot -i >/dev/null 2>&1
+# Windows draw their own frame and title: the virtual server has no window manager.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 # Keep one Wine server up for all the runs below instead of one per program.
 wineserver -p >/dev/null 2>&1 || true
 
@@ -197,6 +212,56 @@ cmp -s "$work/windows/rebuilt.inx" build/bin/drg.inx || fail "inxtool.exe build 
 run_both gen medstat_gen 500 2011 long gen.dat
 same_output gen
 same_file gen.dat
+
+echo "== Korvalener.exe, driven as a user: the long sample"
+# Wine shows the Linux root as drive Z:.
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+shots=$root/build-win/screenshots
+mkdir -p "$shots" "$work/window" "$work/linux-window"
+cp build-win/bin/Korvalener.exe "$work/windows/"
+cp data/samples/medstat_long.dat "$work/window/long.dat"
+cp data/samples/medstat_long.dat "$work/linux-window/long.dat"
+(cd "$work/windows" && exec wine ./Korvalener.exe >"$work/korvalener.out" 2>&1) &
+korvalener_pid=$!
+if ! wine build-win/tests/frontend/korvalener_driver.exe "$(winpath "$work/window/long.dat")" 1 3 0 \
+     "$(winpath "$shots/korvalener-before.png")" "$(winpath "$shots/korvalener-after.png")" \
+     "$(winpath "$work/driver.txt")" 2>"$work/driver.err"; then
+  fail "driving Korvalener.exe: $(cat "$work/driver.err")"
+  kill "$korvalener_pid" 2>/dev/null || true
+fi
+wait "$korvalener_pid" || fail "Korvalener.exe ended with exit code $?"
+cat >"$work/driver.expected" <<EOF
+open_label=$(winpath "$work/window/long.dat")
+save_label=$(winpath "$work/window/long_drg.txt")
+command_line=korval "-infile=$(winpath "$work/window/long.dat")" -informat=MS "-cw=6.0" "-grouper=1.11"
+busy_seen=1
+responsive=1
+StartBtn=1
+BtnViewDest=1
+BtnViewReport=1
+BtnViewFindings=0
+title=Information
+message=Gruppierung beendet!
+message=
+message=Fälle: 63
+message=Case-Mix-Index: 4.690
+message=Inlier: 55
+message=Kurzlieger (unter der unteren Grenzverweildauer): 2
+message=Langlieger (über der oberen Grenzverweildauer): 6
+EOF
+diff "$work/driver.expected" "$work/driver.txt" >"$work/driver.diff" 2>&1 ||
+  fail "Korvalener.exe showed another outcome: $(cat "$work/driver.diff")"
+# The window's result is the Linux result of the same command line.
+(cd "$work/linux" && ./korval "-infile=$work/linux-window/long.dat" -informat=MS "-cw=6.0" \
+   "-grouper=1.11" >/dev/null 2>&1) || fail "korval on the long sample"
+cmp -s "$work/window/long_drg.txt" "$work/linux-window/long_drg.txt" ||
+  fail "the window's result differs from the Linux result of the same command line"
+# The report the window wrote for its button is korvalreport's HTML report of the same result.
+(cd "$work/windows" && wine ./korvalreport.exe "--html=$(winpath "$work/window/ref.html")" \
+   "$(winpath "$work/window/long_drg.txt")" >/dev/null 2>&1) || fail "korvalreport.exe --html"
+cmp -s "$work/window/long_drg_report.html" "$work/window/ref.html" ||
+  fail "the window's report differs from that of korvalreport.exe --html"
+echo "pictures of the window: $shots/korvalener-before.png, $shots/korvalener-after.png"
 
 end=$(date +%s)
 echo "Windows build $((built - start)) s, tests under Wine $((end - built)) s"

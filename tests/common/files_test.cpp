@@ -110,5 +110,40 @@ TEST(ReadProfileString, ReadsLikeTheWindowsProfileReader) {
   EXPECT_EQ(ReadProfileString(dir / "none.ini", "3MGROUPER", "Path", "def"), "def");
 }
 
+// The window reads the engine's reason line from its standard error; the console messages on
+// standard output stay apart.
+TEST(RunProcess, CollectsStandardErrorWhenAsked) {
+  test::TempDir dir;
+  const std::string korval = test::InstallProgram("korval", dir);
+  std::string error_output;
+  const ProcessEnd end =
+      RunProcess(JoinCommandLine({korval, "-infile=x.dat", "-informat=XX", "-grouper=1.11", "-hide=0"}),
+                 false, &error_output);
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.exit_code, 1);
+  EXPECT_EQ(error_output.rfind("korval: unknown input format \"XX\"", 0), 0u) << error_output;
+  EXPECT_EQ(test::Lines(error_output).size(), 1u) << error_output;
+  error_output.clear();
+  EXPECT_FALSE(RunProcess("\"" + dir.path() + "no such program\" -x", false, &error_output).started);
+  EXPECT_EQ(error_output, "");
+}
+
+TEST(AppendChildOutput, KeepsTheFirstAndTheLastLinesOfAFlood) {
+  std::string collected;
+  AppendChildOutput(collected, "first line\n");
+  const std::string line(99, 'x');
+  for (int i = 0; i < 50000; ++i) AppendChildOutput(collected, line + "\n");  // 5 MB
+  AppendChildOutput(collected, "korval: the reason\n");
+  EXPECT_LE(collected.size(), 2 * kMaxChildOutput);
+  EXPECT_EQ(collected.rfind("first line\n", 0), 0u);
+  EXPECT_NE(collected.find("\n[...]\n"), std::string::npos);
+  EXPECT_TRUE(collected.ends_with("\n" + line + "\nkorval: the reason\n"));
+  // Small output is kept whole.
+  std::string small;
+  AppendChildOutput(small, "a\n");
+  AppendChildOutput(small, "b");
+  EXPECT_EQ(small, "a\nb");
+}
+
 }  // namespace
 }  // namespace korval

@@ -25,6 +25,7 @@
 #include "common/filetool.h"
 #include "frontend/form_controls.h"
 #include "frontend/form_dialogs.h"
+#include "tests/frontend/extended_form.h"
 
 using korval::FileChoice;
 using korval::TForm1;
@@ -33,8 +34,9 @@ using korval::TFormDialogs;
 namespace {
 
 // Stand-in engine: records its arguments and folder, writes a result file of $KORVAL_STUB_SIZE
-// bytes beside the input file (none when negative) and ends with $KORVAL_STUB_EXIT, or kills
-// itself when that is "kill".
+// bytes beside the input file (none when negative), $KORVAL_STUB_STDERR on standard error and
+// $KORVAL_STUB_FINDINGS as the findings file beside the result (when set), and ends with
+// $KORVAL_STUB_EXIT, or kills itself when that is "kill".
 const char kEngineScript[] = R"(#!/bin/sh
 printf '%s\n' "$@" > args.txt
 pwd > cwd.txt
@@ -42,6 +44,8 @@ in=${1#-infile=}
 out=${in%.*}_drg.txt
 rm -f "$out"
 if [ "$KORVAL_STUB_SIZE" -ge 0 ]; then head -c "$KORVAL_STUB_SIZE" /dev/zero > "$out"; fi
+if [ -n "$KORVAL_STUB_FINDINGS" ]; then printf '%s' "$KORVAL_STUB_FINDINGS" > "${out%.*}_findings.csv"; fi
+if [ -n "$KORVAL_STUB_STDERR" ]; then printf '%s' "$KORVAL_STUB_STDERR" >&2; fi
 if [ "$KORVAL_STUB_EXIT" = kill ]; then kill -9 $$; fi
 if [ -n "$KORVAL_STUB_SLEEP" ]; then sleep "$KORVAL_STUB_SLEEP"; fi
 exit "$KORVAL_STUB_EXIT"
@@ -81,6 +85,7 @@ class RecordingDialogs : public TFormDialogs {
   }
   void ShowError(QWidget*, const QString& text) override { Record("error", text); }
   void ShowInformation(QWidget*, const QString& text) override { Record("information", text); }
+  void ShowWarning(QWidget*, const QString& text) override { Record("warning", text); }
 
  private:
   void Record(const QString& kind, const QString& text) {
@@ -105,14 +110,16 @@ QByteArray ReadText(const QString& path) {
 // A program folder with the stand-in engine, a data folder, and the form on them.
 class Bench {
  public:
-  explicit Bench(const QStringList& arguments = {}, bool with_engine = true) {
+  explicit Bench(const QStringList& arguments = {}, bool with_engine = true,
+                 const korval::FormDescription& form = korval::KorvalenerForm()) {
     QDir(root_.path()).mkdir(QStringLiteral("prog"));
     QDir(root_.path()).mkdir(QStringLiteral("data"));
     if (with_engine) WriteText(Program("korval"), kEngineScript, true);
     auto dialogs = std::make_unique<RecordingDialogs>();
     dialogs_ = dialogs.get();
-    form = std::make_unique<TForm1>(arguments, QFile::encodeName(ProgramFolder()).toStdString(),
-                                    std::move(dialogs));
+    this->form =
+        std::make_unique<TForm1>(arguments, QFile::encodeName(ProgramFolder()).toStdString(),
+                                 std::move(dialogs), nullptr, form);
   }
 
   QString Root() const { return root_.path(); }
@@ -608,9 +615,11 @@ class FormTest : public QObject {
                                            "2.340\rInlier: 4\rKurzlieger (unter der unteren "
                                            "Grenzverweildauer): 0\rLanglieger (über der oberen "
                                            "Grenzverweildauer): 1");
+    // The engine's reason line stands in the message; before, only its exit code did.
     QTest::newRow("grouper missing")
         << "medstat_short.dat" << 1 << false
-        << "Gruppierung fehlgeschlagen: korval endete mit Exit-Code 1.\r";
+        << "Gruppierung fehlgeschlagen:\rkorval: the grouper could not be started: ./tabgrouper "
+           "(set Path and AppName of [3MGROUPER] in PROG/korval.ini)\r\r";
   }
 
   void realEngineGroupsSamples() {
@@ -634,6 +643,7 @@ class FormTest : public QObject {
     bench.Start();
     const Message message = OnlyMessage(bench);
     if (head.endsWith(QLatin1Char('\r'))) {
+      head.replace(QStringLiteral("PROG"), bench.ProgramFolder());
       QCOMPARE(message.text, head + bench.form->Label1->text());
       QVERIFY(!bench.form->BtnViewDest->isEnabled());
     } else {
@@ -672,6 +682,81 @@ class FormTest : public QObject {
     // A stub result that is no result file: finished, without totals or report.
     QCOMPARE(OnlyMessage(bench).text, QStringLiteral("Gruppierung beendet!"));
     QVERIFY(!bench.form->BtnViewReport->isEnabled());
+  }
+
+  // A new option, added once in the form's description, appears in this face and reaches its
+  // command line.
+  void newOptionOfTheFormReachesTheCommandLine() {
+    Bench bench({}, true, korval::test::FormWithOutFormat());
+    auto* list = bench.form->findChild<QListWidget*>(QStringLiteral("OutFormatList"));
+    QVERIFY(list != nullptr);
+    QCOMPARE(list->parentWidget()->objectName(), QStringLiteral("GroupBox6"));
+    QCOMPARE(list->count(), 3);
+    bench.Choose(bench.Data("a.dat"), 1);
+    list->setCurrentRow(1);
+    bench.Start();
+    QCOMPARE(bench.form->Label1->text(), "korval \"-infile=" + bench.Data("a.dat") +
+                                             "\" -informat=MS \"-cw=6.0\" \"-grouper=1.11\" "
+                                             "-outformat=MEDSTATDRG");
+    QCOMPARE(bench.EngineArguments().last(), QStringLiteral("-outformat=MEDSTATDRG"));
+  }
+
+  // What the engine wrote on standard error and the findings beside the result stand in the
+  // message; the findings open in the viewer.
+  void engineLinesAndFindingsAreShown_data() {
+    QTest::addColumn<QString>("error_output");
+    QTest::addColumn<QString>("findings");
+    QTest::addColumn<QString>("exit");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");  // FINDINGS: the findings file; CMD: the command line
+    const QString header = QStringLiteral("case_id,line,field,value,check,severity,note\r\n");
+    QTest::newRow("a warning")
+        << "korval: warning: odd input\n"
+        << ""
+        << "0"
+        << "warning"
+        << "Gruppierung beendet, aber korval warnt:\rkorval: warning: odd input";
+    QTest::newRow("a stop") << "korval: cannot read x.dat\n"
+                            << ""
+                            << "1"
+                            << "error"
+                            << "Gruppierung fehlgeschlagen:\rkorval: cannot read x.dat\r\rCMD";
+    QTest::newRow("findings") << "" << header + "C1,3,Age,abc,AGE,error,read as 0\r\n"
+                              << "0"
+                              << "warning"
+                              << QStringLiteral(
+                                     "Gruppierung beendet!\r\rBefunde zu 1 Fall (1 Fehler, "
+                                     "0 Warnungen):\rFINDINGS");
+  }
+
+  void engineLinesAndFindingsAreShown() {
+    QFETCH(QString, error_output);
+    QFETCH(QString, findings);
+    QFETCH(QString, exit);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    Bench bench;
+    const QString viewer = bench.Root() + "/viewer";
+    WriteText(viewer, kViewerScript, true);
+    qputenv("KORVALENER_VIEWER", QFile::encodeName(viewer));
+    qputenv("KORVAL_STUB_STDERR", error_output.toUtf8());
+    qputenv("KORVAL_STUB_FINDINGS", findings.toUtf8());
+    bench.Choose(bench.Data("a.dat"), 1);
+    bench.Start(200, qPrintable(exit));
+    qunsetenv("KORVAL_STUB_STDERR");
+    qunsetenv("KORVAL_STUB_FINDINGS");
+
+    const Message message = OnlyMessage(bench);
+    const QString findings_file = bench.Data("a_drg_findings.csv");
+    text.replace(QStringLiteral("FINDINGS"), findings_file);
+    text.replace(QStringLiteral("CMD"), bench.form->Label1->text());
+    QCOMPARE(message.kind, kind);
+    QCOMPARE(message.text, text);
+    QCOMPARE(bench.form->BtnViewFindings->isEnabled(), !findings.isEmpty());
+    if (findings.isEmpty()) return;
+    QCOMPARE(bench.form->FindingsFileName, findings_file);
+    bench.form->BtnViewFindings->click();
+    QTRY_COMPARE(QString::fromUtf8(ReadText(bench.Root() + "/viewed.txt")), findings_file);
   }
 
   void platformFileDialogOffersBothFilters() {

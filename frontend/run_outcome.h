@@ -1,0 +1,53 @@
+// How a run of the engine ended, as the window tells it: the engine's exit, what it wrote on
+// standard error (one reason line for a stop, warning lines, the findings line and the summary
+// line of a finished run), the result file, its case-mix report and the findings file beside it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/platform.h"
+#include "frontend/run_launcher.h"
+
+namespace korval {
+
+// The lines of the engine's standard error that the window shows: every line but the findings
+// line and the summary line of a finished run (the window shows those figures in its own words),
+// in order; after kMaxEngineLines lines one more says how many were left out.
+inline constexpr std::size_t kMaxEngineLines = 12;
+std::vector<std::string> EngineLinesToShow(std::string_view error_output);
+
+// The findings line of a finished run, "korval: N cases with findings (E errors, W warnings):
+// FILE": its figures, or nothing when `error_output` has none.
+std::optional<FindingsSummary> FindingsLine(std::string_view error_output);
+
+// The findings file that the engine writes beside `result_file` ("X.txt" gives
+// "X_findings.csv"), only when a run has findings.
+std::string FindingsFileFor(const std::string& result_file);
+
+// Reads the findings file `path` (CSV with a header row, fields case_id, line, field, value,
+// check, severity, note): the cases with findings, the rows by severity and the findings about
+// the whole run (those without a case id). Nothing when the file is not there or is no findings
+// file.
+std::optional<FindingsSummary> ReadFindingsFile(const std::string& path);
+
+// Everything a finished run gives the window.
+struct RunOutcome {
+  FormMessage message;
+  bool result_written = false;  // the result viewer may open it
+  std::string report_file;      // the case-mix report written beside the result; empty: none
+  std::string findings_file;    // the findings file beside the result; empty: none
+};
+
+// Judges a run of `command_line` that ended as `end`, having written `error_output` on standard
+// error: a result of at least one block of 128 bytes after exit code 0 is a finished grouping,
+// whose totals are read and whose case-mix report is written beside it.
+// `program_dir` ends in a folder separator.
+RunOutcome JudgeRun(const ProcessEnd& end, std::string_view error_output,
+                    std::string_view command_line, std::string_view program_dir,
+                    const std::string& result_file);
+
+}  // namespace korval
