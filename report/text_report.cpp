@@ -9,7 +9,9 @@ namespace {
 constexpr std::string_view kIndent = "  ";
 constexpr std::string_view kGap = "  ";
 
-void Render(const Table& t, std::string& out) {
+}  // namespace
+
+void RenderTableText(const Table& t, std::string& out) {
   if (!t.title.empty()) out.append(t.title).append("\n");
   std::size_t columns = t.right.size();
   std::vector<std::size_t> width(columns, 0);
@@ -37,16 +39,14 @@ void Render(const Table& t, std::string& out) {
   out.append("\n");
 }
 
-}  // namespace
-
-std::string TextReport(const Summary& s, char language) {
+std::string TextReport(const Summary& s, const ReportContext& context, char language) {
   const Labels& l = LabelsFor(language);
   std::string out(l.title);
   out.append("\n").append(DisplayWidth(l.title), '=').append("\n");
-  for (const Table& t : {FileTable(s, l), KeyFiguresTable(s, l), OutlierTable(s, l),
+  for (const Table& t : {FileTable(s, l), ContextTable(context, l), KeyFiguresTable(s, l), OutlierTable(s, l),
                          StayTable(s, l), SpgLabelTable(s, l), TransitionTable(s, l),
                          TopGroupsTable(s, l, false), TopGroupsTable(s, l, true), MdcTable(s, l)}) {
-    Render(t, out);
+    RenderTableText(t, out);
   }
   while (out.size() > 1 && out[out.size() - 2] == '\n') out.pop_back();
   return out;
