@@ -43,11 +43,11 @@ void ReportIndexFile(const TKorvalener& run, IndexHandle handle, const char* nam
 }
 
 // The case-mix report of the finished result file, as korvalreport writes it; its labels follow
-// the language of the file's texts. A report that cannot be written stops the run (the result
-// file stays as it is).
+// the run's -language, and without it the language of most of the file's texts. A report that
+// cannot be written stops the run (the result file stays as it is).
 void WriteReport(const TKorvalener& run) {
   try {
-    WriteHtmlReport(run.OutFileName, run.ReportFileName);
+    WriteHtmlReport(run.OutFileName, run.ReportFileName, run.ReportLanguage);
   } catch (const ReportError& e) {
     throw OrderlyStop(1, std::string("the report was not written: ") + e.what());
   }

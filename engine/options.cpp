@@ -49,6 +49,7 @@ bool ApplyOption(TKorvalener& run, std::string_view name, std::string_view value
     char c = value[0];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     run.Language = c;
+    run.ReportLanguage = c;
   } else if (name == "-hide") {
     run.Verbose = value != "1";
   } else if (name == "-timeout") {

@@ -86,6 +86,9 @@ struct TKorvalener {
   // written to ReportFileName (an empty value: the result's name with "_report.html").
   bool ReportRequested = false;
   std::string ReportFileName;
+  // The run's -language (upper-cased first letter; 0 without the option): the report's labels
+  // follow it, whatever a case switches the texts to during the run.
+  char ReportLanguage = 0;
 
   // The version table of `auto.txt`, read in automatic mode.
   TVersionTable VersionTable;

@@ -141,6 +141,10 @@ void DecodeFull(const ResultRecord& r, const std::string& file, CaseFigures& f) 
   f.final_drg = field(kFinalDrgField);
   f.grouper_drg = field(kGrouperDrgField);
   f.cost_weight_version = field(kCostWeightVersionField);
+  f.program = field(kProgramNameField);
+  f.program_version = field(kProgramVersionField);
+  f.grouper_version = field(kGrouperVersionField);
+  f.cost_weight_text = field(kCostWeightField);
   f.mdc = f.group_b[kBDrgAttribute2];
   f.mdc_text = f.group_b[kBMdcText];
   f.group_text = f.group_a[kADrgText];
@@ -176,6 +180,8 @@ void DecodeShortCase(const ResultRecord& r, const std::string& file, CaseFigures
   f.final_drg = field(kShortFinalDrgField);
   f.grouper_drg = r.has_ordi_line ? r.ordi_grouper_drg : field(kShortGrouperDrgField);
   f.cost_weight_version = field(kShortCostWeightVersionField);
+  f.grouper_version = field(kShortGrouperVersionField);
+  f.cost_weight_text = field(kShortCostWeightField);
   f.group_text = field(kShortDrgText2Field);
   ReadDecimal(field(kShortCostWeightField), at(kShortCostWeightField), false, f.cost_weight);
   f.has_effective_weight =

@@ -53,6 +53,10 @@ struct CaseFigures {
   std::string_view final_drg;
   std::string_view grouper_drg;  // empty when the layout does not give it
   std::string_view cost_weight_version;
+  std::string_view program;          // the program and its version that wrote the line ("Korvalen
+  std::string_view program_version;  // 6.0/1.11/2011"); empty in the short layouts
+  std::string_view grouper_version;
+  std::string_view cost_weight_text;  // the group's cost weight as written
   std::string_view mdc;         // major diagnostic category; empty when not given
   std::string_view mdc_text;    // its name in the line's language
   std::string_view group_text;  // the final group's text in the line's language

@@ -1,7 +1,8 @@
 // korvalreport: the case-mix report of a result file on standard output, and on request as CSV,
 // JSON or HTML.
 //
-//   korvalreport [--csv=FILE] [--html=FILE] [--json] [--language=D|F] RESULT_FILE
+//   korvalreport [--csv=FILE [--excel]] [--html=FILE] [--json] [--language=D|F] RESULT_FILE
+//   korvalreport --compare [options] OLD_RESULT NEW_RESULT
 //   korvalreport --help
 //
 // Exit codes: 0 done; 1 the result file cannot be read or is not a result file, an output file
@@ -21,9 +22,12 @@
 #include "common/platform.h"
 #include "common/shown_text.h"
 #include "common/staged_file.h"
+#include "report/compare_csv.h"
+#include "report/compare_output.h"
 #include "report/csv_output.h"
 #include "report/korval_report.h"
 #include "report/labels.h"
+#include "report/report_context.h"
 #include "report/report_output.h"
 #include "report/summary.h"
 
@@ -32,7 +36,8 @@ namespace korval {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: korvalreport [--csv=FILE] [--html=FILE] [--json] [--language=D|F] RESULT_FILE\n"
+    "Usage: korvalreport [--csv=FILE [--excel]] [--html=FILE] [--json] [--language=D|F] RESULT_FILE\n"
+    "       korvalreport --compare [same options] OLD_RESULT_FILE NEW_RESULT_FILE\n"
     "       korvalreport --help\n"
     "\n"
     "Reads a result file of korval (full result lines of 217 fields, or the short layouts of\n"
@@ -41,10 +46,17 @@ constexpr std::string_view kUsage =
     "classes, stays, the top 15 groups and a table per major diagnostic category.\n"
     "\n"
     "  --csv=FILE       also write the results as CSV (UTF-8, header row, one column per field)\n"
+    "  --excel          write the CSV as a spreadsheet set up for Switzerland opens it: \";\"\n"
+    "                   between fields, a byte-order mark, texts that would read as a formula\n"
+    "                   guarded with a leading \"'\"\n"
     "  --html=FILE      also write the report as one HTML file with charts\n"
     "  --json           print the summary as JSON instead of text\n"
     "  --language=D|F   German or French labels (the first letter counts); by default the\n"
     "                   language of the result file's texts\n"
+    "  --compare        compare two result files of the same cases (old, then new): cases in\n"
+    "                   both and in one only, case mix and CMI of each and what moved them,\n"
+    "                   changes of group, outlier class, category and SPG path; the CSV then\n"
+    "                   holds one row per changed case, old and new side by side\n"
     "  --help           print this text\n"
     "\n"
     "Output files are written whole or not at all; a device (/dev/null) is written to, never\n"
@@ -54,6 +66,9 @@ constexpr std::string_view kUsage =
 
 struct Options {
   std::string result_file;
+  std::string new_file;  // --compare: the second file
+  bool compare = false;
+  bool excel = false;
   std::string csv_file;
   std::string html_file;
   bool json = false;
@@ -95,6 +110,10 @@ Options ParseArguments(int argc, char** argv) {
       o.help = true;
     } else if (arg == "--json") {
       o.json = true;
+    } else if (arg == "--compare") {
+      o.compare = true;
+    } else if (arg == "--excel") {
+      o.excel = true;
     } else if (Takes(arg, "--csv", o.csv_file) || Takes(arg, "--html", o.html_file)) {
     } else if (Takes(arg, "--language", value)) {
       o.language = LabelLanguage(value[0], 0);
@@ -106,6 +125,16 @@ Options ParseArguments(int argc, char** argv) {
     }
   }
   if (o.help) return o;
+  if (o.excel && o.csv_file.empty()) throw UsageError{"--excel needs --csv=FILE"};
+  if (o.compare) {
+    if (files.size() != 2) {
+      throw UsageError{"--compare needs two result files, the old one and the new one (" +
+                       std::to_string(files.size()) + " named)"};
+    }
+    o.result_file = files[0];
+    o.new_file = files[1];
+    return o;
+  }
   if (files.empty()) throw UsageError{"no result file named"};
   if (files.size() > 1) throw UsageError{"more than one result file named ('" + files[1] + "')"};
   o.result_file = files[0];
@@ -122,7 +151,8 @@ std::string CheckOutputs(const Options& o) {
   FileRoles files;
   if (!o.csv_file.empty()) files.Written("the CSV file", o.csv_file);
   if (!o.html_file.empty()) files.Written("the HTML report", o.html_file);
-  files.Read("the result file", o.result_file);
+  files.Read(o.compare ? "the old result file" : "the result file", o.result_file);
+  if (o.compare) files.Read("the new result file", o.new_file);
   const std::string dir = ProgramDir();
   files.Read("the index file drg.inx", dir + "drg.inx");
   files.Read("the index file dom.inx", dir + "dom.inx");
@@ -140,18 +170,39 @@ void ReasonLine(std::string_view reason, std::string_view end) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+int RunComparison(const Options& o) {
+  std::optional<CompareCsv> csv;
+  if (!o.csv_file.empty()) csv.emplace(o.csv_file, o.excel ? kSpreadsheetCsv : kPlainCsv);
+  Comparison c = CompareResultFiles(o.result_file, o.new_file, csv ? &*csv : nullptr, true);
+  const char language = o.language != 0 ? o.language : c.language;
+  const ReportContext context = MakeReportContext({&c.old_file, &c.new_file});
+  std::optional<StagedFile> html;
+  if (!o.html_file.empty()) {
+    html.emplace(o.html_file);
+    html->Write(CompareHtml(c, context, language));
+  }
+  std::string text = o.json ? CompareJson(c, context) : CompareText(c, context, language);
+  if (csv) csv->Commit();
+  if (html) html->Commit();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0) throw FileError("standard output", "Can not write");
+  return 0;
+}
+
 int Run(const Options& o) {
+  if (o.compare) return RunComparison(o);
   std::optional<CsvOutput> csv;
-  if (!o.csv_file.empty()) csv.emplace(o.csv_file);
+  if (!o.csv_file.empty()) csv.emplace(o.csv_file, o.excel ? kSpreadsheetCsv : kPlainCsv);
   Summary summary = SummariseResultFile(o.result_file, csv ? &*csv : nullptr, true);
   const char language = o.language != 0 ? o.language : summary.file_language;
+  const ReportContext context = MakeReportContext({&summary});
 
   std::optional<StagedFile> html;
   if (!o.html_file.empty()) {
     html.emplace(o.html_file);
-    html->Write(HtmlReport(summary, language));
+    html->Write(HtmlReport(summary, context, language));
   }
-  std::string text = o.json ? JsonReport(summary) : TextReport(summary, language);
+  std::string text = o.json ? JsonReport(summary, context) : TextReport(summary, context, language);
   if (csv) csv->Commit();
   if (html) html->Commit();
   std::fwrite(text.data(), 1, text.size(), stdout);

@@ -154,6 +154,7 @@ SummaryBuilder::SummaryBuilder(std::string file) {
   summary_.weights.edges.assign(std::begin(kWeightEdges), std::end(kWeightEdges));
   summary_.weights.counts.assign(kWeightBins, 0);
   summary_.trim_bins.assign(kTrimStretches * kTrimBinsPerStretch, 0);
+  summary_.stay_days.assign(kStayDayBins, 0);
 }
 
 void SummaryBuilder::SetLayout(ResultLayout layout, int case_fields) {
@@ -176,6 +177,8 @@ SumOverflow SummaryBuilder::Add(const CaseFigures& f) {
   if (g.sums.cases == 0) {
     g.group = Utf8Of(f.final_drg);
     g.mdc = Utf8Of(f.mdc);
+    g.version = Utf8Of(f.cost_weight_version);
+    g.cost_weight = Utf8Of(f.cost_weight_text);
   }
   KeepText(g.text, f.language, f.group_text);
   AddTo(g.sums, f, counts_stay);
@@ -189,7 +192,11 @@ SumOverflow SummaryBuilder::Add(const CaseFigures& f) {
     if (!std::isfinite(sums->group_mean_stay)) return SumOverflow::kMeanStay;
   }
 
-  ++versions_[std::string(f.cost_weight_version)];
+  Count(versions_, last_version_, f.cost_weight_version);
+  if (!f.program.empty() || !f.program_version.empty()) {
+    Count(programs_, last_program_, f.program, f.program_version);
+  }
+  if (!f.grouper_version.empty()) Count(groupers_, last_grouper_, f.grouper_version);
 
   std::size_t w = static_cast<std::size_t>(
       std::upper_bound(std::begin(kWeightEdges), std::end(kWeightEdges), f.weight) -
@@ -199,9 +206,16 @@ SumOverflow SummaryBuilder::Add(const CaseFigures& f) {
   int bin = f.has_stay && f.has_mean_stay && f.has_trim_points
                 ? TrimBin(f.stay_days, f.low_trim, f.mean_stay, f.high_trim, f.second_high_trim)
                 : -1;
+  if (f.has_stay && f.stay_days >= 0) {
+    ++s.stay_days[static_cast<std::size_t>(std::min(f.stay_days, kStayDayBins - 1))];
+  }
   if (bin >= 0) {
     ++s.trim_bins[static_cast<std::size_t>(bin)];
     ++s.trim_cases;
+    s.trim_point_sums[0] += f.low_trim;
+    s.trim_point_sums[1] += f.mean_stay;
+    s.trim_point_sums[2] += f.high_trim;
+    s.trim_point_sums[3] += f.second_high_trim;
   } else {
     ++s.trim_skipped;
   }
@@ -228,6 +242,17 @@ SumOverflow SummaryBuilder::Add(const CaseFigures& f) {
   return SumOverflow::kNone;
 }
 
+void SummaryBuilder::Count(std::unordered_map<std::string, std::int64_t>& map, LastCount& last,
+                           std::string_view first, std::string_view second) {
+  key_.assign(first);
+  if (!second.empty()) key_.append(" ").append(second);
+  if (last.count == nullptr || key_ != last.key) {
+    last.key = key_;
+    last.count = &map[key_];  // elements of an unordered_map stay where they are
+  }
+  ++*last.count;
+}
+
 Summary SummaryBuilder::Finish() {
   Summary& s = summary_;
   s.file_language = s.french_lines > s.german_lines ? 'F' : 'D';
@@ -243,6 +268,12 @@ Summary SummaryBuilder::Finish() {
   });
   for (const auto& [version, n] : SortedByKey(versions_)) {
     s.cost_weight_versions.emplace_back(Utf8Of(version), n);
+  }
+  for (const auto& [name, n] : SortedByKey(programs_)) {
+    s.program_versions.emplace_back(Utf8Of(name), n);
+  }
+  for (const auto& [name, n] : SortedByKey(groupers_)) {
+    s.grouper_versions.emplace_back(Utf8Of(name), n);
   }
 
   for (const auto& [label, n] : SortedByKey(labels_)) {

@@ -10,9 +10,11 @@ namespace {
 constexpr std::string_view kIndent = "  ";
 constexpr std::string_view kGap = "  ";
 
+}  // namespace
+
 // The table as text for a terminal: the cells that come from the file (its name, codes, labels)
 // may hold control bytes, which are shown escaped before the columns are measured.
-void Render(const Table& table, std::string& out) {
+void RenderTableText(const Table& table, std::string& out) {
   Table t = table;
   for (std::vector<std::string>& row : t.rows) {
     for (std::string& cell : row) cell = ShownText(cell);
@@ -44,16 +46,14 @@ void Render(const Table& table, std::string& out) {
   out.append("\n");
 }
 
-}  // namespace
-
-std::string TextReport(const Summary& s, char language) {
+std::string TextReport(const Summary& s, const ReportContext& context, char language) {
   const Labels& l = LabelsFor(language);
   std::string out(l.title);
   out.append("\n").append(DisplayWidth(l.title), '=').append("\n");
-  for (const Table& t : {FileTable(s, l), KeyFiguresTable(s, l), OutlierTable(s, l),
+  for (const Table& t : {FileTable(s, l), ContextTable(context, l), KeyFiguresTable(s, l), OutlierTable(s, l),
                          StayTable(s, l), SpgLabelTable(s, l), TransitionTable(s, l),
                          TopGroupsTable(s, l, false), TopGroupsTable(s, l, true), MdcTable(s, l)}) {
-    Render(t, out);
+    RenderTableText(t, out);
   }
   while (out.size() > 1 && out[out.size() - 2] == '\n') out.pop_back();
   return out;

@@ -116,6 +116,15 @@ seed fuzz_profile - data/config/korval.ini
 seed fuzz_index_source - tests/data/results/*.tsv tests/data/pipeline/*.tsv data/tables/dom/*.tsv
 seed fuzz_index_file - "$indexes"/*.inx
 seed fuzz_index_image - "$images"/*
+seed fuzz_result_file "0 1 2 3" tests/data/results/cases_drg*.txt tests/data/results/record_*.txt \
+  tests/data/pipeline/drg2009_*.txt
+# A pair of result files: the long sample's result as old and new (selector byte, then the cut in
+# the middle), and a result beside the same result cut short.
+for f in tests/data/results/cases_drg*.txt tests/data/pipeline/drg2009_*.txt; do
+  mkdir -p "$seeds/fuzz_result_compare"
+  { printf '\x00\x80'; cat "$f" "$f"; } >"$seeds/fuzz_result_compare/same-$(basename "$f")"
+  { printf '\x01\xa0'; cat "$f"; head -c 4000 "$f"; } >"$seeds/fuzz_result_compare/cut-$(basename "$f")"
+done
 seed fuzz_grouper_dictionary 0 data/grouper/swissin2009.dic tests/data/pipeline/in.dic
 seed fuzz_grouper_dictionary 1 data/grouper/swissout2009.dic tests/data/pipeline/out.dic
 for t in "${all_targets[@]}"; do

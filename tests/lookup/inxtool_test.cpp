@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lookup/index_meta.h"
 #include "tests/support/test_support.h"
 
 namespace korval {
@@ -93,16 +94,16 @@ TEST(InxtoolBuild, GetReadsBackEveryKeyAndColumn) {
 
 TEST(InxtoolGet, LanguageShiftsTheColumnAndAbsentReadsEmpty) {
   TempDir dir;
-  test::BuildIndex(dir / "t.inx", "6.0#1\tM\t\t04\tDRG eins\tGHM un\n");
+  test::BuildIndex(dir / "t.inx", "6.0#1\tM\t\t04\tGruppe eins\tgroupe un\n");
   struct Case {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {{"6.0#1", "4"}, "DRG eins\n"},
-      {{"6.0#1", "4", "D"}, "DRG eins\n"},
-      {{"6.0#1", "4", "d"}, "DRG eins\n"},
-      {{"6.0#1", "4", "F"}, "GHM un\n"},
-      {{"6.0#1", "4", "i"}, "GHM un\n"},
+      {{"6.0#1", "4"}, "Gruppe eins\n"},
+      {{"6.0#1", "4", "D"}, "Gruppe eins\n"},
+      {{"6.0#1", "4", "d"}, "Gruppe eins\n"},
+      {{"6.0#1", "4", "F"}, "groupe un\n"},
+      {{"6.0#1", "4", "i"}, "groupe un\n"},
       {{"6.0#1", "2"}, "\n"},
       {{"6.0#1", "0", "F"}, "M\n"},
       {{"6.0#1", "0"}, "\n"},
@@ -268,8 +269,8 @@ TEST(Inxtool, FilesThatCannotBeReadNameTheFileAndReason) {
 
 TEST(Inxtool, WrongCommandLinesPrintTheUsageLine) {
   const std::string usage =
-      "usage: inxtool build OUT.inx SOURCE.tsv [SOURCE.tsv ...] | get FILE.inx KEY COLUMN "
-      "[LANGUAGE] | dump FILE.inx";
+      "usage: inxtool build [--catalogue=NAME] OUT.inx SOURCE.tsv [SOURCE.tsv ...] | get FILE.inx "
+      "KEY COLUMN [LANGUAGE] | dump FILE.inx";
   std::vector<std::vector<std::string>> cases = {
       {},
       {"frobnicate", "x"},
@@ -283,6 +284,8 @@ TEST(Inxtool, WrongCommandLinesPrintTheUsageLine) {
       {"get", "t.inx", "key", "1", "D", "extra"},
       {"dump"},
       {"dump", "a.inx", "b.inx"},
+      {"build", "--catalogue=", "out.inx", "a.tsv"},
+      {"build", "--catalogue=demonstration", "out.inx"},
   };
   for (const auto& args : cases) {
     ProcessResult r = Inxtool(args);
@@ -293,6 +296,27 @@ TEST(Inxtool, WrongCommandLinesPrintTheUsageLine) {
     ASSERT_FALSE(err.empty()) << shown;
     EXPECT_EQ(err.back(), usage) << shown;
   }
+}
+
+// The bundled tables say in their meta rows that they are the demonstration catalogue, so that a
+// report on results made with them can say its figures are not for billing.
+TEST(Inxtool, CatalogueNameIsKeptInTheMetaRows) {
+  test::TempDir dir;
+  test::WriteFile(dir / "t.tsv", "6.0#123\tA\n");
+  ProcessResult marked =
+      Inxtool({"build", "--catalogue=demonstration", dir / "marked.inx", dir / "t.tsv"});
+  ASSERT_EQ(marked.exit_code, 0) << marked.err;
+  ASSERT_EQ(Inxtool({"build", dir / "plain.inx", dir / "t.tsv"}).exit_code, 0);
+  std::string value;
+  EXPECT_TRUE(ReadIndexMeta(dir / "marked.inx", "catalogue", value));
+  EXPECT_EQ(value, "demonstration");
+  EXPECT_TRUE(IsDemonstrationCatalogue(dir / "marked.inx"));
+  EXPECT_FALSE(IsDemonstrationCatalogue(dir / "plain.inx"));
+  EXPECT_FALSE(IsDemonstrationCatalogue(dir / "missing.inx"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.inx"));
+  EXPECT_TRUE(IsDemonstrationCatalogue(test::BinDir() + "drg.inx")) << "the bundled tables";
+  // The rows read the same either way.
+  EXPECT_EQ(Inxtool({"dump", dir / "marked.inx"}).out, Inxtool({"dump", dir / "plain.inx"}).out);
 }
 
 }  // namespace

@@ -212,7 +212,9 @@ TEST(Outputs, ADeviceIsWrittenToNeverReplaced) {
 TEST(CommandLine, HelpPrintsUsage) {
   test::ProcessResult r = test::RunReport({"--help"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out.rfind("Usage: korvalreport [--csv=FILE] [--html=FILE] [--json]", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("Usage: korvalreport [--csv=FILE [--excel]] [--html=FILE] [--json]", 0), 0u)
+      << r.out;
+  EXPECT_NE(r.out.find("korvalreport --compare"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
 }
 

@@ -73,6 +73,34 @@ TEST(HostileResultFile, EveryReportIsUtf8AndShowsNoControlByteRaw) {
   }
 }
 
+// The comparison of a plain file with the hostile one: its changed groups, versions and trace
+// labels reach the text, JSON and HTML in UTF-8, the text shows no control byte raw, and the
+// CSV (which converts as it writes) holds each code once converted, not twice.
+TEST(HostileResultFile, ComparisonIsUtf8AndShowsNoControlByteRaw) {
+  test::TempDir dir;
+  const std::string old_file = dir / "old_drg.txt";
+  const std::string new_file = dir / "new_drg.txt";
+  CaseRow plain;
+  CaseRow hostile = HostileCase();
+  hostile.case_id = plain.case_id;
+  test::WriteFile(old_file, test::FullLine(plain));
+  test::WriteFile(new_file, test::FullLine(hostile));
+  const std::string html = dir / "c.html";
+  const std::string csv = dir / "c.csv";
+  test::ProcessResult text =
+      test::RunReport({"--compare", "--html=" + html, "--csv=" + csv, old_file, new_file});
+  test::ProcessResult json = test::RunReport({"--compare", "--json", old_file, new_file});
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  ASSERT_EQ(json.exit_code, 0) << json.err;
+  for (const std::string& out : {text.out, json.out, test::ReadFile(html), test::ReadFile(csv)}) {
+    EXPECT_TRUE(IsUtf8(out)) << out;
+    EXPECT_NE(out.find("9\xC3\xB6"), std::string::npos) << out;  // the final group
+  }
+  EXPECT_FALSE(HasControlByte(text.out)) << text.out;
+  EXPECT_NE(text.out.find("9\xC3\xB6\\x1b[2J"), std::string::npos) << text.out;
+  EXPECT_NE(test::ReadFile(csv).find("6.\xC3\xBC"), std::string::npos);  // the version
+}
+
 // Before, a value quoted in a message went to standard error as it stood.
 TEST(HostileResultFile, MessagesShowControlBytesEscaped) {
   test::TempDir dir;
