@@ -42,7 +42,12 @@ int Run(int argc, char** argv) {
   double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("seconds=%.4f maxrss_kb=%ld exit=%d\n", seconds, usage.ru_maxrss, code);
+  // The processor time beside the wall time: on a shared machine the wall time also counts the
+  // waits for a core.
+  double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  std::printf("seconds=%.4f maxrss_kb=%ld exit=%d cpu=%.4f\n", seconds, usage.ru_maxrss, code,
+              cpu);
   return 0;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # korvalreport benchmark: synthetic MEDSTAT files of 100,000 and 1,000,000 cases are grouped by
-# the real engine (-cw=6.0 -grouper=1.11), then korvalreport reads each result: the summary alone,
-# the summary with the CSV, and with CSV and HTML. Prints one table: wall time, cases per second
+# the real engine (-cw=6.0 -grouper=1.11), then korvalreport reads each result: the summary alone
+# (as text, and as JSON), the summary with the CSV, and with CSV and HTML. Prints one table: wall time, cases per second
 # and peak memory of each run, the size of the result and of the CSV, and a plain copy of the
 # result file (the read floor) for comparison.
 #
@@ -35,6 +35,7 @@ for n in "${sizes[@]}"; do
   cat "$result" >/dev/null
   row "read floor (cat)" "$n" "$("$measure" run sh -c "cat '$result' >/dev/null")"
   row "summary" "$n" "$(report "$result")"
+  row "summary as JSON" "$n" "$(report --json "$result")"
   row "summary + CSV" "$n" "$(report "--csv=$d/cases.csv" "$result")"
   row "summary + CSV + HTML" "$n" "$(report "--csv=$d/cases.csv" "--html=$d/cases.html" "$result")"
   printf '%-9s | result %s MB, CSV %s MB\n' "$n" \

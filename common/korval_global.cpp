@@ -1,6 +1,7 @@
 #include "common/korval_global.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <system_error>
 
@@ -62,7 +63,9 @@ bool TryStrToFloat(std::string_view text, double& value) {
   double v = 0;
   auto [end, ec] =
       std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
-  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  // "nan", "inf" and "infinity" read as numbers but are no figures: no sum or comparison with
+  // them means anything.
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return false;
   value = v;
   return true;
 }

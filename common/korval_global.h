@@ -39,7 +39,8 @@ bool TryStrToInt(std::string_view text, std::int32_t& value);
 std::int32_t StrToInt(std::string_view text, std::string_view what);
 
 // Decimal numbers with "." as decimal point (`DecimalPointFormat`): leading and trailing blanks
-// allowed, an optional sign and exponent.
+// allowed, an optional sign and exponent. Only finite numbers read: "nan", "inf", "infinity" and
+// numbers beyond the range of a double ("1e999") do not.
 bool TryStrToFloat(std::string_view text, double& value);
 
 // Fixed-point text of `value` with `decimals` decimals, "." as decimal point, rounded to the

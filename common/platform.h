@@ -13,6 +13,8 @@ namespace korval {
 
 // The platform's folder separator, added where the programs add one themselves.
 extern const char kPathSeparator;
+// How the file name of a program ends: "" on Linux, ".exe" on Windows.
+extern const char kProgramSuffix[];
 
 // True when `c` separates folders in a path ("/" and "\" on both systems).
 bool IsPathSeparator(char c);
@@ -35,13 +37,14 @@ std::string CurrentDir();
 bool FileExists(const std::string& path);
 // Size of the file in bytes, or -1 when it cannot be opened.
 std::int64_t FileSizeOf(const std::string& path);
-// True when `path` leads to a device, a pipe or a socket rather than a file, a folder or a link
-// ("/dev/null", "NUL"); false when nothing stands there.
-bool IsDevice(const std::string& path);
 // Deletes an old file that is about to be written anew: a regular file, or a symbolic link (the
 // link itself, never its target). A device, a folder or anything else is left in place, and a
 // file that is not there, or cannot be deleted, is no error.
 void DeleteFileQuietly(const std::string& path);
+// True when what stands at `path` is written where it stands rather than replaced by a new file:
+// a device (the null device, a terminal) or a pipe, all that DeleteFileQuietly leaves in place
+// but a folder. False for a regular file, a symbolic link, a folder, or nothing at the name.
+bool IsWrittenInPlace(const std::string& path);
 
 // Creates or truncates `path` for writing bytes. With `replace_link` a symbolic link standing at
 // the name is removed first and a link planted there afterwards makes the call fail, so the

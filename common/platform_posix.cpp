@@ -20,6 +20,7 @@ extern char** environ;
 namespace korval {
 
 const char kPathSeparator = '/';
+const char kProgramSuffix[] = "";
 
 namespace {
 
@@ -95,16 +96,22 @@ std::int64_t FileSizeOf(const std::string& path) {
   return size;
 }
 
-bool IsDevice(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return false;
-  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
-}
+namespace {
+
+// What a new file may take the place of: a regular file, or a symbolic link itself.
+bool IsReplaceable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode); }
+
+}  // namespace
 
 void DeleteFileQuietly(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return;
-  if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) ::unlink(path.c_str());
+  if (IsReplaceable(st)) ::unlink(path.c_str());
+}
+
+bool IsWrittenInPlace(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && !IsReplaceable(st) && !S_ISDIR(st.st_mode);
 }
 
 std::FILE* CreateForWriting(const std::string& path, bool replace_link) {

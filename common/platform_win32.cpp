@@ -14,6 +14,7 @@
 namespace korval {
 
 const char kPathSeparator = '\\';
+const char kProgramSuffix[] = ".exe";
 
 namespace {
 
@@ -100,6 +101,9 @@ Kind KindOf(HANDLE h) {
   if ((tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Kind::kFolder;
   return ::GetFileType(h) == FILE_TYPE_DISK ? Kind::kFile : Kind::kOther;
 }
+
+// What a new file may take the place of: a file on disk, or a link itself.
+bool IsReplaceable(Kind kind) { return kind == Kind::kFile || kind == Kind::kLink; }
 
 // True when a link (symbolic link or junction) stands at the name itself.
 bool IsLinkAtName(const std::string& path) {
@@ -245,15 +249,15 @@ std::int64_t FileSizeOf(const std::string& path) {
   return size.QuadPart;
 }
 
-bool IsDevice(const std::string& path) {
-  Handle h(OpenForQuery(path, /*at_name=*/true));
-  return h.ok() && KindOf(h.get()) == Kind::kOther;
-}
-
 void DeleteFileQuietly(const std::string& path) {
   // A regular file or a link goes; a device ("NUL", "CON", "\\.\..."), a folder or anything else
   // stays.
-  DeleteAtName(path, [](Kind kind) { return kind == Kind::kFile || kind == Kind::kLink; });
+  DeleteAtName(path, [](Kind kind) { return IsReplaceable(kind); });
+}
+
+bool IsWrittenInPlace(const std::string& path) {
+  Handle h(OpenForQuery(path, /*at_name=*/true));
+  return h.ok() && KindOf(h.get()) == Kind::kOther;
 }
 
 std::FILE* CreateForWriting(const std::string& path, bool replace_link) {

@@ -24,6 +24,13 @@ std::string Reason(std::string_view what) {
 }  // namespace
 
 StagedFile::StagedFile(std::string path) : path_(std::move(path)) {
+  buf_.reserve(kFlushAt + (1 << 16));
+  if (IsWrittenInPlace(path_)) {
+    errno = 0;
+    file_ = CreateForWriting(path_, false);
+    if (file_ == nullptr) throw FileError(path_, Reason("Can not open the device"));
+    return;
+  }
   std::random_device random;
   // The name must be new; a name taken in the meantime is simply tried again.
   for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
@@ -37,14 +44,13 @@ StagedFile::StagedFile(std::string path) : path_(std::move(path)) {
   if (file_ == nullptr) {
     throw FileError(path_, Reason("Can not create the file"));
   }
-  buf_.reserve(kFlushAt + (1 << 16));
 }
 
 StagedFile::~StagedFile() {
   if (committed_) return;
   if (file_ != nullptr) std::fclose(file_);
   std::error_code ec;
-  fs::remove(temp_, ec);
+  if (!temp_.empty()) fs::remove(temp_, ec);
 }
 
 void StagedFile::Flush() {
@@ -62,6 +68,8 @@ void StagedFile::Commit() {
   file_ = nullptr;
   errno = 0;
   if (std::fclose(f) != 0) throw FileError(path_, Reason("Can not write file"));
+  committed_ = temp_.empty();
+  if (committed_) return;
   std::error_code ec;
   fs::rename(temp_, path_, ec);
   if (ec) throw FileError(path_, "Can not rename " + temp_ + " to its name (" + ec.message() + ")");

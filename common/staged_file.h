@@ -1,7 +1,9 @@
 // A file written under a temporary name in the folder of its final name and put in place with a
 // rename when it is complete. The final name therefore holds either what it held before or the
 // whole new file, never a part: a failure or an exception before Commit removes the temporary
-// file and leaves the final name untouched.
+// file and leaves the final name untouched. Only a regular file or a link at the final name is
+// replaced so, as the engine treats its result file: a device or a pipe standing there (the null
+// device, a terminal) is written to where it stands, and never replaced by a file.
 #pragma once
 
 #include <cstdio>
@@ -13,7 +15,8 @@ namespace korval {
 class StagedFile {
  public:
   // Creates the temporary file beside `path` (a new name, created exclusively, so that no file
-  // or link already there is written through). Throws FileError naming `path` when it cannot.
+  // or link already there is written through), or opens the device at `path`. Throws FileError
+  // naming `path` when it cannot.
   explicit StagedFile(std::string path);
   // Removes the temporary file unless Commit succeeded.
   ~StagedFile();
@@ -30,19 +33,19 @@ class StagedFile {
   void MaybeFlush() {
     if (buf_.size() >= kFlushAt) Flush();
   }
-  // Writes what is buffered, closes the file and renames it to the final name. Throws FileError
-  // naming the final name when any of that fails (the temporary file is then removed).
+  // Writes what is buffered, closes the file and renames it to the final name (a device is only
+  // closed). Throws FileError naming the final name when any of that fails (the temporary file is
+  // then removed).
   void Commit();
 
   const std::string& path() const { return path_; }
-  const std::string& temporary_path() const { return temp_; }
 
  private:
   static constexpr std::size_t kFlushAt = 1 << 20;
   void Flush();
 
   std::string path_;
-  std::string temp_;
+  std::string temp_;  // empty when the device at path_ is written to directly
   std::FILE* file_ = nullptr;
   std::string buf_;
   bool committed_ = false;

@@ -11,6 +11,7 @@
 #include "common/errors.h"
 #include "common/korval_global.h"
 #include "common/platform.h"
+#include "common/shown_text.h"
 #include "common/text_file.h"
 #include "engine/grouper_input.h"
 #include "engine/grouper_run.h"
@@ -42,21 +43,21 @@ void ReportIndexFile(const TKorvalener& run, IndexHandle handle, const char* nam
 }
 
 // The case-mix report of the finished result file, as korvalreport writes it; its labels follow
-// the language of the file's texts. A report that cannot be written stops the run (the result
-// file stays as it is).
+// the run's -language, and without it the language of most of the file's texts. A report that
+// cannot be written stops the run (the result file stays as it is).
 void WriteReport(const TKorvalener& run) {
   try {
-    WriteHtmlReport(run.OutFileName, run.ReportFileName);
+    WriteHtmlReport(run.OutFileName, run.ReportFileName, run.ReportLanguage);
   } catch (const ReportError& e) {
     throw OrderlyStop(1, std::string("the report was not written: ") + e.what());
   }
 }
 
 // One line "korval: " and `text` on standard error: a stop's reason, the findings and summary
-// lines of a normal end.
+// lines of a normal end. A control byte from a file or a name is shown escaped ("\x1b").
 void WriteStderrLine(const std::string& text) {
   std::string line("korval: ");
-  line.append(text).push_back('\n');
+  line.append(ShownText(text)).push_back('\n');
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

@@ -58,6 +58,7 @@ constexpr Option kOptions[] = {
        char c = v[0];
        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
        run.Language = c;
+       run.ReportLanguage = c;
      }},
     {"-hide", [](TKorvalener& run, std::string_view v) { run.Verbose = v != "1"; }},
     {"-timeout", [](TKorvalener&, std::string_view v) { StrToInt(v, "-timeout"); }},
@@ -179,8 +180,8 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
   run.GrouperOutputFileName = ChangeFileExt(run.InFile, ".gro");
   run.CaseTextFileName = run.InFormat == "DRG" ? run.InFile : ChangeFileExt(run.InFile, ".txt");
   // The findings go beside a result file; a result written to a device has no folder of its own.
-  run.Findings.SetPath(IsDevice(run.OutFileName) ? std::string()
-                                                 : FindingsFileNameOf(run.OutFileName));
+  run.Findings.SetPath(IsWrittenInPlace(run.OutFileName) ? std::string()
+                                                         : FindingsFileNameOf(run.OutFileName));
 
   CheckRunFiles(run);
   CheckInputFormat(run);

@@ -1,38 +1,13 @@
 #include "engine/run_files.h"
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "common/errors.h"
+#include "common/file_roles.h"
 #include "common/platform.h"
 #include "engine/grouper_run.h"
 
 namespace korval {
-
-namespace {
-
-struct RunFile {
-  std::string_view role;
-  std::string name;
-  FileLocation where;
-};
-
-void Add(std::vector<RunFile>& files, std::string_view role, const std::string& name,
-         bool written) {
-  files.push_back(RunFile{role, name, LocateFile(name, written)});
-}
-
-[[noreturn]] void Collision(const RunFile& a, const RunFile& b) {
-  std::string reason(a.role);
-  reason.append(" and ").append(b.role).append(" are the same file: ").append(a.where.path);
-  reason.append(" (");
-  if (a.name != a.where.path) reason.append("\"").append(a.name).append("\", ");
-  reason.append("\"").append(b.name).append("\"); nothing was deleted or written");
-  throw OrderlyStop(1, reason);
-}
-
-}  // namespace
 
 void CheckRunFiles(const TKorvalener& run) {
   const std::string& format = run.InFormat;
@@ -40,40 +15,33 @@ void CheckRunFiles(const TKorvalener& run) {
   const bool runs_grouper = format == "MS" || format == "DRG2007" || format == "DRG2009" ||
                             (format == "DRG" && !run.NoGrouperRun);
 
-  std::vector<RunFile> written;
-  Add(written, "the result file", run.OutFileName, true);
-  if (run.ReportRequested) Add(written, "the report", run.ReportFileName, true);
-  if (!run.Findings.path().empty()) Add(written, "the findings file", run.Findings.path(), true);
-  if (format == "MS") Add(written, "the SPG input text", run.CaseTextFileName, true);
+  FileRoles files;
+  files.Written("the result file", run.OutFileName);
+  if (run.ReportRequested) files.Written("the report", run.ReportFileName);
+  if (!run.Findings.path().empty()) files.Written("the findings file", run.Findings.path());
+  if (format == "MS") files.Written("the SPG input text", run.CaseTextFileName);
   if (runs_grouper) {
-    Add(written, "the grouper input file", run.GrouperInputFileName, true);
-    Add(written, "the grouper output file", run.GrouperOutputFileName, true);
+    files.Written("the grouper input file", run.GrouperInputFileName);
+    files.Written("the grouper output file", run.GrouperOutputFileName);
   }
 
-  std::vector<RunFile> read;
-  if (!run.InDataGiven) Add(read, "the input file", run.InFile, false);
+  if (!run.InDataGiven) files.Read("the input file", run.InFile);
   if (case_text && !runs_grouper) {
-    Add(read, "the grouper output file read with -no3m", run.GrouperOutputFileName, false);
+    files.Read("the grouper output file read with -no3m", run.GrouperOutputFileName);
   }
-  Add(read, "the index file drg.inx", run.AppDir + "drg.inx", false);
-  Add(read, "the index file dom.inx", run.AppDir + "dom.inx", false);
-  Add(read, "the version table auto.txt", run.AppDir + "auto.txt", false);
-  Add(read, "korval.ini", run.AppDir + "korval.ini", false);
+  files.Read("the index file drg.inx", run.AppDir + "drg.inx");
+  files.Read("the index file dom.inx", run.AppDir + "dom.inx");
+  files.Read("the version table auto.txt", run.AppDir + "auto.txt");
+  files.Read("korval.ini", run.AppDir + "korval.ini");
   const GrouperPlace grouper = LocateGrouper(run.AppDir);
-  Add(read, "the grouper program", grouper.Program(), false);
-  Add(read, "the grouper's input dictionary", grouper.InputDictionary(), false);
-  Add(read, "the grouper's output dictionary", grouper.OutputDictionary(), false);
+  files.Read("the grouper program", grouper.Program());
+  files.Read("the grouper's input dictionary", grouper.InputDictionary());
+  files.Read("the grouper's output dictionary", grouper.OutputDictionary());
   const std::string engine = ProgramPath();
-  if (!engine.empty()) Add(read, "the engine program", engine, false);
+  if (!engine.empty()) files.Read("the engine program", engine);
 
-  for (std::size_t i = 0; i < written.size(); ++i) {
-    for (std::size_t j = i + 1; j < written.size(); ++j) {
-      if (SameFile(written[i].where, written[j].where)) Collision(written[i], written[j]);
-    }
-    for (const RunFile& r : read) {
-      if (SameFile(written[i].where, r.where)) Collision(written[i], r);
-    }
-  }
+  const std::string collision = files.FirstCollision();
+  if (!collision.empty()) throw OrderlyStop(1, collision + "; nothing was deleted or written");
 }
 
 }  // namespace korval

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/platform.h"
+#include "common/shown_text.h"
 
 namespace korval {
 
@@ -45,7 +46,7 @@ namespace {
 
 void ErrorLine(std::string_view kind, std::string_view text) {
   std::string line("korval: ");
-  line.append(kind).append(text).push_back('\n');
+  line.append(kind).append(ShownText(text)).push_back('\n');
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

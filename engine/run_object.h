@@ -88,6 +88,9 @@ struct TKorvalener {
   // written to ReportFileName (an empty value: the result's name with "_report.html").
   bool ReportRequested = false;
   std::string ReportFileName;
+  // The run's -language (upper-cased first letter; 0 without the option): the report's labels
+  // follow it, whatever a case switches the texts to during the run.
+  char ReportLanguage = 0;
 
   // The doubts about the input's values, for the findings file beside the result, and the checks
   // that find them.

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/platform.h"
+#include "common/shown_text.h"
 #include "grouper/grouping.h"
 
 namespace korval {
@@ -190,7 +191,7 @@ int TabGrouperMain(const std::vector<std::string>& args, std::string& err) {
   TabGrouperOptions options;
   std::string error;
   if (!ParseTabGrouperArgs(args, options, error)) {
-    err.append("tabgrouper: ").append(error).append("\n").append(kUsage).append("\n");
+    err.append("tabgrouper: ").append(ShownText(error)).append("\n").append(kUsage).append("\n");
     return 2;
   }
   if (options.help) {
@@ -204,7 +205,7 @@ int TabGrouperMain(const std::vector<std::string>& args, std::string& err) {
   } catch (const std::exception& e) {
     // A failed run leaves no output file, not even one of an earlier run under the same name.
     DeleteFileQuietly(options.output);
-    err.append("tabgrouper: ").append(e.what()).append("\n");
+    err.append("tabgrouper: ").append(ShownText(e.what())).append("\n");
     return 1;
   }
 }

@@ -81,4 +81,33 @@ bool AppendUtf8AsCp1252(std::string_view text, std::string& out) {
   return true;
 }
 
+bool IsUtf8(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    const int extra = b >= 0xC2 && b <= 0xDF   ? 1
+                      : (b & 0xF0) == 0xE0     ? 2
+                      : b >= 0xF0 && b <= 0xF4 ? 3
+                                               : -1;
+    if (extra < 0 || n - i <= static_cast<std::size_t>(extra)) return false;
+    char32_t c = b & (extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07);
+    for (int k = 1; k <= extra; ++k) {
+      const auto cont = static_cast<unsigned char>(text[i + k]);
+      if ((cont & 0xC0) != 0x80) return false;
+      c = (c << 6) | (cont & 0x3F);
+    }
+    if ((extra == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+        (extra == 3 && (c < 0x10000 || c > 0x10FFFF))) {
+      return false;
+    }
+    i += 1 + static_cast<std::size_t>(extra);
+  }
+  return true;
+}
+
 }  // namespace korval

@@ -33,4 +33,7 @@ inline std::size_t AsciiPrefixLength(std::string_view text) {
 
 bool AppendUtf8AsCp1252(std::string_view text, std::string& out);
 
+// True when `text` is well-formed UTF-8 (no stray, overlong or surrogate forms).
+bool IsUtf8(std::string_view text);
+
 }  // namespace korval

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <limits>
 #include <map>
 #include <memory>
@@ -40,7 +41,9 @@ struct ImageHeader {
   std::uint64_t checksum;
 };
 
-constexpr std::size_t kHeaderSize = 72;
+constexpr std::size_t kHeaderSize = kImageHeaderSize;
+static_assert(sizeof(ImageHeader) == kHeaderSize);
+static_assert(offsetof(ImageHeader, image_size) == kImageSizeField);
 constexpr char kMagic[8] = {'K', 'V', 'X', 'I', 'M', 'A', 'G', 'E'};
 constexpr char kTrailerMagic[8] = {'K', 'V', 'X', 'T', 'R', 'A', 'I', 'L'};
 constexpr std::string_view kListMarker = "KEY";
@@ -108,16 +111,44 @@ bool SplitListKey(std::string_view key, std::string_view& prefix, std::string_vi
 }
 
 // Finds `key` in an open-addressing table of `mask` + 1 slots of {hash, 1 + offset}; returns the
-// offset, or -1. `key_at(offset)` gives the key stored there.
+// offset, or -1. `key_at(offset)` gives the key stored there. A probe ends at a free slot, and
+// after visiting every slot once: a full table cannot keep it going round.
 template <typename KeyAt>
 std::int64_t Probe(const char* slots, std::uint32_t mask, std::string_view key, KeyAt key_at) {
   const std::uint32_t hash = ImageKeyHash(key);
-  for (std::uint32_t i = hash & mask;; i = (i + 1) & mask) {
+  std::uint32_t i = hash & mask;
+  for (std::uint64_t step = 0; step <= mask; ++step, i = (i + 1) & mask) {
     const char* slot = slots + 8 * static_cast<std::size_t>(i);
     const std::uint32_t plus_one = Load32(slot + 4);
     if (plus_one == 0) return -1;
     if (Load32(slot) == hash && key_at(plus_one - 1) == key) return plus_one - 1;
   }
+  return -1;
+}
+
+// Checks a table of `count` slots of {hash, 1 + offset} over an area of `area_size` bytes that
+// holds `places` rows or entries: at most that many slots are used, so that with fewer places than
+// slots a probe meets a free slot, and every used slot points inside the area. The reason in
+// `error`, naming the table as `table`.
+bool CheckSlots(const char* slots, std::uint32_t count, std::size_t places, std::size_t area_size,
+                std::string_view table, std::string& error) {
+  // Without a branch per slot: whether a slot is used is as good as random.
+  std::size_t used = 0;
+  bool beyond = false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint64_t plus_one = Load32(slots + 8 * static_cast<std::size_t>(i) + 4);
+    used += plus_one != 0;
+    beyond |= (plus_one != 0) & (plus_one - 1 >= area_size);
+  }
+  if (beyond) {
+    error = "a slot of its " + std::string(table) + " points beyond its block";
+    return false;
+  }
+  if (used > places || used >= count) {
+    error = "its " + std::string(table) + " has no free slot, or more slots than entries";
+    return false;
+  }
+  return true;
 }
 
 // The key stored at `offset` of `area` (a length byte, then the key); empty when it does not fit.
@@ -147,6 +178,12 @@ std::uint32_t ImageKeyHash(std::string_view key) {
   h *= 0xBF58476D1CE4E5B9ull;
   h ^= h >> 32;
   return static_cast<std::uint32_t>(h);
+}
+
+void SealImage(char* image, std::size_t size) {
+  if (size < kHeaderSize) return;
+  const std::uint64_t checksum = Checksum(image + kHeaderSize, size - kHeaderSize);
+  std::memcpy(image + offsetof(ImageHeader, checksum), &checksum, 8);
 }
 
 std::string ImageTrailer(std::uint64_t offset, std::uint64_t size) {
@@ -332,9 +369,8 @@ std::unique_ptr<std::uint64_t[]> IndexImageBuilder::Finish(std::size_t* size) {
   AlignTo8(out);
 
   h.image_size = static_cast<std::uint32_t>(out.size());
-  h.checksum = Checksum(out.data() + kHeaderSize, out.size() - kHeaderSize);
-  static_assert(sizeof(ImageHeader) == kHeaderSize);
   std::memcpy(out.data(), &h, kHeaderSize);
+  SealImage(out.data(), out.size());
 
   auto storage = std::make_unique_for_overwrite<std::uint64_t[]>(out.size() / 8);
   std::memcpy(storage.get(), out.data(), out.size());
@@ -346,14 +382,15 @@ std::unique_ptr<std::uint64_t[]> IndexImageBuilder::Finish(std::size_t* size) {
 
 bool IndexImage::Adopt(std::unique_ptr<std::uint64_t[]> storage, std::size_t size,
                        std::string& error) {
-  const char* base = reinterpret_cast<const char*>(storage.get());
-  if (!Take(base, size, error)) return false;
-  storage_ = std::move(storage);
-  return true;
+  const char* data = reinterpret_cast<const char*>(storage.get());
+  return Adopt(std::move(storage), data, size, error);
 }
 
-bool IndexImage::View(const char* data, std::size_t size, std::string& error) {
-  return Take(data, size, error);
+bool IndexImage::Adopt(std::unique_ptr<std::uint64_t[]> storage, const char* data, std::size_t size,
+                       std::string& error) {
+  if (!Take(data, size, error)) return false;
+  storage_ = std::move(storage);
+  return true;
 }
 
 bool IndexImage::Take(const char* base, std::size_t size, std::string& error) {
@@ -375,17 +412,29 @@ bool IndexImage::Take(const char* base, std::size_t size, std::string& error) {
     return fail("its size " + std::to_string(size) + " is not the " +
                 std::to_string(h.image_size) + " bytes its header gives");
   }
-  // Every section lies inside the image, where the header says, at a multiple of 8.
-  auto section = [&](std::uint64_t offset, std::uint64_t length) {
-    return offset % 8 == 0 && offset >= kHeaderSize && offset <= size && length <= size - offset;
+  // The sections lie inside the image in their order, each at a multiple of 8 and after the end
+  // of the one before it: no two overlap.
+  struct Section {
+    std::uint64_t offset;
+    std::uint64_t length;
   };
+  const Section sections[] = {{kHeaderSize, 8ull * h.slot_count},
+                              {h.block_offset, h.block_size},
+                              {h.names_offset, h.names_size},
+                              {h.member_slots_offset, 8ull * h.member_slot_count},
+                              {h.members_offset, h.members_size}};
+  std::uint64_t end = kHeaderSize;
+  for (const Section& section : sections) {
+    if (section.offset % 8 != 0 || section.offset < end || section.offset > size ||
+        section.length > size - section.offset) {
+      return fail("its sections do not fit the image");
+    }
+    end = section.offset + section.length;
+  }
   const bool powers = std::has_single_bit(h.slot_count) && std::has_single_bit(h.member_slot_count);
-  if (!powers || h.row_count >= h.slot_count || !section(kHeaderSize, 8ull * h.slot_count) ||
-      !section(h.block_offset, h.block_size) || !section(h.names_offset, h.names_size) ||
-      !section(h.member_slots_offset, 8ull * h.member_slot_count) ||
-      !section(h.members_offset, h.members_size) ||
+  if (!powers || h.row_count >= h.slot_count ||
       h.name_count > static_cast<std::uint32_t>(kImageListMax)) {
-    return fail("its sections do not fit the image");
+    return fail("its counts do not fit its tables");
   }
   if (Checksum(base + kHeaderSize, size - kHeaderSize) != h.checksum) {
     return fail("its checksum does not match");
@@ -409,7 +458,51 @@ bool IndexImage::Take(const char* base, std::size_t size, std::string& error) {
     names_.emplace_back(base_ + at + 1, static_cast<unsigned char>(base_[at]));
     at += 1 + names_.back().size();
   }
+  std::string why;
+  if (!CheckRows(why) || !CheckMembers(why)) return fail(why);
   return true;
+}
+
+bool IndexImage::CheckRows(std::string& error) const {
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < row_count_; ++i) {
+    RowView row;
+    if (!RowAt(offset, row) || row.key().empty() ||
+        row.key().size() > static_cast<std::size_t>(kIndexKeyMax)) {
+      error = "row " + std::to_string(i + 1) + " does not fit its block";
+      return false;
+    }
+    std::uint32_t last = 0;
+    for (std::uint32_t c = 1; c <= row.column_count(); ++c) {
+      const std::uint32_t end = row.EndOf(c);
+      if (end < last || end > row.room_) {
+        error = "the columns of row " + std::to_string(i + 1) + " do not fit its block";
+        return false;
+      }
+      last = end;
+    }
+    offset = NextRow(row);
+  }
+  if (offset != block_size_) {
+    error = "its rows do not fill the row block";
+    return false;
+  }
+  return CheckSlots(slots_, mask_ + 1, row_count_, block_size_, "key table", error);
+}
+
+bool IndexImage::CheckMembers(std::string& error) const {
+  std::size_t entries = 0;
+  for (std::size_t offset = 0; offset < members_size_; ++entries) {
+    const std::string_view key = KeyAt(members_, members_size_, offset);
+    const std::size_t next = offset + 1 + key.size() + 8;
+    if (key.empty() || key.size() > static_cast<std::size_t>(kIndexKeyMax) ||
+        next > members_size_) {
+      error = "list entry " + std::to_string(entries + 1) + " does not fit its block";
+      return false;
+    }
+    offset = next;
+  }
+  return CheckSlots(member_slots_, member_mask_ + 1, entries, members_size_, "list table", error);
 }
 
 bool IndexImage::RowAt(std::size_t offset, RowView& row) const {

@@ -92,13 +92,19 @@ class IndexImage {
   static constexpr int kNeverListed = -1;  // no row of the index lists a code under it
   static constexpr int kNotInImage = -2;   // the image does not answer for it: look up its rows
 
-  // Takes the image of `size` bytes in `storage` (`size` rounded up to whole words): checks its
-  // layout version, the sizes of its sections and its checksum. False, with the reason in
-  // `error`, when any of them does not hold; the image is then empty. Every lookup stays inside
-  // the image whatever its bytes, so a forged image can mislead but never crash a reader.
+  // Takes the image of `size` bytes in `storage` (`size` rounded up to whole words) and checks
+  // it before it is trusted: its layout version, its size, that its sections lie inside it one
+  // after another, and its checksum; then every invariant the lookups rely on (every row's key of
+  // 1 to 31 bytes and column ends in order inside the row block, the rows filling the block, the
+  // list entries filling theirs, every used slot of the key and member tables pointing inside its
+  // block, and no more used slots than rows or entries, so that a free slot ends the probe for an
+  // absent key). False, with the reason in `error`, when
+  // any of them does not hold; the image is then empty. Lookups keep their own bounds as well, so
+  // a forged image can mislead but never make a reader loop or read outside the image.
   bool Adopt(std::unique_ptr<std::uint64_t[]> storage, std::size_t size, std::string& error);
-  // The same for an image that lies elsewhere (a mapped file, 8-byte aligned) and outlives this.
-  bool View(const char* data, std::size_t size, std::string& error);
+  // The same for an image at `data` (8-byte aligned) inside `storage`.
+  bool Adopt(std::unique_ptr<std::uint64_t[]> storage, const char* data, std::size_t size,
+             std::string& error);
 
   bool Find(std::string_view key, RowView& row) const;
   std::size_t row_count() const { return row_count_; }
@@ -127,6 +133,9 @@ class IndexImage {
 
  private:
   bool Take(const char* base, std::size_t size, std::string& error);
+  // The checks of Adopt that walk the sections; the reason in `error`.
+  bool CheckRows(std::string& error) const;
+  bool CheckMembers(std::string& error) const;
   // The row at `offset` of the block; false when it does not fit the block.
   bool RowAt(std::size_t offset, RowView& row) const;
   std::size_t NextRow(const RowView& row) const;
@@ -148,5 +157,13 @@ class IndexImage {
 
 // The hash of a key in the image's tables.
 std::uint32_t ImageKeyHash(std::string_view key);
+
+// The size of an image's header, and where in it the image names its own size (4 bytes).
+inline constexpr std::size_t kImageHeaderSize = 72;
+inline constexpr std::size_t kImageSizeField = 60;
+// Writes the checksum of the image's body (every byte after the header) into its header: the last
+// step of making an image, also for images made by hand (tests and fuzzing, which change an
+// image and must get it past the checksum to reach the checks behind it).
+void SealImage(char* image, std::size_t size);
 
 }  // namespace korval

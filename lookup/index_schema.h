@@ -10,8 +10,14 @@ inline constexpr const char* kIndexFormatName = "Korvalen index";
 // any other version rather than guess at its layout.
 inline constexpr int kIndexFormatVersion = 1;
 
+// The meta row that names the catalogue the tables are (inxtool build --catalogue=NAME), and the
+// name of the bundled demonstration catalogue, whose figures are not for billing.
+inline constexpr const char* kCatalogueMeta = "catalogue";
+inline constexpr const char* kDemonstrationCatalogue = "demonstration";
+
 // Tables of the file. Texts are UTF-8; the library hands them out as code page 1252 bytes.
-//   meta:  name -> value ("format", "format_version", "row_count", "source_1", "source_2", ...)
+//   meta:  name -> value ("format", "format_version", "row_count", "catalogue" when given,
+//          "source_1", "source_2", ...)
 //   rows:  one row per key, in the order of the source files; `columns` holds columns
 //          1..column_count joined by TAB (a value never contains a TAB).
 //   cells: a view that splits `columns` into one row per column, for inspection in the shell.

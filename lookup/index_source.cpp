@@ -1,9 +1,13 @@
 #include "lookup/index_source.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 
 #include "lookup/read_mp_index.h"
@@ -35,6 +39,27 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
     return false;
   }
   return true;
+}
+
+// True when `value` reads as a number, as the engine reads the figures of a row (blanks around
+// it, an optional sign, an exponent), but as none that is finite: "nan", "inf", "-Infinity",
+// "1e999". Such a value is no figure in any column; no text or code is written so.
+bool ReadsAsNonFiniteNumber(std::string_view value) {
+  while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+  if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+  if (value.empty()) return false;
+  double v = 0;
+  auto [end, ec] =
+      std::from_chars(value.data(), value.data() + value.size(), v, std::chars_format::general);
+  if (end != value.data() + value.size()) return false;
+  if (ec == std::errc::result_out_of_range) {
+    // Out of range is also a number too close to 0 ("1e-999"); only one beyond the largest is
+    // infinite.
+    const std::string text(value);
+    return std::isinf(std::strtod(text.c_str(), nullptr));
+  }
+  return ec == std::errc() && !std::isfinite(v);
 }
 
 std::string BaseName(const std::string& path) {
@@ -108,6 +133,11 @@ class SourceReader {
         Problem(file, line_number,
                 column + " over " + std::to_string(kIndexResultMax) + " bytes (" +
                     std::to_string(value.size()) + " bytes)");
+        ok = false;
+      }
+      if (ReadsAsNonFiniteNumber(value)) {
+        Problem(file, line_number,
+                column + " holds \"" + std::string(value) + "\", which is not a finite number");
         ok = false;
       }
       for (char bad : {'|', '^'}) {

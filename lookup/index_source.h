@@ -23,8 +23,9 @@ struct IndexSources {
 // Reads the source files `paths` in order into `out`. Records a problem, and keeps reading to find
 // the others, for: a file that cannot be read; a key that is empty or longer than 31 bytes; a
 // value longer than 1024 bytes; a key seen before (in this or an earlier file; both places are
-// named); a value containing "|" or "^" (they separate the fields of the result files); a NUL
-// byte, or a CR that does not end the line; a UTF-8 byte order mark at the start of a file.
+// named); a value containing "|" or "^" (they separate the fields of the result files); a value
+// that reads as a number but not a finite one ("nan", "inf", "1e999"), which no column may hold;
+// a NUL byte, or a CR that does not end the line; a UTF-8 byte order mark at the start of a file.
 // Returns true when there is no problem.
 bool ReadIndexSources(const std::vector<std::string>& paths, IndexSources& out);
 

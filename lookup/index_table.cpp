@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -11,8 +12,8 @@
 #include <system_error>
 
 #include "lookup/cp1252.h"
-#include "lookup/mapped_file.h"
 #include "lookup/index_schema.h"
+#include "lookup/random_access_file.h"
 #include "lookup/read_mp_index.h"
 
 namespace korval {
@@ -51,9 +52,13 @@ Statement Prepare(sqlite3* db, const char* sql) {
   return Statement(st);
 }
 
-// Takes the lookup image that inxtool put behind the database's pages, where it lies in the
-// file: false, with the reason in `problem`, when the file holds none or it does not check.
-bool MapImage(MappedFile& file, IndexImage& image, std::string& problem) {
+// Reads the lookup image that inxtool put behind the database's pages into memory of its own
+// and checks it: false, with the reason in `problem`, when the file holds none or it does not
+// check. The trailer's claims are held against the file's size, and the image's header against
+// the trailer, before the image itself is read, so that a few bytes at the end of a file cannot
+// make the reader take in more than the file holds. Once read, the image no longer depends on the
+// file: a file cut short or replaced while a run goes on changes nothing the run reads.
+bool ReadImage(const RandomAccessFile& file, IndexImage& image, std::string& problem) {
   char trailer[kImageTrailerSize];
   std::uint64_t offset = 0, size = 0;
   if (file.size() < kImageTrailerSize ||
@@ -62,17 +67,33 @@ bool MapImage(MappedFile& file, IndexImage& image, std::string& problem) {
     problem = "it holds no lookup image (made by an older inxtool)";
     return false;
   }
-  if (size == 0 || offset > file.size() || size > file.size() - offset) {
+  // inxtool puts the image at a multiple of kImageAlignment, right before the trailer.
+  const std::uint64_t room = file.size() - kImageTrailerSize;
+  if (offset % kImageAlignment != 0 || offset > room || size != room - offset ||
+      size < kImageHeaderSize || size > std::numeric_limits<std::uint32_t>::max()) {
     problem = "its lookup image does not fit the file";
     return false;
   }
-  const char* data = file.Map(offset, static_cast<std::size_t>(size));
-  if (data == nullptr) {
-    problem = "its lookup image cannot be mapped";
+  char header[kImageHeaderSize];
+  std::uint32_t claimed = 0;
+  if (!file.ReadAt(offset, kImageHeaderSize, header)) {
+    problem = "its lookup image cannot be read";
+    return false;
+  }
+  std::memcpy(&claimed, header + kImageSizeField, 4);
+  if (claimed != size) {
+    problem = "its lookup image is damaged (its header gives " + std::to_string(claimed) +
+              " bytes, its trailer " + std::to_string(size) + ")";
+    return false;
+  }
+  std::unique_ptr<std::uint64_t[]> storage;
+  const char* data = nullptr;
+  if (!file.ReadIntoMemory(offset, static_cast<std::size_t>(size), storage, data)) {
+    problem = "its lookup image cannot be read";
     return false;
   }
   std::string why;
-  if (!image.View(data, static_cast<std::size_t>(size), why)) {
+  if (!image.Adopt(std::move(storage), data, static_cast<std::size_t>(size), why)) {
     problem = "its lookup image is damaged (" + why + ")";
     return false;
   }
@@ -95,16 +116,14 @@ bool IndexTable::Load(const char* path, std::string& error, std::string& note) {
     return false;
   }
   // The image, when the file holds one and it checks, is the table as it stands: the rows need
-  // not be read.
+  // not be read. A file that is no regular file (a pipe, a device) is refused here, before
+  // SQLite could wait on it.
   std::string image_problem;
   {
-    MappedFile file;
-    if (file.Open(path, error) && MapImage(file, image_, image_problem)) {
-      file_ = std::move(file);
-      return true;
-    }
+    RandomAccessFile file;
+    if (!file.Open(path, error)) return false;
+    if (ReadImage(file, image_, image_problem)) return true;
     image_ = IndexImage();
-    error.clear();
   }
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path, &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -114,8 +133,8 @@ bool IndexTable::Load(const char* path, std::string& error, std::string& note) {
     return false;
   }
 
-  // Reading through a memory map spares a copy of every page; the file is read once, front to end.
-  sqlite3_exec(db.get(), "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+  // The pages are read with plain reads, not through a memory map: a file cut short while it is
+  // read then gives a read error, never a fault.
   Statement meta = Prepare(db.get(), "SELECT name, value FROM meta");
   if (meta == nullptr) {
     error = std::string("not an index file (") + sqlite3_errmsg(db.get()) + ")";

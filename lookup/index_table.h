@@ -1,5 +1,6 @@
-// One index file in memory for fast lookups: its lookup image (lookup/index_image.h), mapped where
-// it lies in the file when inxtool put one there, or built from the file's rows when not.
+// One index file in memory for fast lookups: its lookup image (lookup/index_image.h), read from
+// the file when inxtool put one there, or built from the file's rows when not. After the load
+// nothing is read from the file.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,6 @@
 #include <string_view>
 
 #include "lookup/index_image.h"
-#include "lookup/mapped_file.h"
 
 struct sqlite3;
 
@@ -35,7 +35,6 @@ class IndexTable {
  private:
   bool LoadRows(sqlite3* db, std::size_t expected_rows, std::string& error);
 
-  MappedFile file_;  // holds the mapped image, when the table is it
   IndexImage image_;
 };
 

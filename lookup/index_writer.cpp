@@ -41,7 +41,8 @@ class Writer {
     sqlite3_close(db_);
   }
 
-  bool Write(const std::vector<IndexRow>& rows, const std::vector<std::string>& sources) {
+  bool Write(const std::vector<IndexRow>& rows, const std::vector<std::string>& sources,
+             const std::string& catalogue) {
     if (sqlite3_open_v2(temp_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
       return Fail();
@@ -57,6 +58,7 @@ class Writer {
         !Meta("row_count", std::to_string(rows.size()))) {
       return false;
     }
+    if (!catalogue.empty() && !Meta(kCatalogueMeta, catalogue)) return false;
     for (std::size_t i = 0; i < sources.size(); ++i) {
       std::string name;
       AppendCp1252AsUtf8(sources[i], name);
@@ -165,12 +167,13 @@ bool AppendImage(const std::string& path, const std::vector<IndexRow>& rows, std
 }  // namespace
 
 bool WriteIndexFile(const std::string& path, const std::vector<IndexRow>& rows,
-                    const std::vector<std::string>& sources, std::string& error) {
+                    const std::vector<std::string>& sources, std::string& error,
+                    const std::string& catalogue) {
   std::string temp = TemporaryNameBeside(path);
   bool written;
   {
     Writer writer(temp);
-    written = writer.Write(rows, sources);
+    written = writer.Write(rows, sources, catalogue);
     if (!written) error = path + ": cannot write the index: " + writer.error();
   }
   if (written) {

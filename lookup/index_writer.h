@@ -14,7 +14,10 @@ namespace korval {
 // never a part. Returns false and sets `error` (naming the file) when the file cannot be written;
 // `path` is then left as it was and the temporary file is removed.
 // The rows are not checked: the limits on keys and values are ReadIndexSources's business.
+// `catalogue`, when not empty, is recorded as the meta row "catalogue" (kCatalogueMeta): which
+// catalogue the tables are, for the programs that report on results made with them.
 bool WriteIndexFile(const std::string& path, const std::vector<IndexRow>& rows,
-                    const std::vector<std::string>& sources, std::string& error);
+                    const std::vector<std::string>& sources, std::string& error,
+                    const std::string& catalogue = {});
 
 }  // namespace korval

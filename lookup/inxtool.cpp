@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/shown_text.h"
 #include "lookup/column_lookup.h"
 #include "lookup/index_source.h"
 #include "lookup/index_table.h"
@@ -27,11 +28,15 @@ constexpr int kExitUsage = 2;
 constexpr std::size_t kProblemsShown = 20;
 
 constexpr const char* kUsage =
-    "usage: inxtool build OUT.inx SOURCE.tsv [SOURCE.tsv ...] | get FILE.inx KEY COLUMN "
+    "usage: inxtool build [--catalogue=NAME] OUT.inx SOURCE.tsv [SOURCE.tsv ...] | get FILE.inx "
+    "KEY COLUMN "
     "[LANGUAGE] | dump FILE.inx";
 
+// One line on standard error; control bytes of keys and values from the sources or the index
+// are shown as "\x1b", never sent to the terminal.
 void Err(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  const std::string shown = ShownText(text);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
   std::fputc('\n', stderr);
 }
 
@@ -58,7 +63,8 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
-int Build(const std::string& out, const std::vector<std::string>& sources) {
+int Build(const std::string& out, const std::vector<std::string>& sources,
+          const std::string& catalogue) {
   for (const std::string& source : sources) {
     if (SameFile(out, source)) {
       Err("inxtool: " + out + " is also a source file; it is not overwritten");
@@ -76,7 +82,7 @@ int Build(const std::string& out, const std::vector<std::string>& sources) {
     return kExitFailed;
   }
   std::string error;
-  if (!WriteIndexFile(out, read.rows, read.names, error)) {
+  if (!WriteIndexFile(out, read.rows, read.names, error, catalogue)) {
     Err("inxtool: " + error);
     return kExitFailed;
   }
@@ -137,8 +143,16 @@ int InxtoolMain(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   if (args.empty()) return Usage();
   const std::string& command = args[0];
+  // build --catalogue=NAME: the name of the catalogue, kept in the file's meta rows.
+  constexpr std::string_view kCatalogueOption = "--catalogue=";
+  std::string catalogue;
+  if (command == "build" && args.size() >= 2 && args[1].starts_with(kCatalogueOption)) {
+    catalogue = args[1].substr(kCatalogueOption.size());
+    if (catalogue.empty()) return Usage("--catalogue= needs a name");
+    args.erase(args.begin() + 1);
+  }
   if (command == "build" && args.size() >= 3) {
-    return Build(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+    return Build(args[1], std::vector<std::string>(args.begin() + 2, args.end()), catalogue);
   }
   if (command == "get" && (args.size() == 4 || args.size() == 5)) {
     return Get(args[1], args[2], args[3], args.size() == 5 ? args[4] : std::string("D"));

@@ -1,7 +1,8 @@
 // inxtool: builds, queries and dumps index files (`.inx`).
 //
-//   inxtool build OUT.inx SOURCE.tsv [SOURCE.tsv ...]
-//       Reads the TSV sources (see lookup/index_source.h) and writes OUT.inx whole or not at all.
+//   inxtool build [--catalogue=NAME] OUT.inx SOURCE.tsv [SOURCE.tsv ...]
+//       Reads the TSV sources (see lookup/index_source.h) and writes OUT.inx whole or not at all;
+//       NAME is kept as the file's meta row "catalogue" ("demonstration" for the bundled tables).
 //       A source problem is reported as "FILE:LINE: reason" on the standard error; then nothing
 //       is written and an existing OUT.inx stays as it was.
 //   inxtool get FILE.inx KEY COLUMN [LANGUAGE]

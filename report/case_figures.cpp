@@ -104,9 +104,18 @@ void SetStatus(CaseFigures& f) {
   }
 }
 
-void SetWeight(CaseFigures& f, std::string_view effective_text, std::string_view cost_text) {
+void SetWeight(CaseFigures& f, std::string_view effective_text, std::string_view cost_text,
+               const Place& effective, const Place& cost) {
   f.weight = f.has_effective_weight ? f.effective_weight : f.cost_weight;
   f.weight_text = f.has_effective_weight ? effective_text : cost_text;
+  const Place& at = f.has_effective_weight ? effective : cost;
+  f.weight_place = FigurePlace{at.field, at.name};
+}
+
+void SetMeanStay(CaseFigures& f, std::string_view text, const Place& at) {
+  f.has_mean_stay = ReadDecimal(text, at, true, f.mean_stay);
+  f.mean_stay_text = text;
+  f.mean_stay_place = FigurePlace{at.field, at.name};
 }
 
 void DecodeFull(const ResultRecord& r, const std::string& file, CaseFigures& f) {
@@ -132,6 +141,10 @@ void DecodeFull(const ResultRecord& r, const std::string& file, CaseFigures& f) 
   f.final_drg = field(kFinalDrgField);
   f.grouper_drg = field(kGrouperDrgField);
   f.cost_weight_version = field(kCostWeightVersionField);
+  f.program = field(kProgramNameField);
+  f.program_version = field(kProgramVersionField);
+  f.grouper_version = field(kGrouperVersionField);
+  f.cost_weight_text = field(kCostWeightField);
   f.mdc = f.group_b[kBDrgAttribute2];
   f.mdc_text = f.group_b[kBMdcText];
   f.group_text = f.group_a[kADrgText];
@@ -140,13 +153,13 @@ void DecodeFull(const ResultRecord& r, const std::string& file, CaseFigures& f) 
   ReadDecimal(field(kCostWeightField), at(kCostWeightField), false, f.cost_weight);
   f.has_effective_weight = ReadDecimal(field(kEffectiveCostWeightField),
                                        at(kEffectiveCostWeightField), true, f.effective_weight);
-  SetWeight(f, field(kEffectiveCostWeightField), field(kCostWeightField));
+  SetWeight(f, field(kEffectiveCostWeightField), field(kCostWeightField),
+            at(kEffectiveCostWeightField), at(kCostWeightField));
   f.outlier_class = OutlierClassOfFlag(field(kOutlierFlagField), at(kOutlierFlagField));
   f.has_stay = ReadWhole(field(kStayDaysField), at(kStayDaysField), f.stay_days);
 
   const int a = kGroupAField;
-  f.has_mean_stay =
-      ReadDecimal(f.group_a[kAMeanStay], at(a, GroupASubName(kAMeanStay)), true, f.mean_stay);
+  SetMeanStay(f, f.group_a[kAMeanStay], at(a, GroupASubName(kAMeanStay)));
   bool low = ReadWhole(f.group_a[kALowTrimPoint], at(a, GroupASubName(kALowTrimPoint)), f.low_trim);
   bool high =
       ReadWhole(f.group_a[kAHighTrimPoint], at(a, GroupASubName(kAHighTrimPoint)), f.high_trim);
@@ -167,17 +180,19 @@ void DecodeShortCase(const ResultRecord& r, const std::string& file, CaseFigures
   f.final_drg = field(kShortFinalDrgField);
   f.grouper_drg = r.has_ordi_line ? r.ordi_grouper_drg : field(kShortGrouperDrgField);
   f.cost_weight_version = field(kShortCostWeightVersionField);
+  f.grouper_version = field(kShortGrouperVersionField);
+  f.cost_weight_text = field(kShortCostWeightField);
   f.group_text = field(kShortDrgText2Field);
   ReadDecimal(field(kShortCostWeightField), at(kShortCostWeightField), false, f.cost_weight);
   f.has_effective_weight =
       ReadDecimal(field(kShortEffectiveCostWeightField), at(kShortEffectiveCostWeightField), true,
                   f.effective_weight);
-  SetWeight(f, field(kShortEffectiveCostWeightField), field(kShortCostWeightField));
+  SetWeight(f, field(kShortEffectiveCostWeightField), field(kShortCostWeightField),
+            at(kShortEffectiveCostWeightField), at(kShortCostWeightField));
   f.outlier_class =
       OutlierClassOfLetter(field(kShortOutlierLetterField), at(kShortOutlierLetterField));
   f.has_stay = ReadWhole(field(kShortStayDaysField), at(kShortStayDaysField), f.stay_days);
-  f.has_mean_stay =
-      ReadDecimal(field(kShortMeanStayField), at(kShortMeanStayField), true, f.mean_stay);
+  SetMeanStay(f, field(kShortMeanStayField), at(kShortMeanStayField));
   bool low = ReadWhole(field(kShortLowTrimPointField), at(kShortLowTrimPointField), f.low_trim);
   bool high = ReadWhole(field(kShortHighTrimPointField), at(kShortHighTrimPointField), f.high_trim);
   bool high2 = ReadWhole(field(kShortSecondHighTrimPointField), at(kShortSecondHighTrimPointField),
@@ -197,7 +212,8 @@ void DecodeVariant(const ResultRecord& r, const std::string& file, CaseFigures& 
   f.has_effective_weight =
       ReadDecimal(effective, at(kVariantEffectiveCostWeightField, "EffectiveCostWeight"), true,
                   f.effective_weight);
-  SetWeight(f, effective, {});
+  const Place place = at(kVariantEffectiveCostWeightField, "EffectiveCostWeight");
+  SetWeight(f, effective, {}, place, place);
   SetStatus(f);
 }
 

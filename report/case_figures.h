@@ -36,10 +36,20 @@ SpgLabelKind SpgLabelOf(std::string_view trace, std::string_view final_drg,
 // empty for kNone.
 std::string_view SpgLabelWord(SpgLabelKind kind, std::string_view label);
 
+// Where a figure stands in its line: the field and its name (a sub-field's name inside a group).
+struct FigurePlace {
+  int field = 0;
+  std::string_view name;
+};
+
 struct CaseFigures {
   std::string_view final_drg;
   std::string_view grouper_drg;  // empty when the layout does not give it
   std::string_view cost_weight_version;
+  std::string_view program;          // the program and its version that wrote the line ("Korvalen
+  std::string_view program_version;  // 6.0/1.11/2011"); empty in the short layouts
+  std::string_view grouper_version;
+  std::string_view cost_weight_text;  // the group's cost weight as written
   std::string_view mdc;         // major diagnostic category; empty when not given
   std::string_view mdc_text;    // its name in the line's language
   std::string_view group_text;  // the final group's text in the line's language
@@ -52,12 +62,15 @@ struct CaseFigures {
   // (field 205) when the effective one is empty (a group without trim points).
   double weight = 0;
   std::string_view weight_text;
+  FigurePlace weight_place;
   int outlier_class = 0;  // 1 to 4; 0 when the record gives none
 
   bool has_stay = false;
   std::int32_t stay_days = 0;
   bool has_mean_stay = false;
   double mean_stay = 0;
+  std::string_view mean_stay_text;
+  FigurePlace mean_stay_place;
   bool has_trim_points = false;  // low, high and second high trim point all given
   std::int32_t low_trim = 0;
   std::int32_t high_trim = 0;

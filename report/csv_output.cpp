@@ -146,6 +146,52 @@ bool AppendPlainRun(std::string_view run, char separator, std::string& out) {
 
 }  // namespace
 
+bool LooksLikeFormula(std::string_view text) {
+  if (text.empty()) return false;
+  const char c = text[0];
+  if (c != '=' && c != '+' && c != '-' && c != '@' && c != '\t' && c != '\r') return false;
+  if (c != '+' && c != '-') return true;
+  // A signed number: digits with at most one decimal point, at least one digit.
+  std::string_view rest = text.substr(1);
+  bool digit = false, point = false;
+  for (char d : rest) {
+    if (d >= '0' && d <= '9') {
+      digit = true;
+    } else if (d == '.' && !point) {
+      point = true;
+    } else {
+      return true;
+    }
+  }
+  return !digit;
+}
+
+void AppendCsvField(std::string_view text, std::string& out, const CsvDialect& dialect) {
+  if (dialect.separator == ',' && !dialect.guard_formulas) {
+    AppendCsvField(text, out);
+    return;
+  }
+  const bool guard = dialect.guard_formulas && LooksLikeFormula(text);
+  bool quote = false;
+  for (char c : text) {
+    if (c == dialect.separator || c == '"' || c == '\r' || c == '\n') {
+      quote = true;
+      break;
+    }
+  }
+  if (quote) out.push_back('"');
+  if (guard) out.push_back('\'');
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '"') {
+      AppendUtf8(text.substr(start, i - start), out);
+      if (i < text.size()) out.append("\"\"");
+      start = i + 1;
+    }
+  }
+  if (quote) out.push_back('"');
+}
+
 void AppendCsvField(std::string_view text, std::string& out) {
   RunNeeds needs = NeedsOf(text);
   if (!needs.quote) {
@@ -210,17 +256,23 @@ std::string_view OutlierWord(int outlier_class) {
   return outlier_class >= 1 && outlier_class <= 4 ? kWords[outlier_class] : kWords[0];
 }
 
-CsvOutput::CsvOutput(const std::string& path) : file_(path), out_(file_.buffer()) {}
+CsvOutput::CsvOutput(const std::string& path, const CsvDialect& dialect)
+    : file_(path), out_(file_.buffer()), dialect_(dialect) {}
+
+void CsvOutput::Separate() {
+  if (!first_in_row_) out_.push_back(dialect_.separator);
+  first_in_row_ = false;
+}
 
 void CsvOutput::Field(std::string_view cp1252) {
-  if (!first_in_row_) out_.push_back(',');
-  first_in_row_ = false;
-  AppendCsvField(cp1252, out_);
+  Separate();
+  AppendCsvField(cp1252, out_, dialect_);
 }
 
 void CsvOutput::Begin(ResultLayout layout, int /*case_fields*/) {
   layout_ = layout;
   first_in_row_ = true;
+  if (dialect_.byte_order_mark) out_.append(kUtf8ByteOrderMark);
   if (layout == ResultLayout::kFull) {
     for (int f = 1; f <= kFullFieldCount; ++f) {
       switch (f) {
@@ -264,16 +316,23 @@ void CsvOutput::AddStatus(const CaseFigures& f, bool with_label) {
 }
 
 void CsvOutput::Run(std::string_view run, char separator) {
-  if (!first_in_row_) out_.push_back(',');
-  first_in_row_ = false;
+  if (dialect_.separator != ',' || dialect_.guard_formulas) {
+    // Field by field: each value is looked at for the guard.
+    for (;;) {
+      std::size_t end = run.find(separator);
+      Field(run.substr(0, end));
+      if (end == std::string_view::npos) return;
+      run.remove_prefix(end + 1);
+    }
+  }
+  Separate();
   AppendCsvRun(run, separator, out_);
 }
 
 void CsvOutput::Group(std::string_view group, int sub_fields) {
   if (group.empty()) {
-    if (!first_in_row_) out_.push_back(',');
-    first_in_row_ = false;
-    out_.append(static_cast<std::size_t>(sub_fields - 1), ',');
+    Separate();
+    out_.append(static_cast<std::size_t>(sub_fields - 1), dialect_.separator);
   } else {
     Run(group, kSubFieldSeparator);
   }

@@ -12,10 +12,34 @@
 
 namespace korval {
 
+// How a CSV file is written. The plain form keeps every value exactly as the result file has it,
+// for DuckDB, pandas and R. The spreadsheet form is what a spreadsheet program set up for
+// Switzerland (German) opens as columns without asking: ";" between fields, a byte-order mark
+// that says UTF-8, CR LF, "." as decimal point (the Swiss one), and a text that the program would
+// take for a formula (starting with "=", "+", "-", "@", TAB or CR, and not a number) written with
+// a leading "'", so that a case id from an outside file never becomes a live formula.
+struct CsvDialect {
+  char separator = ',';
+  bool byte_order_mark = false;
+  bool guard_formulas = false;
+};
+inline constexpr CsvDialect kPlainCsv{};
+inline constexpr CsvDialect kSpreadsheetCsv{';', true, true};
+
+// The byte-order mark of UTF-8.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Appends `cp1252` as one field of `dialect` in UTF-8: guarded when the dialect guards formulas,
+// quoted when it holds the separator, '"', CR or LF.
+void AppendCsvField(std::string_view cp1252, std::string& out, const CsvDialect& dialect);
+// True when a spreadsheet would read `text` as a formula: it starts with "=", "+", "-", "@", TAB
+// or CR and is not a number ("-1.5" and "+3" are numbers).
+bool LooksLikeFormula(std::string_view text);
+
 class CsvOutput : public RecordSink {
  public:
   // Writes to a temporary file beside `path`; Commit puts it in place. Throws FileError.
-  explicit CsvOutput(const std::string& path);
+  explicit CsvOutput(const std::string& path, const CsvDialect& dialect = kPlainCsv);
   void Begin(ResultLayout layout, int case_fields) override;
   void Add(const ResultRecord& record, const CaseFigures& figures) override;
   // Completes the file under its name. Throws FileError.
@@ -31,8 +55,12 @@ class CsvOutput : public RecordSink {
   void AddShort(const ResultRecord& record, const CaseFigures& f);
   void AddStatus(const CaseFigures& f, bool with_label);
 
+  // The separator before a field that is not the first of its row.
+  void Separate();
+
   StagedFile file_;
   std::string& out_;
+  CsvDialect dialect_;
   ResultLayout layout_ = ResultLayout::kFull;
   bool first_in_row_ = true;
   std::string case_id_;  // short layouts: the case a variant belongs to

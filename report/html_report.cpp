@@ -6,6 +6,7 @@
 #include "report/report_output.h"
 #include "report/report_tables.h"
 #include "report/svg_chart.h"
+#include "report/terms.h"
 
 namespace korval {
 
@@ -45,9 +46,13 @@ figure.chart svg { max-width: 100%; height: auto; }
 figcaption { font-size: 12.5px; color: #555; margin-top: 2px; }
 ul.notes { color: #444; padding-left: 20px; }
 ul.notes li { margin: 4px 0; }
+p.demo { margin: 0 0 14px; padding: 8px 12px; border: 1px solid #e0b252; border-radius: 6px;
+         background: #fff6de; color: #6b4e00; font-weight: 600; }
 )";
 
-void RenderTable(const Table& t, std::string& out) {
+}  // namespace
+
+void RenderTableHtml(const Table& t, std::string& out) {
   if (t.rows.empty()) {
     if (!t.note.empty()) out += "<p class=\"note\">" + HtmlEscape(t.note) + "</p>\n";
     return;
@@ -86,6 +91,23 @@ void Card(std::string_view key, const std::string& value, const std::string& sub
   out += "</div>\n";
 }
 
+std::string HtmlPageStart(std::string_view lang, std::string_view title,
+                          std::string_view file) {
+  std::string out;
+  out.reserve(1 << 17);
+  out += "<!DOCTYPE html>\n<html lang=\"" + std::string(lang) + "\">\n<head>\n";
+  out += "<meta charset=\"utf-8\">\n";
+  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  out += "<title>" + HtmlEscape(title) + " - " + HtmlEscape(file) + "</title>\n";
+  out += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n<main>\n";
+  out += "<h1>" + HtmlEscape(title) + "</h1>\n";
+  return out;
+}
+
+std::string HtmlPageEnd() { return "</main>\n</body>\n</html>\n"; }
+
+namespace {
+
 void Cards(const Summary& s, const Labels& l, std::string& out) {
   const CaseSums& t = s.total;
   out += "<section class=\"cards\">\n";
@@ -120,7 +142,25 @@ std::string OutlierChart(const Summary& s, const Labels& l) {
                     GroupThousands(n) + " (" + Percent(n, s.total.cases) + ")",
                     std::string(kClassColor[static_cast<std::size_t>(c)])});
   }
-  return HorizontalBarChart({l.chart_outliers, {}, 560}, bars, kClassColor[1]);
+  return HorizontalBarChart({l.chart_outliers, {}, 560, l.axis_cases}, bars, kClassColor[1]);
+}
+
+// A category's bar label: its code and its name, cut to fit.
+std::string MdcBarLabel(const MdcFigures& m, const Labels& l) {
+  constexpr std::size_t kNameChars = 30;
+  std::string name = MdcName(m, l);
+  const std::string& text = TextIn(m.text, l.language);
+  if (m.mdc.empty() || text.empty()) return name;
+  std::string cut;
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++chars > kNameChars) {
+      cut += "…";
+      break;
+    }
+    cut.push_back(text[i]);
+  }
+  return name + " " + cut;
 }
 
 std::string MdcChart(const Summary& s, const Labels& l) {
@@ -128,28 +168,43 @@ std::string MdcChart(const Summary& s, const Labels& l) {
   std::vector<ChartBar> cases, mix;
   for (const MdcFigures& m : s.mdcs) {
     std::string name = MdcName(m, l);
-    labels.push_back(name);
+    labels.push_back(MdcBarLabel(m, l));
     cases.push_back({name, static_cast<double>(m.sums.cases), GroupThousands(m.sums.cases), {}});
     mix.push_back({name, m.sums.case_mix, GroupThousands(m.sums.case_mix, 1), {}});
   }
   return PairedBarChart({l.chart_mdc, l.chart_mdc, kWideChart}, labels, l.cases, cases, l.case_mix,
-                        mix);
+                        mix, l.axis_cases, l.axis_case_mix, 290);
 }
 
 std::string WeightChart(const Summary& s, const Labels& l) {
+  // The bins differ in width: each column is labelled as its class.
   std::vector<ChartBar> columns;
-  std::vector<std::string> edges;
+  std::vector<ChartSpan> classes;
   const Histogram& h = s.weights;
   for (std::size_t i = 0; i < h.counts.size(); ++i) {
     std::string from = JsonNumber(h.edges[i], 2);
     std::string range =
-        i + 1 < h.edges.size() ? from + " - " + JsonNumber(h.edges[i + 1], 2) : "≥ " + from;
+        i + 1 < h.edges.size() ? from + "–" + JsonNumber(h.edges[i + 1], 2) : "≥ " + from;
     columns.push_back({range, static_cast<double>(h.counts[i]), GroupThousands(h.counts[i]), {}});
-    edges.push_back(from);
+    classes.push_back({i, 1, range});
+  }
+  return ColumnChart({l.chart_weights, {}, kWideChart, l.axis_cases, l.axis_weight_classes},
+                     columns, {}, {}, classes, "#4c78a8");
+}
+
+std::string StayDaysChart(const Summary& s, const Labels& l) {
+  std::vector<ChartBar> columns;
+  std::vector<std::string> edges;
+  for (int d = 0; d < kStayDayBins; ++d) {
+    std::int64_t n = s.stay_days[static_cast<std::size_t>(d)];
+    std::string day = std::to_string(d);
+    columns.push_back({d + 1 < kStayDayBins ? day : "≥ " + day, static_cast<double>(n),
+                       GroupThousands(n), {}});
+    edges.push_back(d % 5 == 0 ? day : "");
   }
   edges.push_back("");
-  return ColumnChart({l.chart_weights, {}, kWideChart}, columns, edges, {}, {}, l.weight_axis,
-                     "#4c78a8");
+  return ColumnChart({l.chart_stay_days, {}, kWideChart, l.axis_cases, l.axis_stay_days},
+                     columns, edges, {}, {}, "#4c78a8");
 }
 
 std::string TrimChart(const Summary& s, const Labels& l) {
@@ -171,26 +226,32 @@ std::string TrimChart(const Summary& s, const Labels& l) {
                          std::string(kClassColor[static_cast<std::size_t>(kStretchClass[st])])});
     }
   }
+  // Each mark carries the mean of its trim point over the cases in days: the chart's day scale.
   std::vector<ChartMark> marks;
   for (int i = 0; i < 4; ++i) {
-    marks.push_back({static_cast<double>((i + 1) * kTrimBinsPerStretch), std::string(m[i])});
+    std::string label(m[i]);
+    if (s.trim_cases > 0) {
+      std::string days(l.mean_days);
+      days.replace(days.find("%s"), 2,
+                   GroupThousands(s.trim_point_sums[static_cast<std::size_t>(i)] /
+                                      static_cast<double>(s.trim_cases),
+                                  1));
+      label += " (" + days + ")";
+    }
+    marks.push_back({static_cast<double>((i + 1) * kTrimBinsPerStretch), label});
   }
-  return ColumnChart({l.chart_trim, l.chart_trim, kWideChart}, columns, {}, marks, spans, {},
-                     kClassColor[1]);
+  return ColumnChart({l.chart_trim, {}, kWideChart, l.axis_cases, l.axis_trim_stretches}, columns,
+                     {}, marks, spans, kClassColor[1]);
 }
 
 }  // namespace
 
-std::string HtmlReport(const Summary& s, char language) {
+std::string HtmlReport(const Summary& s, const ReportContext& context, char language) {
   const Labels& l = LabelsFor(language);
-  std::string out;
-  out.reserve(1 << 17);
-  out += "<!DOCTYPE html>\n<html lang=\"" + std::string(l.html_lang) + "\">\n<head>\n";
-  out += "<meta charset=\"utf-8\">\n";
-  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  out += "<title>" + HtmlEscape(l.title) + " - " + HtmlEscape(s.file) + "</title>\n";
-  out += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n<main>\n";
-  out += "<h1>" + HtmlEscape(l.title) + "</h1>\n";
+  std::string out = HtmlPageStart(l.html_lang, l.title, s.file);
+  if (context.demonstration) {
+    out += "<p class=\"demo\">" + HtmlEscape(l.demonstration_note) + "</p>\n";
+  }
 
   Table file = FileTable(s, l);
   out += "<p class=\"file\">";
@@ -199,24 +260,31 @@ std::string HtmlReport(const Summary& s, char language) {
     out += HtmlEscape(file.rows[i][0]) + ": <b>" + HtmlEscape(file.rows[i][1]) + "</b>";
   }
   out += "</p>\n";
+  Table facts = ContextTable(context, l);
+  out += "<p class=\"file\">";
+  for (std::size_t i = 0; i < facts.rows.size(); ++i) {
+    if (i > 0) out += " &middot; ";
+    out += HtmlEscape(facts.rows[i][0]) + ": <b>" + HtmlEscape(facts.rows[i][1]) + "</b>";
+  }
+  out += "</p>\n";
   Cards(s, l, out);
 
   Heading(l.outlier_title, out);
   out += "<div class=\"row\"><div>";
-  RenderTable(OutlierTable(s, l), out);
+  RenderTableHtml(OutlierTable(s, l), out);
   out += "</div><div>" + OutlierChart(s, l) + "</div></div>\n";
 
   Heading(l.stay_title, out);
   out += "<div class=\"row\"><div>";
-  RenderTable(StayTable(s, l), out);
-  out += "</div></div>\n" + TrimChart(s, l);
+  RenderTableHtml(StayTable(s, l), out);
+  out += "</div></div>\n" + StayDaysChart(s, l) + TrimChart(s, l);
   out += "<p class=\"note\">" + HtmlEscape(l.trim_skipped) + ": " + GroupThousands(s.trim_skipped) +
          ". " + HtmlEscape(l.note_trim) + "</p>\n";
 
   Heading(l.mdc_title, out);
   Table mdc = MdcTable(s, l);
   if (!mdc.rows.empty()) out += MdcChart(s, l);
-  RenderTable(mdc, out);
+  RenderTableHtml(mdc, out);
 
   Heading(l.chart_weights, out);
   out += WeightChart(s, l);
@@ -224,17 +292,17 @@ std::string HtmlReport(const Summary& s, char language) {
   for (bool by_case_mix : {false, true}) {
     Table top = TopGroupsTable(s, l, by_case_mix);
     Heading(top.title, out);
-    RenderTable(top, out);
+    RenderTableHtml(top, out);
   }
 
   Heading(l.spg_title, out);
   out += "<div class=\"row\"><div>";
   Table labels = SpgLabelTable(s, l);
-  RenderTable(labels, out);
+  RenderTableHtml(labels, out);
   out += "</div><div>";
   Table changes = TransitionTable(s, l);
   out += "<p><b>" + HtmlEscape(changes.title) + "</b></p>";
-  RenderTable(changes, out);
+  RenderTableHtml(changes, out);
   out += "</div></div>\n";
 
   if (s.findings) {
@@ -242,18 +310,17 @@ std::string HtmlReport(const Summary& s, char language) {
     Heading(f.title, out);
     out += "<p>" + HtmlEscape(f.totals) + "</p>\n";
     f.counts.note.clear();
-    RenderTable(f.counts, out);
+    RenderTableHtml(f.counts, out);
     out += "<p><b>" + HtmlEscape(f.listed.title) + "</b></p>";
-    RenderTable(f.listed, out);
+    RenderTableHtml(f.listed, out);
   }
 
-  Heading(l.notes_title, out);
-  out += "<ul class=\"notes\">";
-  for (std::string_view note :
-       {l.note_not_groupable, l.note_reassigned, l.note_case_mix, l.note_language}) {
-    out += "<li>" + HtmlEscape(note) + "</li>";
-  }
-  out += "</ul>\n</main>\n</body>\n</html>\n";
+  Heading(l.terms_title, out);
+  std::vector<std::string> seen;
+  for (const LabelCount& c : s.spg_labels) seen.emplace_back(SpgLabelWord(c.kind, c.label));
+  RenderTableHtml(TermsTable(l.language, false, seen), out);
+  out += "<ul class=\"notes\"><li>" + HtmlEscape(l.note_language) + "</li></ul>\n";
+  out += HtmlPageEnd();
   return out;
 }
 

@@ -1,4 +1,4 @@
-#include "report/report_format.h"
+#include "report/json_writer.h"
 #include "report/report_output.h"
 #include "report/report_tables.h"
 
@@ -7,264 +7,176 @@ namespace korval {
 namespace {
 
 constexpr int kWeightDecimals = 4;
-constexpr int kShareDecimals = 6;
 constexpr int kStayDecimals = 3;
 
-// Writes one JSON object member by member, with commas and two-space indentation.
-class JsonOut {
- public:
-  std::string text;
-
-  void Open(std::string_view key, char bracket) {
-    Key(key);
-    text.push_back(bracket);
-    first_ = true;
-    ++depth_;
-  }
-  void Close(char bracket) {
-    --depth_;
-    if (!first_) NewLine();
-    text.push_back(bracket);
-    first_ = false;
-  }
-  void Raw(std::string_view key, std::string_view value) {
-    Key(key);
-    text.append(value);
-  }
-  void Int(std::string_view key, std::int64_t v) { Raw(key, std::to_string(v)); }
-  void Num(std::string_view key, double v, int decimals) { Raw(key, JsonNumber(v, decimals)); }
-  void Str(std::string_view key, std::string_view v) { Raw(key, JsonString(v)); }
-  void Share(std::string_view key, std::int64_t part, std::int64_t whole) {
-    if (whole == 0) {
-      Raw(key, "null");
-    } else {
-      Num(key, static_cast<double>(part) / static_cast<double>(whole), kShareDecimals);
-    }
-  }
-
- private:
-  // An empty key writes an array element.
-  void Key(std::string_view key) {
-    if (!first_) text.push_back(',');
-    if (depth_ > 0) NewLine();
-    first_ = false;
-    if (!key.empty()) text.append(JsonString(key)).append(": ");
-  }
-  void NewLine() {
-    text.push_back('\n');
-    text.append(static_cast<std::size_t>(depth_) * 2, ' ');
-  }
-
-  int depth_ = 0;
-  bool first_ = true;
-};
-
 // The findings file beside the result file: null when there is none.
-void Findings(JsonOut& j, const std::optional<FindingsOverview>& f) {
-  if (!f) {
-    j.Raw("findings", "null");
-    return;
-  }
-  j.Open("findings", '{');
-  j.Str("file", f->file);
-  j.Int("cases", f->cases);
-  j.Int("errors", f->errors);
-  j.Int("warnings", f->warnings);
-  j.Open("by_check", '[');
+Json Findings(const std::optional<FindingsOverview>& f) {
+  if (!f) return Json(nullptr);
+  Json j;
+  j["file"] = f->file;
+  j["cases"] = f->cases;
+  j["errors"] = f->errors;
+  j["warnings"] = f->warnings;
+  Json by_check = Json::array();
   for (const FindingCount& c : f->by_check) {
-    j.Open("", '{');
-    j.Str("check", c.check);
-    j.Str("severity", c.severity);
-    j.Int("findings", c.findings);
-    j.Close('}');
+    by_check.push_back({{"check", c.check}, {"severity", c.severity}, {"findings", c.findings}});
   }
-  j.Close(']');
-  j.Int("listed_limit", static_cast<std::int64_t>(kListedFindings));
-  j.Open("listed", '[');
+  j["by_check"] = std::move(by_check);
+  j["listed_limit"] = static_cast<std::int64_t>(kListedFindings);
+  Json listed = Json::array();
   for (const FindingRow& r : f->listed) {
-    j.Open("", '{');
-    j.Str("case_id", r.case_id);
-    j.Raw("line", r.line > 0 ? std::to_string(r.line) : "null");
-    j.Str("field", r.field);
-    j.Str("value", r.value);
-    j.Str("check", r.check);
-    j.Str("severity", r.severity);
-    j.Str("note", r.note);
-    j.Close('}');
+    Json row;
+    row["case_id"] = r.case_id;
+    row["line"] = r.line > 0 ? Json(r.line) : Json(nullptr);
+    row["field"] = r.field;
+    row["value"] = r.value;
+    row["check"] = r.check;
+    row["severity"] = r.severity;
+    row["note"] = r.note;
+    listed.push_back(std::move(row));
   }
-  j.Close(']');
-  j.Close('}');
+  j["listed"] = std::move(listed);
+  return j;
 }
 
-void Sums(JsonOut& j, const CaseSums& s, std::int64_t all) {
-  j.Int("cases", s.cases);
-  j.Share("share", s.cases, all);
-  j.Num("case_mix", s.case_mix, kWeightDecimals);
-  j.Num("case_mix_index", s.CaseMixIndex(), kWeightDecimals);
-  j.Int("not_groupable", s.not_groupable);
-  j.Int("reassigned_by_spg", s.reassigned);
-  j.Open("outliers", '{');
-  for (int c = 0; c < kOutlierClasses; ++c) j.Int(std::to_string(c), s.outliers[c]);
-  j.Close('}');
-  j.Int("stay_cases", s.stay_cases);
-  if (s.stay_cases > 0) {
-    j.Num("mean_stay", s.MeanStay(), kStayDecimals);
-    j.Num("group_mean_stay", s.GroupMeanStay(), kStayDecimals);
-  } else {
-    j.Raw("mean_stay", "null");
-    j.Raw("group_mean_stay", "null");
-  }
+Json Sums(const CaseSums& s, std::int64_t all) {
+  Json j;
+  j["cases"] = s.cases;
+  j["share"] = JsonShare(s.cases, all);
+  j["case_mix"] = JsonFigure(s.case_mix, kWeightDecimals);
+  j["case_mix_index"] = JsonFigure(s.CaseMixIndex(), kWeightDecimals);
+  j["not_groupable"] = s.not_groupable;
+  j["reassigned_by_spg"] = s.reassigned;
+  Json outliers;
+  for (int c = 0; c < kOutlierClasses; ++c) outliers[std::to_string(c)] = s.outliers[c];
+  j["outliers"] = std::move(outliers);
+  j["stay_cases"] = s.stay_cases;
+  const bool any = s.stay_cases > 0;
+  j["mean_stay"] = any ? JsonFigure(s.MeanStay(), kStayDecimals) : Json(nullptr);
+  j["group_mean_stay"] = any ? JsonFigure(s.GroupMeanStay(), kStayDecimals) : Json(nullptr);
+  return j;
 }
 
-void Groups(JsonOut& j, std::string_view key, const std::vector<const GroupFigures*>& groups,
-            std::int64_t all, char language) {
-  j.Open(key, '[');
+Json Groups(const std::vector<const GroupFigures*>& groups, std::int64_t all, char language) {
+  Json list = Json::array();
   for (const GroupFigures* g : groups) {
-    j.Open("", '{');
-    j.Str("group", g->group);
-    j.Str("mdc", g->mdc);
-    j.Str("text", TextIn(g->text, language));
-    Sums(j, g->sums, all);
-    j.Close('}');
+    Json j;
+    j["group"] = g->group;
+    j["mdc"] = g->mdc;
+    j["text"] = TextIn(g->text, language);
+    j.update(Sums(g->sums, all));
+    list.push_back(std::move(j));
   }
-  j.Close(']');
+  return list;
 }
 
 }  // namespace
 
-std::string JsonReport(const Summary& s) {
+std::string JsonReport(const Summary& s, const ReportContext& context) {
   const std::int64_t n = s.total.cases;
-  JsonOut j;
-  j.Open("", '{');
-  j.Str("file", s.file);
-  j.Str("layout", s.layout == ResultLayout::kFull ? "full" : "short");
-  j.Int("fields", s.case_fields);
-  j.Str("language", std::string(1, s.file_language));
-  j.Int("cases", n);
-  j.Int("variants", s.variants);
+  Json j;
+  j["file"] = s.file;
+  j["layout"] = s.layout == ResultLayout::kFull ? "full" : "short";
+  j["fields"] = s.case_fields;
+  j["language"] = std::string(1, s.file_language);
+  j["report"] = JsonContext(context);
+  j["cases"] = n;
+  j["variants"] = s.variants;
 
-  j.Open("not_groupable", '{');
-  j.Int("cases", s.total.not_groupable);
-  j.Share("share", s.total.not_groupable, n);
-  j.Open("final_groups", '[');
-  for (std::string_view g : kNotGroupableGroups) j.Str("", g);
-  j.Close(']');
-  j.Close('}');
+  Json not_groupable;
+  not_groupable["cases"] = s.total.not_groupable;
+  not_groupable["share"] = JsonShare(s.total.not_groupable, n);
+  not_groupable["final_groups"] = Json::array();
+  for (std::string_view g : kNotGroupableGroups) not_groupable["final_groups"].push_back(g);
+  j["not_groupable"] = std::move(not_groupable);
 
-  const bool grouper_given = n == 0 || s.grouper_drg_given > 0;
-  j.Open("reassigned_by_spg", '{');
-  j.Raw("given", grouper_given ? "true" : "false");
-  j.Int("cases", s.total.reassigned);
-  j.Share("share", s.total.reassigned, n);
-  j.Open("by_label", '[');
+  Json reassigned;
+  reassigned["given"] = n == 0 || s.grouper_drg_given > 0;
+  reassigned["cases"] = s.total.reassigned;
+  reassigned["share"] = JsonShare(s.total.reassigned, n);
+  reassigned["by_label"] = Json::array();
   for (const LabelCount& c : s.spg_labels) {
-    j.Open("", '{');
-    j.Str("label", SpgLabelWord(c.kind, c.label));
-    j.Int("cases", c.cases);
-    j.Close('}');
+    reassigned["by_label"].push_back(
+        {{"label", SpgLabelWord(c.kind, c.label)}, {"cases", c.cases}});
   }
-  j.Close(']');
-  j.Open("top_changes", '[');
+  reassigned["top_changes"] = Json::array();
   for (const Transition& t : s.transitions) {
-    j.Open("", '{');
-    j.Str("grouper_drg", t.grouper_drg);
-    j.Str("final_drg", t.final_drg);
-    j.Int("cases", t.cases);
-    j.Close('}');
+    reassigned["top_changes"].push_back(
+        {{"grouper_drg", t.grouper_drg}, {"final_drg", t.final_drg}, {"cases", t.cases}});
   }
-  j.Close(']');
-  j.Close('}');
+  j["reassigned_by_spg"] = std::move(reassigned);
 
-  j.Num("case_mix", s.total.case_mix, kWeightDecimals);
-  j.Num("case_mix_index", s.total.CaseMixIndex(), kWeightDecimals);
-  j.Int("cases_without_effective_weight", s.without_effective_weight);
+  j["case_mix"] = JsonFigure(s.total.case_mix, kWeightDecimals);
+  j["case_mix_index"] = JsonFigure(s.total.CaseMixIndex(), kWeightDecimals);
+  j["cases_without_effective_weight"] = s.without_effective_weight;
 
-  j.Open("outliers", '[');
   static constexpr std::string_view kNames[] = {"none", "inlier", "low", "high", "second_high"};
+  j["outliers"] = Json::array();
   for (int c : {1, 2, 3, 4, 0}) {
-    j.Open("", '{');
-    j.Int("class", c);
-    j.Str("name", kNames[c]);
-    j.Int("cases", s.total.outliers[static_cast<std::size_t>(c)]);
-    j.Share("share", s.total.outliers[static_cast<std::size_t>(c)], n);
-    j.Close('}');
+    const std::int64_t k = s.total.outliers[static_cast<std::size_t>(c)];
+    j["outliers"].push_back(
+        {{"class", c}, {"name", kNames[c]}, {"cases", k}, {"share", JsonShare(k, n)}});
   }
-  j.Close(']');
 
-  j.Open("stay", '{');
-  j.Int("cases", s.total.stay_cases);
-  bool any = s.total.stay_cases > 0;
-  j.Raw("mean_stay", any ? JsonNumber(s.total.MeanStay(), kStayDecimals) : "null");
-  j.Raw("group_mean_stay", any ? JsonNumber(s.total.GroupMeanStay(), kStayDecimals) : "null");
-  j.Raw("ratio",
-        any ? JsonNumber(s.total.MeanStay() / s.total.GroupMeanStay(), kStayDecimals) : "null");
-  j.Close('}');
+  const bool any = s.total.stay_cases > 0;
+  Json stay;
+  stay["cases"] = s.total.stay_cases;
+  stay["mean_stay"] = any ? JsonFigure(s.total.MeanStay(), kStayDecimals) : Json(nullptr);
+  stay["group_mean_stay"] =
+      any ? JsonFigure(s.total.GroupMeanStay(), kStayDecimals) : Json(nullptr);
+  stay["ratio"] = any ? JsonFigure(s.total.MeanStay() / s.total.GroupMeanStay(), kStayDecimals)
+                      : Json(nullptr);
+  j["stay"] = std::move(stay);
 
-  j.Open("cost_weight_versions", '[');
+  j["cost_weight_versions"] = Json::array();
   for (const auto& [version, cases] : s.cost_weight_versions) {
-    j.Open("", '{');
-    j.Str("version", version);
-    j.Int("cases", cases);
-    j.Close('}');
+    j["cost_weight_versions"].push_back({{"version", version}, {"cases", cases}});
   }
-  j.Close(']');
 
-  Groups(j, "top_groups_by_cases", s.TopByCases(kTopGroups), n, s.file_language);
-  Groups(j, "top_groups_by_case_mix", s.TopByCaseMix(kTopGroups), n, s.file_language);
+  j["top_groups_by_cases"] = Groups(s.TopByCases(kTopGroups), n, s.file_language);
+  j["top_groups_by_case_mix"] = Groups(s.TopByCaseMix(kTopGroups), n, s.file_language);
 
   if (n > 0 && s.category_given == 0) {
-    j.Raw("mdc", "null");
+    j["mdc"] = nullptr;
   } else {
-    j.Open("mdc", '[');
+    j["mdc"] = Json::array();
     for (const MdcFigures& m : s.mdcs) {
-      j.Open("", '{');
-      j.Str("mdc", m.mdc);
-      j.Str("text", TextIn(m.text, s.file_language));
-      Sums(j, m.sums, n);
-      j.Close('}');
+      Json cat;
+      cat["mdc"] = m.mdc;
+      cat["text"] = TextIn(m.text, s.file_language);
+      cat.update(Sums(m.sums, n));
+      j["mdc"].push_back(std::move(cat));
     }
-    j.Close(']');
   }
 
-  j.Open("effective_weight_distribution", '[');
+  j["effective_weight_distribution"] = Json::array();
   for (std::size_t i = 0; i < s.weights.counts.size(); ++i) {
-    j.Open("", '{');
-    j.Num("from", s.weights.edges[i], 2);
-    j.Raw("to", i + 1 < s.weights.edges.size() ? JsonNumber(s.weights.edges[i + 1], 2) : "null");
-    j.Int("cases", s.weights.counts[i]);
-    j.Close('}');
+    j["effective_weight_distribution"].push_back(
+        {{"from", JsonFigure(s.weights.edges[i], 2)},
+         {"to", i + 1 < s.weights.edges.size() ? JsonFigure(s.weights.edges[i + 1], 2)
+                                               : Json(nullptr)},
+         {"cases", s.weights.counts[i]}});
   }
-  j.Close(']');
 
-  j.Open("stay_against_trim_points", '{');
+  Json trim;
   static constexpr std::string_view kStretches[] = {"below_low", "low_to_mean", "mean_to_high",
                                                     "high_to_second_high", "above_second_high"};
   for (int st = 0; st < kTrimStretches; ++st) {
-    j.Open(kStretches[st], '[');
+    Json bins = Json::array();
     for (int b = 0; b < kTrimBinsPerStretch; ++b) {
-      j.Raw("",
-            std::to_string(s.trim_bins[static_cast<std::size_t>(st * kTrimBinsPerStretch + b)]));
+      bins.push_back(s.trim_bins[static_cast<std::size_t>(st * kTrimBinsPerStretch + b)]);
     }
-    j.Close(']');
+    trim[std::string(kStretches[st])] = std::move(bins);
   }
-  j.Int("cases", s.trim_cases);
-  j.Int("cases_without_trim_points", s.trim_skipped);
-  j.Close('}');
+  trim["cases"] = s.trim_cases;
+  trim["cases_without_trim_points"] = s.trim_skipped;
+  j["stay_against_trim_points"] = std::move(trim);
 
-  Groups(
-      j, "groups",
-      [&s] {
-        std::vector<const GroupFigures*> all;
-        for (const GroupFigures& g : s.groups) all.push_back(&g);
-        return all;
-      }(),
-      n, s.file_language);
-
-  Findings(j, s.findings);
-
-  j.Close('}');
-  j.text.push_back('\n');
-  return std::move(j.text);
+  std::vector<const GroupFigures*> all;
+  for (const GroupFigures& g : s.groups) all.push_back(&g);
+  j["groups"] = Groups(all, n, s.file_language);
+  j["findings"] = Findings(s.findings);
+  return JsonText(j);
 }
 
 }  // namespace korval

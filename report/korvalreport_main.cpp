@@ -1,15 +1,16 @@
 // korvalreport: the case-mix report of a result file on standard output, and on request as CSV,
 // JSON or HTML.
 //
-//   korvalreport [--csv=FILE] [--html=FILE] [--json] [--language=D|F] RESULT_FILE
+//   korvalreport [--csv=FILE [--excel]] [--html=FILE] [--json] [--language=D|F] RESULT_FILE
+//   korvalreport --compare [options] OLD_RESULT NEW_RESULT
 //   korvalreport --help
 //
-// Exit codes: 0 done; 1 the result file cannot be read or is not a result file, or an output
-// file cannot be written (then no output file is left, and an existing one keeps its content);
-// 2 wrong command line.
+// Exit codes: 0 done; 1 the result file cannot be read or is not a result file, an output file
+// cannot be written (then no output file is left, and an existing one keeps its content), or an
+// output would replace the result file, an index file or a program beside korvalreport (then
+// nothing is written); 2 wrong command line.
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
@@ -17,11 +18,17 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/file_roles.h"
+#include "common/platform.h"
+#include "common/shown_text.h"
 #include "common/staged_file.h"
+#include "report/compare_csv.h"
+#include "report/compare_output.h"
 #include "report/csv_output.h"
 #include "report/findings_format.h"
 #include "report/korval_report.h"
 #include "report/labels.h"
+#include "report/report_context.h"
 #include "report/report_output.h"
 #include "report/summary.h"
 
@@ -30,7 +37,8 @@ namespace korval {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: korvalreport [--csv=FILE] [--html=FILE] [--json] [--language=D|F] RESULT_FILE\n"
+    "Usage: korvalreport [--csv=FILE [--excel]] [--html=FILE] [--json] [--language=D|F] RESULT_FILE\n"
+    "       korvalreport --compare [same options] OLD_RESULT_FILE NEW_RESULT_FILE\n"
     "       korvalreport --help\n"
     "\n"
     "Reads a result file of korval (full result lines of 217 fields, or the short layouts of\n"
@@ -39,17 +47,29 @@ constexpr std::string_view kUsage =
     "classes, stays, the top 15 groups and a table per major diagnostic category.\n"
     "\n"
     "  --csv=FILE       also write the results as CSV (UTF-8, header row, one column per field)\n"
+    "  --excel          write the CSV as a spreadsheet set up for Switzerland opens it: \";\"\n"
+    "                   between fields, a byte-order mark, texts that would read as a formula\n"
+    "                   guarded with a leading \"'\"\n"
     "  --html=FILE      also write the report as one HTML file with charts\n"
     "  --json           print the summary as JSON instead of text\n"
     "  --language=D|F   German or French labels (the first letter counts); by default the\n"
     "                   language of the result file's texts\n"
+    "  --compare        compare two result files of the same cases (old, then new): cases in\n"
+    "                   both and in one only, case mix and CMI of each and what moved them,\n"
+    "                   changes of group, outlier class, category and SPG path; the CSV then\n"
+    "                   holds one row per changed case, old and new side by side\n"
     "  --help           print this text\n"
     "\n"
-    "Output files are written whole or not at all. Exit codes: 0 done; 1 a file cannot be read\n"
-    "or written, or is not a result file; 2 wrong command line.\n";
+    "Output files are written whole or not at all; a device (/dev/null) is written to, never\n"
+    "replaced. Exit codes: 0 done; 1 a file cannot be read or written, is not a result file,\n"
+    "or an output would replace the result file, an index file or a program; 2 wrong command\n"
+    "line.\n";
 
 struct Options {
   std::string result_file;
+  std::string new_file;  // --compare: the second file
+  bool compare = false;
+  bool excel = false;
   std::string csv_file;
   std::string html_file;
   bool json = false;
@@ -91,6 +111,10 @@ Options ParseArguments(int argc, char** argv) {
       o.help = true;
     } else if (arg == "--json") {
       o.json = true;
+    } else if (arg == "--compare") {
+      o.compare = true;
+    } else if (arg == "--excel") {
+      o.excel = true;
     } else if (Takes(arg, "--csv", o.csv_file) || Takes(arg, "--html", o.html_file)) {
     } else if (Takes(arg, "--language", value)) {
       o.language = LabelLanguage(value[0], 0);
@@ -102,46 +126,85 @@ Options ParseArguments(int argc, char** argv) {
     }
   }
   if (o.help) return o;
+  if (o.excel && o.csv_file.empty()) throw UsageError{"--excel needs --csv=FILE"};
+  if (o.compare) {
+    if (files.size() != 2) {
+      throw UsageError{"--compare needs two result files, the old one and the new one (" +
+                       std::to_string(files.size()) + " named)"};
+    }
+    o.result_file = files[0];
+    o.new_file = files[1];
+    return o;
+  }
   if (files.empty()) throw UsageError{"no result file named"};
   if (files.size() > 1) throw UsageError{"more than one result file named ('" + files[1] + "')"};
   o.result_file = files[0];
   return o;
 }
 
-// An output that would replace the result file itself, or both outputs on one file.
-void CheckOutputs(const Options& o) {
-  namespace fs = std::filesystem;
-  auto same = [](const std::string& a, const std::string& b) {
-    std::error_code ec;
-    if (a == b) return true;
-    return fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec);
-  };
-  const std::string findings = FindingsFileNameOf(o.result_file);
-  for (const std::string* out : {&o.csv_file, &o.html_file}) {
-    if (!out->empty() && same(*out, o.result_file)) {
-      throw UsageError{"the output file " + *out + " is the result file itself"};
-    }
-    if (!out->empty() && same(*out, findings)) {
-      throw UsageError{"the output file " + *out + " is the result's findings file"};
-    }
+// The programs of an installation, which sit beside korvalreport with the index files.
+constexpr std::string_view kInstalledPrograms[] = {"korval",     "Korvalener",   "inxtool",
+                                                   "tabgrouper", "korvalreport", "medstat_gen"};
+
+// An output that would replace the result file it reads, an index file or a program of the
+// installation, or both outputs on one file: the reason, or empty.
+std::string CheckOutputs(const Options& o) {
+  FileRoles files;
+  if (!o.csv_file.empty()) files.Written("the CSV file", o.csv_file);
+  if (!o.html_file.empty()) files.Written("the HTML report", o.html_file);
+  files.Read(o.compare ? "the old result file" : "the result file", o.result_file);
+  if (o.compare) files.Read("the new result file", o.new_file);
+  files.Read("the result's findings file", FindingsFileNameOf(o.result_file));
+  const std::string dir = ProgramDir();
+  files.Read("the index file drg.inx", dir + "drg.inx");
+  files.Read("the index file dom.inx", dir + "dom.inx");
+  for (std::string_view program : kInstalledPrograms) {
+    files.Read("the program " + std::string(program), dir + std::string(program) + kProgramSuffix);
   }
-  if (!o.csv_file.empty() && same(o.csv_file, o.html_file)) {
-    throw UsageError{"--csv and --html name the same file " + o.csv_file};
+  return files.FirstCollision();
+}
+
+// One line on standard error: the program's name, the reason as messages show texts (a control
+// byte from the result file's lines as "\x1b"), and how it ended.
+void ReasonLine(std::string_view reason, std::string_view end) {
+  std::string line("korvalreport: ");
+  line.append(ShownText(reason)).append(end).push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+int RunComparison(const Options& o) {
+  std::optional<CompareCsv> csv;
+  if (!o.csv_file.empty()) csv.emplace(o.csv_file, o.excel ? kSpreadsheetCsv : kPlainCsv);
+  Comparison c = CompareResultFiles(o.result_file, o.new_file, csv ? &*csv : nullptr, true);
+  const char language = o.language != 0 ? o.language : c.language;
+  const ReportContext context = MakeReportContext({&c.old_file, &c.new_file});
+  std::optional<StagedFile> html;
+  if (!o.html_file.empty()) {
+    html.emplace(o.html_file);
+    html->Write(CompareHtml(c, context, language));
   }
+  std::string text = o.json ? CompareJson(c, context) : CompareText(c, context, language);
+  if (csv) csv->Commit();
+  if (html) html->Commit();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0) throw FileError("standard output", "Can not write");
+  return 0;
 }
 
 int Run(const Options& o) {
+  if (o.compare) return RunComparison(o);
   std::optional<CsvOutput> csv;
-  if (!o.csv_file.empty()) csv.emplace(o.csv_file);
+  if (!o.csv_file.empty()) csv.emplace(o.csv_file, o.excel ? kSpreadsheetCsv : kPlainCsv);
   Summary summary = SummariseResultFile(o.result_file, csv ? &*csv : nullptr, true);
   const char language = o.language != 0 ? o.language : summary.file_language;
+  const ReportContext context = MakeReportContext({&summary});
 
   std::optional<StagedFile> html;
   if (!o.html_file.empty()) {
     html.emplace(o.html_file);
-    html->Write(HtmlReport(summary, language));
+    html->Write(HtmlReport(summary, context, language));
   }
-  std::string text = o.json ? JsonReport(summary) : TextReport(summary, language);
+  std::string text = o.json ? JsonReport(summary, context) : TextReport(summary, context, language);
   if (csv) csv->Commit();
   if (html) html->Commit();
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -159,24 +222,24 @@ int KorvalReportMain(int argc, char** argv) {
       std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
       return 0;
     }
-    CheckOutputs(options);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "korvalreport: %s (korvalreport --help shows the usage)\n",
-                 e.message.c_str());
+    ReasonLine(e.message, " (korvalreport --help shows the usage)");
     return 2;
+  }
+  if (const std::string collision = CheckOutputs(options); !collision.empty()) {
+    ReasonLine(collision, "; nothing was written");
+    return 1;
   }
   try {
     return Run(options);
   } catch (const ReportError& e) {
-    std::fprintf(stderr, "korvalreport: %s; no report written\n", e.what());
+    ReasonLine(e.what(), "; no report written");
   } catch (const FileError& e) {
-    std::fprintf(stderr, "korvalreport: %s; no report written\n", e.what());
+    ReasonLine(e.what(), "; no report written");
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "korvalreport: out of memory reading %s; no report written\n",
-                 options.result_file.c_str());
+    ReasonLine("out of memory reading " + options.result_file, "; no report written");
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvalreport: %s: %s; no report written\n", options.result_file.c_str(),
-                 e.what());
+    ReasonLine(options.result_file + ": " + e.what(), "; no report written");
   }
   return 1;
 }

@@ -76,12 +76,28 @@ const Labels kGerman = {
     "Operationen mit eigenem Kostengewicht.",
     "Umgeteilt ist ein Fall, dessen Endgruppe von der DRG des Groupers abweicht; gezählt nach der "
     "Marke des Schritts im SpgTrace, der die Endgruppe gesetzt hat.",
-    "Case Mix: Summe der effektiven Kostengewichte (Feld 207); ein leeres effektives "
-    "Kostengewicht zählt mit dem Kostengewicht (Feld 205). CMI = Case Mix / Fälle.",
-    "Die Sprache folgt den Texten der Datei: Gruppe B trägt bei deutschen Texten Spalte 14, sonst "
-    "Spalte 15 des Katalogs (wie Feld 212).",
+    "Case Mix: Summe der effektiven Kostengewichte; ein leeres effektives Kostengewicht zählt mit "
+    "dem Kostengewicht der Gruppe. CMI = Case Mix / Fälle.",
+    "Die Sprache folgt den Texten der meisten Fälle der Datei (deutsch oder französisch).",
     "Jeder Abschnitt zwischen zwei Grenzen ist in vier gleiche Teile geteilt; ein Fall genau auf "
     "einer Grenze zählt zum Abschnitt seiner Outlier-Klasse (die Tests sind strikt).",
+
+    "Datei vom",
+    "geschrieben von",
+    "Grouper-Version",
+    "Bericht erstellt",
+    "Katalog",
+    "Demonstrationskatalog: Die Zahlen dienen der Vorführung, nicht der Abrechnung.",
+
+    "Fälle",
+    "Case Mix (Summe der Kostengewichte)",
+    "Kostengewicht, mit dem der Fall zählt (Klassen ungleicher Breite)",
+    "Abschnitte zwischen den Grenzverweildauern der eigenen Gruppe, je in vier gleiche Teile "
+    "geteilt (Tage an den Marken: Mittel über die Fälle)",
+    "Aufenthaltsdauer in Tagen (letzte Säule: 31 Tage und mehr)",
+    "Aufenthaltsdauer in Tagen",
+    "Ø %s Tage",
+    "Begriffe",
 };
 
 const Labels kFrench = {
@@ -156,12 +172,28 @@ const Labels kFrench = {
     "leur propre cost-weight.",
     "Est réattribué un cas dont le groupe final diffère du DRG du grouper ; compté selon la marque "
     "de l'étape du SpgTrace qui a fixé le groupe final.",
-    "Case mix : somme des cost-weights effectifs (champ 207) ; un cost-weight effectif vide compte "
-    "avec le cost-weight (champ 205). CMI = case mix / cas.",
-    "La langue suit les textes du fichier : le groupe B porte la colonne 14 du catalogue pour des "
-    "textes allemands, sinon la colonne 15 (comme le champ 212).",
+    "Case mix : somme des cost-weights effectifs ; un cost-weight effectif vide compte avec le "
+    "cost-weight du groupe. CMI = case mix / cas.",
+    "La langue suit les textes de la plupart des cas du fichier (allemand ou français).",
     "Chaque tronçon entre deux bornes est partagé en quatre parts égales ; un cas exactement sur "
     "une borne compte dans le tronçon de sa classe d'outlier (les tests sont stricts).",
+
+    "Fichier du",
+    "écrit par",
+    "Version du grouper",
+    "Rapport établi",
+    "Catalogue",
+    "Catalogue de démonstration : les chiffres servent à la démonstration, pas à la facturation.",
+
+    "Cas",
+    "Case mix (somme des cost-weights)",
+    "Cost-weight avec lequel le cas compte (classes de largeur inégale)",
+    "Tronçons entre les bornes du groupe du cas, chacun partagé en quatre parts égales (jours aux "
+    "marques : moyenne sur les cas)",
+    "Durée de séjour en jours (dernière colonne : 31 jours et plus)",
+    "Durée de séjour en jours",
+    "Ø %s jours",
+    "Termes",
 };
 
 }  // namespace

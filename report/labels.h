@@ -77,6 +77,24 @@ struct Labels {
   std::string_view note_case_mix;
   std::string_view note_language;
   std::string_view note_trim;
+
+  // What was reported.
+  std::string_view file_date;         // "date of the file"
+  std::string_view program_versions;  // "written by"
+  std::string_view grouper_versions;
+  std::string_view report_made;
+  std::string_view catalogue;
+  std::string_view demonstration_note;  // the figures are for demonstration, not for billing
+
+  // Axis titles with their units, and the stay chart in days.
+  std::string_view axis_cases;
+  std::string_view axis_case_mix;
+  std::string_view axis_weight_classes;
+  std::string_view axis_trim_stretches;
+  std::string_view axis_stay_days;
+  std::string_view chart_stay_days;
+  std::string_view mean_days;  // "Ø %s days" under a trim-point mark
+  std::string_view terms_title;
 };
 
 // The labels of `language`: 'F' or 'f' French, anything else German.

@@ -42,7 +42,7 @@ void WriteHtmlReport(const std::string& result_file, const std::string& html_fil
   const char chosen = LabelLanguage(language, summary.file_language);
   try {
     StagedFile out(html_file);
-    out.Write(HtmlReport(summary, chosen));
+    out.Write(HtmlReport(summary, MakeReportContext({&summary}), chosen));
     out.Commit();
   } catch (const FileError& e) {
     throw ReportError(html_file, e.what());

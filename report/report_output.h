@@ -4,15 +4,17 @@
 
 #include <string>
 
+#include "report/report_context.h"
 #include "report/summary.h"
 
 namespace korval {
 
 // Aligned text tables in `language` ('D' or 'F'), lines ending in "\n".
-std::string TextReport(const Summary& summary, char language);
-// One JSON object (keys in English, texts in UTF-8); doc/korvalreport.md lists its members.
-std::string JsonReport(const Summary& summary);
+std::string TextReport(const Summary& summary, const ReportContext& context, char language);
+// One JSON object (keys in English, texts in UTF-8; written with nlohmann/json);
+// doc/korvalreport.md lists its members.
+std::string JsonReport(const Summary& summary, const ReportContext& context);
 // A self-contained HTML page (UTF-8, inline style and SVG charts, no scripts) in `language`.
-std::string HtmlReport(const Summary& summary, char language);
+std::string HtmlReport(const Summary& summary, const ReportContext& context, char language);
 
 }  // namespace korval

@@ -1,5 +1,6 @@
 #include "report/report_tables.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "common/number_text.h"
@@ -128,8 +129,10 @@ Table StayTable(const Summary& s, const Labels& l) {
   bool any = sums.stay_cases > 0;
   t.rows.push_back({std::string(l.mean_stay), any ? StayText(sums.MeanStay(), l) : "-"});
   t.rows.push_back({std::string(l.group_mean_stay), any ? StayText(sums.GroupMeanStay(), l) : "-"});
-  t.rows.push_back({std::string(l.stay_ratio),
-                    any ? GroupThousands(sums.MeanStay() / sums.GroupMeanStay(), 2) : "-"});
+  // Mean stays near 0 (read from a hostile file) can make the ratio infinite: no figure then.
+  const double ratio = any ? sums.MeanStay() / sums.GroupMeanStay() : 0;
+  t.rows.push_back(
+      {std::string(l.stay_ratio), any && std::isfinite(ratio) ? GroupThousands(ratio, 2) : "-"});
   t.rows.push_back({std::string(l.cases_with_stay), GroupThousands(sums.stay_cases)});
   return t;
 }

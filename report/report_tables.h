@@ -31,6 +31,19 @@ Table TransitionTable(const Summary& s, const Labels& l);
 Table TopGroupsTable(const Summary& s, const Labels& l, bool by_case_mix);
 Table MdcTable(const Summary& s, const Labels& l);
 
+// A table as aligned text columns (text report) and as an HTML <table> with its note (HTML
+// report); both append to `out`.
+void RenderTableText(const Table& t, std::string& out);
+void RenderTableHtml(const Table& t, std::string& out);
+
+// Parts of the HTML pages: the page up to its <h1> (style inline), a section heading, a card of
+// a key figure, and the end of the page.
+std::string HtmlPageStart(std::string_view lang, std::string_view title, std::string_view file);
+void Heading(std::string_view title, std::string& out);
+void Card(std::string_view key, const std::string& value, const std::string& sub,
+          std::string& out);
+std::string HtmlPageEnd();
+
 // The category's name for a reader: its code, or the label for cases without one.
 std::string MdcName(const MdcFigures& m, const Labels& l);
 

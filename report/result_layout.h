@@ -16,8 +16,12 @@ inline constexpr int kCaseFieldCount = 196;
 // The result fields follow the case's own fields.
 inline constexpr int kFirstResultField = kCaseFieldCount + 1;
 
+inline constexpr int kCaseIdField = 2;
 inline constexpr int kInputKindField = 3;
+inline constexpr int kProgramNameField = 197;
+inline constexpr int kProgramVersionField = 198;
 inline constexpr int kGrouperDrgField = 199;
+inline constexpr int kGrouperVersionField = 200;
 inline constexpr int kCostWeightVersionField = 203;
 inline constexpr int kFinalDrgField = 204;
 inline constexpr int kCostWeightField = 205;
@@ -95,6 +99,7 @@ inline constexpr int kVariantGrouperFieldCount = 4;
 // Positions on a short-layout case line.
 inline constexpr int kShortCaseIdField = 1;
 inline constexpr int kShortCostWeightVersionField = 2;
+inline constexpr int kShortGrouperVersionField = 3;
 inline constexpr int kShortFinalDrgField = 6;
 inline constexpr int kShortDrgText2Field = 7;
 inline constexpr int kShortStayDaysField = 8;

@@ -34,6 +34,18 @@ int TextSlot(TextLanguage language) {
   return 2;
 }
 
+std::string Utf8Of(std::string_view cp1252) {
+  std::string utf8;
+  AppendCp1252AsUtf8(cp1252, utf8);
+  return utf8;
+}
+
+// A file name as the reports show it: names on Linux are mostly UTF-8 already; one that is not
+// (from a Windows system) is taken as code page 1252.
+std::string FileNameAsUtf8(std::string_view name) {
+  return IsUtf8(name) ? std::string(name) : Utf8Of(name);
+}
+
 // Keeps the first text seen in the line's language.
 void KeepText(Texts& texts, TextLanguage language, std::string_view cp1252) {
   std::string& slot = texts[static_cast<std::size_t>(TextSlot(language))];
@@ -140,10 +152,11 @@ std::vector<const GroupFigures*> Summary::TopByCaseMix(std::size_t n) const {
 }
 
 SummaryBuilder::SummaryBuilder(std::string file) {
-  summary_.file = std::move(file);
+  summary_.file = FileNameAsUtf8(file);
   summary_.weights.edges.assign(std::begin(kWeightEdges), std::end(kWeightEdges));
   summary_.weights.counts.assign(kWeightBins, 0);
   summary_.trim_bins.assign(kTrimStretches * kTrimBinsPerStretch, 0);
+  summary_.stay_days.assign(kStayDayBins, 0);
 }
 
 void SummaryBuilder::SetLayout(ResultLayout layout, int case_fields) {
@@ -151,7 +164,7 @@ void SummaryBuilder::SetLayout(ResultLayout layout, int case_fields) {
   summary_.case_fields = case_fields;
 }
 
-void SummaryBuilder::Add(const CaseFigures& f) {
+SumOverflow SummaryBuilder::Add(const CaseFigures& f) {
   Summary& s = summary_;
   const bool counts_stay = f.has_stay && f.has_mean_stay && f.mean_stay > 0;
   AddTo(s.total, f, counts_stay);
@@ -164,18 +177,28 @@ void SummaryBuilder::Add(const CaseFigures& f) {
 
   GroupFigures& g = groups_[std::string(f.final_drg)];
   if (g.sums.cases == 0) {
-    g.group.assign(f.final_drg);
-    g.mdc.assign(f.mdc);
+    g.group = Utf8Of(f.final_drg);
+    g.mdc = Utf8Of(f.mdc);
+    g.version = Utf8Of(f.cost_weight_version);
+    g.cost_weight = Utf8Of(f.cost_weight_text);
   }
   KeepText(g.text, f.language, f.group_text);
   AddTo(g.sums, f, counts_stay);
 
   MdcFigures& m = mdcs_[std::string(f.mdc)];
-  if (m.sums.cases == 0) m.mdc.assign(f.mdc);
+  if (m.sums.cases == 0) m.mdc = Utf8Of(f.mdc);
   KeepText(m.text, f.language, f.mdc_text);
   AddTo(m.sums, f, counts_stay);
+  for (const CaseSums* sums : {&s.total, &g.sums, &m.sums}) {
+    if (!std::isfinite(sums->case_mix)) return SumOverflow::kWeight;
+    if (!std::isfinite(sums->group_mean_stay)) return SumOverflow::kMeanStay;
+  }
 
-  ++versions_[std::string(f.cost_weight_version)];
+  Count(versions_, last_version_, f.cost_weight_version);
+  if (!f.program.empty() || !f.program_version.empty()) {
+    Count(programs_, last_program_, f.program, f.program_version);
+  }
+  if (!f.grouper_version.empty()) Count(groupers_, last_grouper_, f.grouper_version);
 
   std::size_t w = static_cast<std::size_t>(
       std::upper_bound(std::begin(kWeightEdges), std::end(kWeightEdges), f.weight) -
@@ -185,9 +208,16 @@ void SummaryBuilder::Add(const CaseFigures& f) {
   int bin = f.has_stay && f.has_mean_stay && f.has_trim_points
                 ? TrimBin(f.stay_days, f.low_trim, f.mean_stay, f.high_trim, f.second_high_trim)
                 : -1;
+  if (f.has_stay && f.stay_days >= 0) {
+    ++s.stay_days[static_cast<std::size_t>(std::min(f.stay_days, kStayDayBins - 1))];
+  }
   if (bin >= 0) {
     ++s.trim_bins[static_cast<std::size_t>(bin)];
     ++s.trim_cases;
+    s.trim_point_sums[0] += f.low_trim;
+    s.trim_point_sums[1] += f.mean_stay;
+    s.trim_point_sums[2] += f.high_trim;
+    s.trim_point_sums[3] += f.second_high_trim;
   } else {
     ++s.trim_skipped;
   }
@@ -211,6 +241,18 @@ void SummaryBuilder::Add(const CaseFigures& f) {
     key.append(f.final_drg);
     ++transitions_[key];
   }
+  return SumOverflow::kNone;
+}
+
+void SummaryBuilder::Count(std::unordered_map<std::string, std::int64_t>& map, LastCount& last,
+                           std::string_view first, std::string_view second) {
+  key_.assign(first);
+  if (!second.empty()) key_.append(" ").append(second);
+  if (last.count == nullptr || key_ != last.key) {
+    last.key = key_;
+    last.count = &map[key_];  // elements of an unordered_map stay where they are
+  }
+  ++*last.count;
 }
 
 Summary SummaryBuilder::Finish() {
@@ -226,10 +268,18 @@ Summary SummaryBuilder::Finish() {
     int ra = MdcRank(a.mdc), rb = MdcRank(b.mdc);
     return ra != rb ? ra < rb : a.mdc < b.mdc;
   });
-  s.cost_weight_versions = SortedByKey(versions_);
+  for (const auto& [version, n] : SortedByKey(versions_)) {
+    s.cost_weight_versions.emplace_back(Utf8Of(version), n);
+  }
+  for (const auto& [name, n] : SortedByKey(programs_)) {
+    s.program_versions.emplace_back(Utf8Of(name), n);
+  }
+  for (const auto& [name, n] : SortedByKey(groupers_)) {
+    s.grouper_versions.emplace_back(Utf8Of(name), n);
+  }
 
   for (const auto& [label, n] : SortedByKey(labels_)) {
-    s.spg_labels.push_back({SpgLabelKind::kLabel, label, n});
+    s.spg_labels.push_back({SpgLabelKind::kLabel, Utf8Of(label), n});
   }
   if (stored_code_ > 0) s.spg_labels.push_back({SpgLabelKind::kStoredCode, {}, stored_code_});
   if (unreadable_ > 0) s.spg_labels.push_back({SpgLabelKind::kUnreadable, {}, unreadable_});
@@ -238,7 +288,7 @@ Summary SummaryBuilder::Finish() {
 
   for (const auto& [key, n] : SortedByKey(transitions_)) {
     std::size_t cut = key.find('\n');
-    s.transitions.push_back({key.substr(0, cut), key.substr(cut + 1), n});
+    s.transitions.push_back({Utf8Of(key.substr(0, cut)), Utf8Of(key.substr(cut + 1)), n});
   }
   std::stable_sort(s.transitions.begin(), s.transitions.end(),
                    [](const Transition& a, const Transition& b) { return a.cases > b.cases; });
@@ -297,8 +347,13 @@ Summary SummariseResultFile(const std::string& path, RecordSink* sink, bool prog
         merge && !record.variant ? merge->ChecksOf(CaseIdOf(record, case_id)) : std::string_view();
     if (record.variant) {
       builder.AddVariant();
-    } else {
-      builder.Add(figures);
+    } else if (const SumOverflow overflow = builder.Add(figures); overflow != SumOverflow::kNone) {
+      const bool weight = overflow == SumOverflow::kWeight;
+      const FigurePlace& at = weight ? figures.weight_place : figures.mean_stay_place;
+      throw ReportError(path, record.line, at.field, at.name,
+                        "'" + std::string(weight ? figures.weight_text : figures.mean_stay_text) +
+                            "' takes the sum of the " + (weight ? "weights" : "mean stays") +
+                            " beyond the range of numbers");
     }
     if (sink != nullptr) sink->Add(record, figures);
     meter.Update(++records, reader.bytes_read());

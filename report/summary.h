@@ -1,7 +1,9 @@
 // The summary of a result file: totals, outlier classes, stays, SPG reassignments, per-group and
 // per-category figures and two distributions. Computed here, in one pass over the file, and
 // shared by the text, JSON and HTML reports and by the totals the window program shows. It holds
-// aggregates only (per group, per category, per trace label), never the cases themselves.
+// aggregates only (per group, per category, per trace label), never the cases themselves. Every
+// text in it is UTF-8: the file's texts, codes, versions and labels converted from code page 1252,
+// the file's name kept when it is UTF-8 already and converted as code page 1252 when not.
 #pragma once
 
 #include <array>
@@ -46,6 +48,9 @@ struct CaseSums {
 struct GroupFigures {
   std::string group;
   std::string mdc;
+  std::string version;      // the cost-weight version and the group's cost weight as the first
+  std::string cost_weight;  // case of the group gives them
+
   Texts text;
   CaseSums sums;
 };
@@ -79,6 +84,7 @@ struct Histogram {
 // beyond it (by up to one more such distance) - of kTrimBinsPerStretch bins each.
 inline constexpr int kTrimStretches = 5;
 inline constexpr int kTrimBinsPerStretch = 4;
+inline constexpr int kStayDayBins = 32;
 // The bin of `stay` against the trim points, or -1 when they are not in order (low < mean < high
 // < second high, low > 0).
 int TrimBin(std::int32_t stay, std::int32_t low, double mean, std::int32_t high,
@@ -100,6 +106,10 @@ struct Summary {
   std::int64_t trace_given = 0;        // cases whose record holds an SPG trace (group D)
 
   std::vector<std::pair<std::string, std::int64_t>> cost_weight_versions;
+  // The program and version that wrote the lines ("Korvalen 6.0/1.11/2011"; none in the short
+  // layouts) and the grouper versions, with their cases.
+  std::vector<std::pair<std::string, std::int64_t>> program_versions;
+  std::vector<std::pair<std::string, std::int64_t>> grouper_versions;
   std::vector<GroupFigures> groups;     // every final group, in group order
   std::vector<MdcFigures> mdcs;         // categories in catalogue order: PRE, 01 ... 25, others
   std::vector<LabelCount> spg_labels;   // reassigned cases by trace label, most first
@@ -108,6 +118,11 @@ struct Summary {
   std::vector<std::int64_t> trim_bins;  // kTrimStretches * kTrimBinsPerStretch
   std::int64_t trim_cases = 0;          // cases placed in trim_bins
   std::int64_t trim_skipped = 0;        // cases without a stay or trim points in order
+  // Sums over the cases in trim_bins of their groups' low trim point, mean stay, high and second
+  // high trim point, in days: the day scale of the stretches.
+  std::array<double, 4> trim_point_sums{};
+  // Cases by stay in days: one bin per day from 0 to kStayDayBins - 2, the last for longer stays.
+  std::vector<std::int64_t> stay_days;
 
   // The findings file beside the result file, when there is one.
   std::optional<FindingsOverview> findings;
@@ -126,12 +141,17 @@ class RecordSink {
   virtual void Add(const ResultRecord& record, const CaseFigures& figures) = 0;
 };
 
+// Which sum a case took beyond the range of numbers, if any.
+enum class SumOverflow { kNone, kWeight, kMeanStay };
+
 // Adds cases to a summary one by one.
 class SummaryBuilder {
  public:
   explicit SummaryBuilder(std::string file);
   void SetLayout(ResultLayout layout, int case_fields);
-  void Add(const CaseFigures& figures);
+  // Adds a case. Returns the sum that the case's figures took beyond the range of numbers (two
+  // weights of 1e308); the summary is then spent.
+  SumOverflow Add(const CaseFigures& figures);
   void AddVariant() { ++summary_.variants; }
   // Sorts and completes the summary; the builder is spent.
   Summary Finish();
@@ -141,6 +161,20 @@ class SummaryBuilder {
   std::unordered_map<std::string, GroupFigures> groups_;
   std::unordered_map<std::string, MdcFigures> mdcs_;
   std::unordered_map<std::string, std::int64_t> versions_;
+  std::unordered_map<std::string, std::int64_t> programs_;
+  std::unordered_map<std::string, std::int64_t> groupers_;
+  // The counter of the last version, program and grouper version seen: a file rarely changes
+  // them from one case to the next, and these spare the look-ups.
+  struct LastCount {
+    std::string key;
+    std::int64_t* count = nullptr;
+  };
+  void Count(std::unordered_map<std::string, std::int64_t>& map, LastCount& last,
+             std::string_view first, std::string_view second = {});
+  LastCount last_version_;
+  LastCount last_program_;
+  LastCount last_grouper_;
+  std::string key_;
   std::unordered_map<std::string, std::int64_t> labels_;
   std::int64_t stored_code_ = 0;
   std::int64_t unreadable_ = 0;
@@ -149,7 +183,8 @@ class SummaryBuilder {
 
 // Reads `path` once from start to end and returns its summary; every record also goes to `sink`
 // when it is not null. Shows a progress line on standard error when `progress` is true and
-// standard error is a terminal. Throws ReportError.
+// standard error is a terminal. Throws ReportError, also when the figures of a line take a sum
+// beyond the range of numbers (naming the line and the figure).
 Summary SummariseResultFile(const std::string& path, RecordSink* sink, bool progress);
 
 // The totals of a summary, as the window program shows them.

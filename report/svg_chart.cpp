@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
-#include "common/korval_global.h"
 #include "common/number_text.h"
-#include "report/report_format.h"
+#include "report/svg_draw.h"
 
 namespace korval {
 
@@ -14,56 +12,6 @@ namespace {
 
 constexpr int kRowHeight = 22;
 constexpr int kBarHeight = 15;
-constexpr std::string_view kTextColor = "#333";
-constexpr std::string_view kGridColor = "#ddd";
-
-std::string Num(double v) { return FormatFixed(v, 1); }
-
-std::string Open(std::string_view title, int width, int height) {
-  std::string s =
-      "<figure class=\"chart\"><svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ";
-  s +=
-      std::to_string(width) + " " + std::to_string(height) + "\" width=\"" + std::to_string(width) +
-      "\" height=\"" + std::to_string(height) +
-      "\" role=\"img\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\" font-size=\"12\">";
-  s.append("<title>").append(HtmlEscape(title)).append("</title>");
-  return s;
-}
-
-// `caption` may be empty where the heading above the chart says what it shows.
-std::string Close(std::string_view caption) {
-  std::string s("</svg>");
-  if (!caption.empty())
-    s.append("<figcaption>").append(HtmlEscape(caption)).append("</figcaption>");
-  return s.append("</figure>\n");
-}
-
-std::string Text(double x, double y, std::string_view text, std::string_view anchor,
-                 std::string_view extra = {}) {
-  std::string s = "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" text-anchor=\"";
-  s.append(anchor).append("\" fill=\"").append(kTextColor).append("\"");
-  if (!extra.empty()) s.append(" ").append(extra);
-  s.append(">").append(HtmlEscape(text)).append("</text>");
-  return s;
-}
-
-std::string Rect(double x, double y, double w, double h, std::string_view color,
-                 std::string_view tooltip) {
-  std::string s = "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(w) +
-                  "\" height=\"" + Num(h) + "\" fill=\"";
-  s.append(color).append("\">");
-  if (!tooltip.empty()) s.append("<title>").append(HtmlEscape(tooltip)).append("</title>");
-  return s.append("</rect>");
-}
-
-std::string Line(double x1, double y1, double x2, double y2, std::string_view color,
-                 std::string_view extra = {}) {
-  std::string s = "<line x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" + Num(x2) +
-                  "\" y2=\"" + Num(y2) + "\" stroke=\"";
-  s.append(color).append("\"");
-  if (!extra.empty()) s.append(" ").append(extra);
-  return s + "/>";
-}
 
 double MaxOf(const std::vector<ChartBar>& bars) {
   double m = 0;
@@ -82,9 +30,9 @@ void Bars(std::string& s, const std::vector<ChartBar>& bars, double x, double wi
     double y = top + static_cast<double>(i) * kRowHeight;
     double w = max > 0 ? std::max(0.0, b.value) / max * room : 0;
     if (b.value > 0 && w < 1) w = 1;
-    s += Rect(x, y + (kRowHeight - kBarHeight) / 2.0, w, kBarHeight,
+    s += SvgRect(x, y + (kRowHeight - kBarHeight) / 2.0, w, kBarHeight,
               b.color.empty() ? color : std::string_view(b.color), b.label + ": " + b.value_text);
-    s += Text(x + w + 5, y + kRowHeight / 2.0 + 4, b.value_text, "start");
+    s += SvgText(x + w + 5, y + kRowHeight / 2.0 + 4, b.value_text, "start");
   }
 }
 
@@ -93,47 +41,61 @@ void Bars(std::string& s, const std::vector<ChartBar>& bars, double x, double wi
 std::string HorizontalBarChart(const ChartFrame& frame, const std::vector<ChartBar>& bars,
                                std::string_view color) {
   const int label_width = 110;
-  const int height = static_cast<int>(bars.size()) * kRowHeight + 8;
-  std::string s = Open(frame.title, frame.width, height);
+  const int axis = frame.value_axis.empty() ? 0 : 26;
+  const int height = static_cast<int>(bars.size()) * kRowHeight + 8 + axis;
+  std::string s = SvgOpen(frame.title, frame.width, height);
   for (std::size_t i = 0; i < bars.size(); ++i) {
     double y = static_cast<double>(i) * kRowHeight + kRowHeight / 2.0 + 4;
-    s += Text(label_width - 8, y, bars[i].label, "end");
+    s += SvgText(label_width - 8, y, bars[i].label, "end");
   }
   Bars(s, bars, label_width, frame.width - label_width, 0, color);
-  return s + Close(frame.caption);
+  if (axis > 0) {
+    const double base = static_cast<double>(bars.size()) * kRowHeight + 2;
+    s += SvgLine(label_width, base, frame.width - 10, base, "#888");
+    s += SvgAxisTitle(label_width + (frame.width - label_width) / 2.0, height - 6,
+                      frame.value_axis);
+  }
+  return s + SvgClose(frame.caption);
 }
 
 std::string PairedBarChart(const ChartFrame& frame, const std::vector<std::string>& labels,
                            std::string_view left_title, const std::vector<ChartBar>& left,
-                           std::string_view right_title, const std::vector<ChartBar>& right) {
-  const int label_width = 80;
+                           std::string_view right_title, const std::vector<ChartBar>& right,
+                           std::string_view left_axis, std::string_view right_axis,
+                           int label_width) {
   const int head = 24;
   const double panel = (frame.width - label_width) / 2.0;
-  const int height = head + static_cast<int>(labels.size()) * kRowHeight + 8;
-  std::string s = Open(frame.title, frame.width, height);
-  s += Text(label_width, 15, left_title, "start", "font-weight=\"bold\"");
-  s += Text(label_width + panel + 10, 15, right_title, "start", "font-weight=\"bold\"");
+  const int height = head + static_cast<int>(labels.size()) * kRowHeight + 8 + 26;
+  std::string s = SvgOpen(frame.title, frame.width, height);
+  s += SvgText(label_width, 15, left_title, "start", "font-weight=\"bold\"");
+  s += SvgText(label_width + panel + 10, 15, right_title, "start", "font-weight=\"bold\"");
   for (std::size_t i = 0; i < labels.size(); ++i) {
     double y = head + static_cast<double>(i) * kRowHeight;
-    if (i % 2 == 0) s += Rect(0, y, frame.width, kRowHeight, "#f4f6f8", {});
-    s += Text(label_width - 8, y + kRowHeight / 2.0 + 4, labels[i], "end");
+    if (i % 2 == 0) s += SvgRect(0, y, frame.width, kRowHeight, "#f4f6f8", {});
+    s += SvgText(label_width - 8, y + kRowHeight / 2.0 + 4, labels[i], "end");
   }
   Bars(s, left, label_width, panel, head, "#4c78a8");
   Bars(s, right, label_width + panel + 10, panel - 10, head, "#54a24b");
-  return s + Close(frame.caption);
+  const double base = head + static_cast<double>(labels.size()) * kRowHeight + 2;
+  s += SvgLine(label_width, base, label_width + panel - 10, base, "#888");
+  s += SvgLine(label_width + panel + 10, base, frame.width - 10, base, "#888");
+  s += SvgAxisTitle(label_width + panel / 2, height - 6, left_axis);
+  s += SvgAxisTitle(label_width + panel * 1.5, height - 6, right_axis);
+  return s + SvgClose(frame.caption);
 }
 
 std::string ColumnChart(const ChartFrame& frame, const std::vector<ChartBar>& columns,
                         const std::vector<std::string>& edge_labels,
                         const std::vector<ChartMark>& marks, const std::vector<ChartSpan>& spans,
-                        std::string_view axis_title, std::string_view color) {
-  const double left = 70, right = 15, top = 24, plot_height = 220;
+                        std::string_view color) {
+  const std::string_view axis_title = frame.category_axis;
+  const double left = 80, right = 15, top = 24, plot_height = 220;
   const double bottom_labels = 22 + (spans.empty() ? 0 : 22) + (axis_title.empty() ? 0 : 22);
   const int height = static_cast<int>(top + plot_height + bottom_labels + 6);
   const double plot_width = frame.width - left - right;
   const double step = columns.empty() ? plot_width : plot_width / columns.size();
   const double base = top + plot_height;
-  std::string s = Open(frame.title, frame.width, height);
+  std::string s = SvgOpen(frame.title, frame.width, height);
 
   // A y axis of about four round steps.
   double max = MaxOf(columns);
@@ -150,8 +112,8 @@ std::string ColumnChart(const ChartFrame& frame, const std::vector<ChartBar>& co
   double top_value = max > 0 ? std::ceil(max / tick) * tick : 1;
   for (double v = 0; v <= top_value + tick / 2; v += tick) {
     double y = base - v / top_value * plot_height;
-    s += Line(left, y, frame.width - right, y, kGridColor);
-    s += Text(left - 6, y + 4, GroupThousands(static_cast<std::int64_t>(std::llround(v))), "end");
+    s += SvgLine(left, y, frame.width - right, y, kSvgGridColor);
+    s += SvgText(left - 6, y + 4, GroupThousands(static_cast<std::int64_t>(std::llround(v))), "end");
   }
 
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -159,30 +121,31 @@ std::string ColumnChart(const ChartFrame& frame, const std::vector<ChartBar>& co
     double h = top_value > 0 ? std::max(0.0, c.value) / top_value * plot_height : 0;
     if (c.value > 0 && h < 1) h = 1;
     double x = left + static_cast<double>(i) * step;
-    s += Rect(x + 1, base - h, step - 2, h, c.color.empty() ? color : std::string_view(c.color),
+    s += SvgRect(x + 1, base - h, step - 2, h, c.color.empty() ? color : std::string_view(c.color),
               c.label + ": " + c.value_text);
   }
-  s += Line(left, base, frame.width - right, base, "#888");
+  s += SvgLine(left, base, frame.width - right, base, "#888");
 
   // Edge labels: every one when they fit, else every second.
   std::size_t every = edge_labels.size() > 16 ? 2 : 1;
   for (std::size_t i = 0; i < edge_labels.size(); i += every) {
-    s += Text(left + static_cast<double>(i) * step, base + 15, edge_labels[i], "middle");
+    s += SvgText(left + static_cast<double>(i) * step, base + 15, edge_labels[i], "middle");
   }
   for (const ChartMark& m : marks) {
     double x = left + m.edge * step;
-    s += Line(x, top - 6, x, base, "#555", "stroke-dasharray=\"4 3\"");
-    s += Text(x, top - 10, m.label, "middle", "font-weight=\"bold\"");
+    s += SvgLine(x, top - 6, x, base, "#555", "stroke-dasharray=\"4 3\"");
+    s += SvgText(x, top - 10, m.label, "middle", "font-weight=\"bold\"");
   }
   double y = base + 15;
   for (const ChartSpan& sp : spans) {
     double x = left + (static_cast<double>(sp.first) + sp.count / 2.0) * step;
-    s += Text(x, y + 22 - (edge_labels.empty() ? 15 : 0), sp.label, "middle");
+    s += SvgText(x, y + 22 - (edge_labels.empty() ? 15 : 0), sp.label, "middle");
   }
-  if (!axis_title.empty()) {
-    s += Text(left + plot_width / 2, height - 8, axis_title, "middle", "font-style=\"italic\"");
+  if (!axis_title.empty()) s += SvgAxisTitle(left + plot_width / 2, height - 8, axis_title);
+  if (!frame.value_axis.empty()) {
+    s += SvgAxisTitle(16, top + plot_height / 2, frame.value_axis, true);
   }
-  return s + Close(frame.caption);
+  return s + SvgClose(frame.caption);
 }
 
 }  // namespace korval

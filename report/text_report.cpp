@@ -1,3 +1,4 @@
+#include "common/shown_text.h"
 #include "report/findings_tables.h"
 #include "report/report_format.h"
 #include "report/report_output.h"
@@ -10,7 +11,15 @@ namespace {
 constexpr std::string_view kIndent = "  ";
 constexpr std::string_view kGap = "  ";
 
-void Render(const Table& t, std::string& out) {
+}  // namespace
+
+// The table as text for a terminal: the cells that come from the file (its name, codes, labels)
+// may hold control bytes, which are shown escaped before the columns are measured.
+void RenderTableText(const Table& table, std::string& out) {
+  Table t = table;
+  for (std::vector<std::string>& row : t.rows) {
+    for (std::string& cell : row) cell = ShownText(cell);
+  }
   if (!t.title.empty()) out.append(t.title).append("\n");
   std::size_t columns = t.right.size();
   std::vector<std::size_t> width(columns, 0);
@@ -38,21 +47,19 @@ void Render(const Table& t, std::string& out) {
   out.append("\n");
 }
 
-}  // namespace
-
-std::string TextReport(const Summary& s, char language) {
+std::string TextReport(const Summary& s, const ReportContext& context, char language) {
   const Labels& l = LabelsFor(language);
   std::string out(l.title);
   out.append("\n").append(DisplayWidth(l.title), '=').append("\n");
-  for (const Table& t : {FileTable(s, l), KeyFiguresTable(s, l), OutlierTable(s, l),
+  for (const Table& t : {FileTable(s, l), ContextTable(context, l), KeyFiguresTable(s, l), OutlierTable(s, l),
                          StayTable(s, l), SpgLabelTable(s, l), TransitionTable(s, l),
                          TopGroupsTable(s, l, false), TopGroupsTable(s, l, true), MdcTable(s, l)}) {
-    Render(t, out);
+    RenderTableText(t, out);
   }
   if (s.findings) {
     FindingsSection f = FindingsTables(*s.findings, language);
-    Render(f.counts, out);
-    Render(f.listed, out);
+    RenderTableText(f.counts, out);
+    RenderTableText(f.listed, out);
   }
   while (out.size() > 1 && out[out.size() - 2] == '\n') out.pop_back();
   return out;

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Checks that the manual page names every option of `korval --help`:
-#   bash scripts/check-man-page.sh PATH/TO/korval doc/korval.1
+# Checks that a manual page names every option of its program's help text:
+#   bash scripts/check-man-page.sh PROGRAM PAGE          e.g. build/bin/korval doc/korval.1
+# The help text is what `PROGRAM --help` writes on either stream, whatever its exit code (some
+# programs print their usage line on standard error).
 set -euo pipefail
-korval=$1
+program=$1
 page=$2
 missing=0
-# The options as the help text writes them: -name= , -name or --name at the start of a word.
-for option in $("$korval" --help | grep -oE '(^|[ (])--?[a-z0-9]+=?' | tr -d ' (' | sort -u); do
+help=$("$program" --help 2>&1 || true)
+# The options as the help text writes them: -name, -name= or --name at the start of a word or
+# after "(", "[" or "|".
+for option in $(grep -oE '(^|[ ([|])--?[a-zA-Z][a-zA-Z0-9]*=?' <<<"$help" | tr -d ' ([|' | sort -u); do
   roff=${option//-/\\-}
   if ! grep -qF -- "$roff" "$page"; then
-    echo "$page: option $option of korval --help is missing"
+    echo "$page: option $option of $(basename "$program") --help is missing"
     missing=1
   fi
 done

@@ -96,6 +96,16 @@ for f in tests/data/results/dom.tsv tests/data/results/drg.tsv tests/data/pipeli
   "$bin/inxtool" build "$indexes/$name" "$f"
 done
 
+# The lookup images of those index files and of the fuzz build's dom.inx: the bytes that the
+# trailer (the file's last 24 bytes: a name, the image's offset and size) points at.
+images=$work/images
+rm -rf "$images"
+mkdir -p "$images"
+for f in "$indexes"/*.inx "$bin/dom.inx"; do
+  read -r offset size < <(tail -c 16 "$f" | od -An -tu8)
+  head -c "$((offset + size))" "$f" | tail -c "$size" >"$images/$(basename "$f" .inx)"
+done
+
 seed fuzz_medstat_reader "0 1 2" data/samples/medstat_*.dat tests/data/input/*.dat
 seed fuzz_case_text "0 1 2" data/samples/cases.spi tests/data/input/*.txt \
   tests/data/results/cases.spi
@@ -106,6 +116,16 @@ seed fuzz_findings_file - tests/data/findings/*_findings.csv
 seed fuzz_profile - data/config/korval.ini
 seed fuzz_index_source - tests/data/results/*.tsv tests/data/pipeline/*.tsv data/tables/dom/*.tsv
 seed fuzz_index_file - "$indexes"/*.inx
+seed fuzz_index_image - "$images"/*
+seed fuzz_result_file "0 1 2 3" tests/data/results/cases_drg*.txt tests/data/results/record_*.txt \
+  tests/data/pipeline/drg2009_*.txt
+# A pair of result files: the long sample's result as old and new (selector byte, then the cut in
+# the middle), and a result beside the same result cut short.
+for f in tests/data/results/cases_drg*.txt tests/data/pipeline/drg2009_*.txt; do
+  mkdir -p "$seeds/fuzz_result_compare"
+  { printf '\x00\x80'; cat "$f" "$f"; } >"$seeds/fuzz_result_compare/same-$(basename "$f")"
+  { printf '\x01\xa0'; cat "$f"; head -c 4000 "$f"; } >"$seeds/fuzz_result_compare/cut-$(basename "$f")"
+done
 seed fuzz_grouper_dictionary 0 data/grouper/swissin2009.dic tests/data/pipeline/in.dic
 seed fuzz_grouper_dictionary 1 data/grouper/swissout2009.dic tests/data/pipeline/out.dic
 for t in "${all_targets[@]}"; do

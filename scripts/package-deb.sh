@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Makes the Debian package of Korvalen with CPack from the Release build in build/
-# (build/korvalen_VERSION_ARCH.deb) and tests it: the package declares its runtime dependencies,
-# unpacks (dpkg -x) into a temporary root, groups the long MEDSTAT sample through the link
+# (build/korvalen_VERSION-REVISION_ARCH.deb), checks it with lintian (any error or warning fails)
+# and tests it: the dependencies that dpkg-shlibdeps found, the conffiles in /etc/korvalen/ and
+# the links to them in the program folder, a manual page for every program; then it unpacks the
+# package (dpkg -x) into a temporary root, groups the long MEDSTAT sample through the link
 # usr/bin/korval (the engine finds its tables in usr/lib/korvalen/ through /proc/self/exe) to the
-# expected result, reports on that result through usr/bin/korvalreport, and `man korval` shows
-# the manual page korval(1) from the package's manual folder; the page names every option of
-# `korval --help`.
+# expected result, reports on that result through usr/bin/korvalreport, and shows every manual
+# page with man; each page names every option of its program's help text.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root_dir=$PWD
 
-bash scripts/install-packages.sh dpkg man-db
+bash scripts/install-packages.sh dpkg dpkg-dev file man-db lintian
 if [ ! -f build/CMakeCache.txt ]; then bash scripts/setup.sh; fi
+# The package wants the programs linked against Debian's shared libraries (an older build/ may
+# have linked them whole).
+cmake -S . -B build -DKORVAL_STATIC_PROGRAMS=OFF >/dev/null
 cmake --build build -j 2 >/dev/null
 rm -f build/korvalen_*.deb
 (cd build && cpack -G DEB >/dev/null)
@@ -24,28 +27,58 @@ fail() {
   failures=$((failures + 1))
 }
 
+# lintian: no error and no warning (overrides, if ever needed, are installed from
+# cmake/debian/ with their reasons). It warns that it runs as root; that is not about the package.
+echo "lintian $deb:"
+if ! lintian --fail-on error,warning "$deb" 2> >(grep -v 'running with root privileges' >&2); then
+  fail "lintian reports errors or warnings"
+fi
+
+programs=(korval inxtool tabgrouper korvalreport medstat_gen)
+if [ -x build/bin/Korvalener ]; then programs+=(Korvalener); fi
+
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libsqlite3-0 libqt6widgets6 xdg-utils; do
-  [[ ", $depends," == *", $d,"* ]] || fail "Depends ($depends) lacks $d"
+echo "Depends: $depends"
+needed=(libc6 libstdc++6 libsqlite3-0 xdg-utils)
+if [ -x build/bin/Korvalener ]; then needed+=(libqt6widgets6); fi
+for d in "${needed[@]}"; do
+  [[ ", $depends," == *", $d "* || ", $depends," == *", $d,"* ]] || fail "Depends ($depends) lacks $d"
 done
+version=$(dpkg-deb -f "$deb" Version)
 
 tmp=$(mktemp -d /tmp/korval-deb-XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
+dpkg-deb -e "$deb" "$tmp/control"
+printf '/etc/korvalen/auto.txt\n/etc/korvalen/korval.ini\n' | cmp -s - "$tmp/control/conffiles" ||
+  fail "conffiles: $(tr '\n' ' ' <"$tmp/control/conffiles")"
 dpkg -x "$deb" "$tmp/root"
 usr=$tmp/root/usr
-for p in korval Korvalener inxtool tabgrouper korvalreport medstat_gen; do
+for p in "${programs[@]}"; do
   if [ ! -L "$usr/bin/$p" ] || [ "$(readlink -f "$usr/bin/$p")" != "$(readlink -f "$usr/lib/korvalen/$p")" ]; then
     fail "usr/bin/$p is no link to usr/lib/korvalen/$p"
   fi
+  [ -f "$usr/share/man/man1/$p.1.gz" ] || fail "no manual page usr/share/man/man1/$p.1.gz"
 done
-for f in drg.inx dom.inx auto.txt korval.ini swissin2009.dic swissout2009.dic; do
+for f in drg.inx dom.inx swissin2009.dic swissout2009.dic; do
   cmp -s "$usr/lib/korvalen/$f" "build/bin/$f" || fail "usr/lib/korvalen/$f differs from build/bin/$f"
 done
+for f in korval.ini auto.txt; do
+  cmp -s "$tmp/root/etc/korvalen/$f" "data/config/$f" || fail "etc/korvalen/$f differs from data/config/$f"
+  [ "$(readlink "$usr/lib/korvalen/$f")" = "/etc/korvalen/$f" ] ||
+    fail "usr/lib/korvalen/$f is no link to /etc/korvalen/$f"
+done
+doc=$usr/share/doc/korvalen
 [ -f "$usr/share/applications/korvalener.desktop" ] || fail "no desktop entry"
-[ -f "$usr/share/doc/korvalen/README.md" ] || fail "no README in usr/share/doc/korvalen"
+[ -f "$doc/README.md" ] || fail "no README in usr/share/doc/korvalen"
+[ "$(head -n 1 "$doc/copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "usr/share/doc/korvalen/copyright is not in the machine-readable format"
+[[ "$(zcat "$doc/changelog.Debian.gz")" == "korvalen ($version) "* ]] ||
+  fail "changelog.Debian.gz does not begin with version $version (cmake/debian/changelog)"
 
 # A run through the link, from another folder: tables, korval.ini and tabgrouper are found in the
-# program folder.
+# program folder. The settings links point at /etc/korvalen/ of the installed system; here they
+# are pointed at the unpacked etc/korvalen/.
+for f in korval.ini auto.txt; do ln -sfn "$tmp/root/etc/korvalen/$f" "$usr/lib/korvalen/$f"; done
 mkdir "$tmp/work"
 cp data/samples/medstat_long.dat "$tmp/work/cases.dat"
 (cd "$tmp" && "$usr/bin/korval" "-infile=$tmp/work/cases.dat" -informat=MS -cw=6.0 -grouper=1.11 \
@@ -54,13 +87,22 @@ grep -q "^calling: \"$usr/lib/korvalen/tabgrouper\"" "$tmp/korval.out" ||
   grep -q '^calling: "\./tabgrouper"' "$tmp/korval.out" || fail "the grouper was not started from usr/lib/korvalen"
 cmp -s "$tmp/work/cases_drg.txt" tests/data/data_check/medstat_long_6.0_1.11.txt ||
   fail "the result of the installed korval differs from tests/data/data_check/medstat_long_6.0_1.11.txt"
-"$usr/bin/korvalreport" "$tmp/work/cases_drg.txt" | grep -q "63" || fail "korvalreport through the link"
+# (Outputs are read whole before grep looks at them: grep -q stops at the first match, and the
+# program writing into the closed pipe would fail the pipeline.)
+report=$("$usr/bin/korvalreport" "$tmp/work/cases_drg.txt") && grep -q "63" <<<"$report" ||
+  fail "korvalreport through the link"
 "$usr/bin/inxtool" get "$usr/lib/korvalen/drg.inx" "6.0#123" 4 >/dev/null || fail "inxtool through the link"
 
-# The manual page: shown by man, and in step with the help text.
-MANWIDTH=80 man -M "$usr/share/man" korval 2>/dev/null | grep -q "korval - group Swiss hospital" ||
-  fail "man korval does not show korval(1) from the package's manual folder"
-bash scripts/check-man-page.sh "$usr/bin/korval" "$usr/share/man/man1/korval.1" || fail "korval(1) lacks options"
+# The manual pages: shown by man from the package's manual folder, and in step with the help
+# texts (the window program has none yet).
+for p in "${programs[@]}"; do
+  page=$(MANWIDTH=80 man -M "$usr/share/man" "$p" 2>/dev/null) && grep -qE "^ *$p +- " <<<"$page" ||
+    fail "man $p does not show $p(1) from the package's manual folder"
+  if [ "$p" != Korvalener ]; then
+    zcat "$usr/share/man/man1/$p.1.gz" >"$tmp/$p.1"
+    bash scripts/check-man-page.sh "$usr/bin/$p" "$tmp/$p.1" || fail "$p(1) lacks options"
+  fi
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "Package checks: $failures failed"

@@ -163,6 +163,9 @@ cmp -s "$work/stop_missing.linux.out" "$work/stop_missing.windows.out" ||
 
 echo "== korvalreport.exe on a result"
 result=w_medstat_long_MS_drg.txt
+# The report names the time it was made and the result file's date: both sides get the same ones.
+export SOURCE_DATE_EPOCH=1300000000
+touch -d @1299990000 "$work/linux/$result" "$work/windows/$result"
 run_both report_text korvalreport "$result"
 same_output report_text
 run_both report_json korvalreport --json --language=F "$result"
@@ -173,6 +176,17 @@ same_file report.csv
 same_file report.html
 run_both report_bad korvalreport w_medstat_long_MS.dat
 same_output report_bad
+# Two runs of different samples: cases in both files, in one only, and every kind of change.
+other=w_medstat_short_MS_drg.txt
+touch -d @1299990000 "$work/linux/$other" "$work/windows/$other"
+run_both report_compare korvalreport --compare --json "$other" "$result"
+same_output report_compare
+run_both report_compare_files korvalreport --compare --excel "--csv=compare.csv" \
+  "--html=compare.html" "$other" "$result"
+same_output report_compare_files
+same_file compare.csv
+same_file compare.html
+unset SOURCE_DATE_EPOCH
 
 echo "== tabgrouper.exe, inxtool.exe and medstat_gen.exe"
 # Twice into the same output: the second run replaces the first one's file (the C runtime's
@@ -190,7 +204,8 @@ same_output inx_dump
 for side in linux windows; do cp data/tables/drg/*.tsv "$work/$side/"; done
 tsv=()
 for f in data/tables/drg/*.tsv; do tsv+=("$(basename "$f")"); done
-run_both inx_build inxtool build rebuilt.inx "${tsv[@]}"
+# As the build makes drg.inx: the demonstration catalogue, named so in the file's meta rows.
+run_both inx_build inxtool build --catalogue=demonstration rebuilt.inx "${tsv[@]}"
 same_output inx_build
 same_file rebuilt.inx
 cmp -s "$work/windows/rebuilt.inx" build/bin/drg.inx || fail "inxtool.exe build differs from drg.inx"

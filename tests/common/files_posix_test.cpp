@@ -1,5 +1,5 @@
 // Writers and the process runner where they meet POSIX: a full device, a file-size limit,
-// symbolic links, a shell started as a program.
+// symbolic links, pipes, a shell started as a program.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,20 +17,6 @@
 
 namespace korval {
 namespace {
-
-// A result written to a device gets no findings file beside it.
-TEST(IsDevice, TellsDevicesAndPipesFromFiles) {
-  test::TempDir dir;
-  test::WriteFile(dir / "f.txt", "x");
-  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-  std::filesystem::create_symlink("/dev/null", dir / "link");
-  EXPECT_TRUE(IsDevice("/dev/null"));
-  EXPECT_TRUE(IsDevice(dir / "pipe"));
-  EXPECT_FALSE(IsDevice(dir / "f.txt"));
-  EXPECT_FALSE(IsDevice(dir.path()));
-  EXPECT_FALSE(IsDevice(dir / "missing"));
-  EXPECT_FALSE(IsDevice(dir / "link"));  // the link is replaced by the result file
-}
 
 TEST(TextWriter, DiskFullIsAFileError) {
   TextWriter out;
@@ -110,6 +96,22 @@ TEST(TextWriter, LinksAtTheNameAreReplacedUnlessFollowed) {
   out.Write("v\r\n");
   out.Close();
   EXPECT_EQ(test::ReadFile(dir / "target.txt"), "v\r\n");
+}
+
+// What stands at a name decides whether an output replaces it (a regular file, a link) or is
+// written where it stands (a device, a pipe); a folder is neither.
+TEST(Platform, WrittenInPlaceAreDevicesAndPipesOnly) {
+  test::TempDir dir;
+  test::WriteFile(dir / "file", "x");
+  std::filesystem::create_symlink(dir / "file", dir / "link");
+  std::filesystem::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(IsWrittenInPlace(dir / "file"));
+  EXPECT_FALSE(IsWrittenInPlace(dir / "link"));
+  EXPECT_FALSE(IsWrittenInPlace(dir / "folder"));
+  EXPECT_FALSE(IsWrittenInPlace(dir / "missing"));
+  EXPECT_TRUE(IsWrittenInPlace(dir / "pipe"));
+  EXPECT_TRUE(IsWrittenInPlace("/dev/null"));
 }
 
 TEST(RunProcess, StartsDirectlyAndReportsWhatCannotStart) {

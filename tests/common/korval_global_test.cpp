@@ -70,6 +70,16 @@ TEST(TryStrToFloat, ReadsPointDecimalsWhateverTheLocale) {
   std::setlocale(LC_ALL, "C");
 }
 
+// Before, "nan" and "inf" read as figures: a cost weight "nan" reached the result file.
+TEST(TryStrToFloat, OnlyFiniteNumbersRead) {
+  double v = 0;
+  for (const char* text : {"nan", "inf", "-inf", " INF ", "infinity", "+nan", "1e999", "-1e999"}) {
+    EXPECT_FALSE(TryStrToFloat(text, v)) << "'" << text << "'";
+  }
+  EXPECT_TRUE(TryStrToFloat("1e308", v));
+  EXPECT_EQ(v, 1e308);
+}
+
 TEST(DayNumber, CountsDaysFromTheEndOf1899) {
   struct Row {
     const char* text;

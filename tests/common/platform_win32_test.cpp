@@ -64,10 +64,12 @@ TEST(PlatformWin32, DeleteFileQuietlyLeavesDevicesAndFolders) {
   std::FILE* device = CreateForWriting("NUL", true);
   ASSERT_NE(device, nullptr);
   std::fclose(device);
-  // A result written to a device gets no findings file beside it.
-  EXPECT_TRUE(IsDevice("NUL"));
-  EXPECT_FALSE(IsDevice(dir / "folder"));
-  EXPECT_FALSE(IsDevice(dir / "missing.txt"));
+  // Outputs are written to the device where it stands, and replace files.
+  EXPECT_TRUE(IsWrittenInPlace("NUL"));
+  EXPECT_FALSE(IsWrittenInPlace(dir / "folder"));
+  EXPECT_FALSE(IsWrittenInPlace(dir / "missing.txt"));
+  test::WriteFile(dir / "file.txt", "x");
+  EXPECT_FALSE(IsWrittenInPlace(dir / "file.txt"));
 }
 
 // The written bytes are the bytes given: no CR is put before an LF.

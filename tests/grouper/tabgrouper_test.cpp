@@ -82,6 +82,9 @@ TEST_F(TabGrouperRun, BadInputOrDictionaryLeavesNoOutput) {
        "tabgrouper: " + dir_ / "a.gri" + ": cannot open the grouper input (No such file or directory)\n"},
       {"bad dictionary", record, false, "[diagnoses]\nJ96* x\n",
        "tabgrouper: in.dic:2: level 'x' of 'J96*' is not one digit 0 to 9\n"},
+      // Before, the control bytes of a dictionary line went to the terminal as they stood.
+      {"control bytes in a dictionary", record, false, "[diagnoses]\nJ96* \x1b[2J\n",
+       "tabgrouper: in.dic:2: level '\\x1b[2J' of 'J96*' is not one digit 0 to 9\n"},
   };
   for (const Row& r : rows) {
     test::WriteFile(dir_ / "a.gro", "output of an earlier run");

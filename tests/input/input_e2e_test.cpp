@@ -10,7 +10,7 @@
 namespace korval::test {
 namespace {
 
-constexpr const char* kFixtureDrgTsv = "6.0#1\tM\t\t04\tDRG eins\tGHM un\n";
+constexpr const char* kFixtureDrgTsv = "6.0#1\tM\t\t04\tGruppe eins\tgroupe un\n";
 
 // A folder holding a copy of the engine and fixture index files.
 class EngineFolder {

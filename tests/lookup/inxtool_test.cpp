@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lookup/index_meta.h"
 #include "tests/support/test_support.h"
 
 namespace korval {
@@ -57,6 +58,9 @@ std::vector<Row> SampleRows() {
       {"high", {HighBytes(), "x"}},
       {"keyonly", {}},
       {"trailing", {"a", ""}},
+      // Texts that begin like "inf" or "nan", and a number too small to tell from 0: no figure
+      // that is not finite.
+      {"nearly", {"Infektion", "nano", "1e-999", "infinite care", "1e308"}},
   };
 }
 
@@ -90,16 +94,16 @@ TEST(InxtoolBuild, GetReadsBackEveryKeyAndColumn) {
 
 TEST(InxtoolGet, LanguageShiftsTheColumnAndAbsentReadsEmpty) {
   TempDir dir;
-  test::BuildIndex(dir / "t.inx", "6.0#1\tM\t\t04\tDRG eins\tGHM un\n");
+  test::BuildIndex(dir / "t.inx", "6.0#1\tM\t\t04\tGruppe eins\tgroupe un\n");
   struct Case {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {{"6.0#1", "4"}, "DRG eins\n"},
-      {{"6.0#1", "4", "D"}, "DRG eins\n"},
-      {{"6.0#1", "4", "d"}, "DRG eins\n"},
-      {{"6.0#1", "4", "F"}, "GHM un\n"},
-      {{"6.0#1", "4", "i"}, "GHM un\n"},
+      {{"6.0#1", "4"}, "Gruppe eins\n"},
+      {{"6.0#1", "4", "D"}, "Gruppe eins\n"},
+      {{"6.0#1", "4", "d"}, "Gruppe eins\n"},
+      {{"6.0#1", "4", "F"}, "groupe un\n"},
+      {{"6.0#1", "4", "i"}, "groupe un\n"},
       {{"6.0#1", "2"}, "\n"},
       {{"6.0#1", "0", "F"}, "M\n"},
       {{"6.0#1", "0"}, "\n"},
@@ -159,6 +163,16 @@ TEST(InxtoolBuild, RefusesBadSourcesNamingFileLineAndReason) {
       {"lone CR", first + "k\ta\rb\n", "",
        "src.tsv:4: carriage return inside the line (only CR LF ends a line)"},
       {"empty key", first + "\tvalue\n", "", "src.tsv:4: empty key"},
+      // Before, a "nan" cost weight passed the build, and the engine wrote it into results.
+      {"nan in a DRG row's column 8", first + "6.0#1\tM\t\t04\tT\t\tT\t\tnan\t5.0\n", "",
+       "src.tsv:4: column 8 holds \"nan\", which is not a finite number"},
+      {"infinity", first + "k\t -Infinity \n", "",
+       "src.tsv:4: column 1 holds \" -Infinity \", which is not a finite number"},
+      {"a number beyond the largest", first + "k\t1.0\t1e999\n", "",
+       "src.tsv:4: column 2 holds \"1e999\", which is not a finite number"},
+      // Before, a key's control bytes went to the terminal in the message as they stood.
+      {"control bytes in a key", first + "k\x1b[2J\tx\nk\x1b[2J\ty\n", "",
+       "src.tsv:5: duplicate key k\\x1b[2J (first at DIR/src.tsv:4)"},
       {"byte order mark", "\xEF\xBB\xBF" + first, "",
        "src.tsv:1: the file starts with a UTF-8 byte order mark; sources are code page 1252"},
   };
@@ -255,8 +269,8 @@ TEST(Inxtool, FilesThatCannotBeReadNameTheFileAndReason) {
 
 TEST(Inxtool, WrongCommandLinesPrintTheUsageLine) {
   const std::string usage =
-      "usage: inxtool build OUT.inx SOURCE.tsv [SOURCE.tsv ...] | get FILE.inx KEY COLUMN "
-      "[LANGUAGE] | dump FILE.inx";
+      "usage: inxtool build [--catalogue=NAME] OUT.inx SOURCE.tsv [SOURCE.tsv ...] | get FILE.inx "
+      "KEY COLUMN [LANGUAGE] | dump FILE.inx";
   std::vector<std::vector<std::string>> cases = {
       {},
       {"frobnicate", "x"},
@@ -270,6 +284,8 @@ TEST(Inxtool, WrongCommandLinesPrintTheUsageLine) {
       {"get", "t.inx", "key", "1", "D", "extra"},
       {"dump"},
       {"dump", "a.inx", "b.inx"},
+      {"build", "--catalogue=", "out.inx", "a.tsv"},
+      {"build", "--catalogue=demonstration", "out.inx"},
   };
   for (const auto& args : cases) {
     ProcessResult r = Inxtool(args);
@@ -280,6 +296,27 @@ TEST(Inxtool, WrongCommandLinesPrintTheUsageLine) {
     ASSERT_FALSE(err.empty()) << shown;
     EXPECT_EQ(err.back(), usage) << shown;
   }
+}
+
+// The bundled tables say in their meta rows that they are the demonstration catalogue, so that a
+// report on results made with them can say its figures are not for billing.
+TEST(Inxtool, CatalogueNameIsKeptInTheMetaRows) {
+  test::TempDir dir;
+  test::WriteFile(dir / "t.tsv", "6.0#123\tA\n");
+  ProcessResult marked =
+      Inxtool({"build", "--catalogue=demonstration", dir / "marked.inx", dir / "t.tsv"});
+  ASSERT_EQ(marked.exit_code, 0) << marked.err;
+  ASSERT_EQ(Inxtool({"build", dir / "plain.inx", dir / "t.tsv"}).exit_code, 0);
+  std::string value;
+  EXPECT_TRUE(ReadIndexMeta(dir / "marked.inx", "catalogue", value));
+  EXPECT_EQ(value, "demonstration");
+  EXPECT_TRUE(IsDemonstrationCatalogue(dir / "marked.inx"));
+  EXPECT_FALSE(IsDemonstrationCatalogue(dir / "plain.inx"));
+  EXPECT_FALSE(IsDemonstrationCatalogue(dir / "missing.inx"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.inx"));
+  EXPECT_TRUE(IsDemonstrationCatalogue(test::BinDir() + "drg.inx")) << "the bundled tables";
+  // The rows read the same either way.
+  EXPECT_EQ(Inxtool({"dump", dir / "marked.inx"}).out, Inxtool({"dump", dir / "plain.inx"}).out);
 }
 
 }  // namespace

@@ -30,17 +30,28 @@ class Index {
 };
 
 TEST(LookupColumn, OtherLanguagesReadTheColumnToTheRight) {
-  Index drg("6.0#1\tM\t\t04\tDRG eins\tGHM un\tAPDRG uno\n");
+  Index drg("6.0#1\tM\t\t04\tGruppe eins\tgroupe un\tgruppo uno\n");
   ASSERT_TRUE(ReadMPIndex_IsOpen(drg.handle()));
   struct Case {
     char language;
     std::int32_t column;
     const char* text;
   } cases[] = {
-      {'D', 4, "DRG eins"}, {'d', 4, "DRG eins"},  {'F', 4, "GHM un"},    {'f', 4, "GHM un"},
-      {'I', 4, "GHM un"},   {'I', 5, "APDRG uno"}, {'F', 6, ""},          {'D', 2, ""},
-      {'D', 3, "04"},       {'F', 2, "04"},        {'F', 0, "M"},         {'D', 0, ""},
-      {'D', -1, ""},        {' ', 3, "DRG eins"},  {'\0', 3, "DRG eins"},
+      {'D', 4, "Gruppe eins"},
+      {'d', 4, "Gruppe eins"},
+      {'F', 4, "groupe un"},
+      {'f', 4, "groupe un"},
+      {'I', 4, "groupe un"},
+      {'I', 5, "gruppo uno"},
+      {'F', 6, ""},
+      {'D', 2, ""},
+      {'D', 3, "04"},
+      {'F', 2, "04"},
+      {'F', 0, "M"},
+      {'D', 0, ""},
+      {'D', -1, ""},
+      {' ', 3, "Gruppe eins"},
+      {'\0', 3, "Gruppe eins"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(drg.Get("6.0#1", c.column, c.language), c.text)

@@ -2,6 +2,8 @@
 // the split groups and the status columns; and the quoting rules themselves.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "report/csv_output.h"
 #include "tests/report/report_fixture.h"
 
@@ -150,6 +152,80 @@ TEST(CsvReadBack, ShortLayoutsHaveOneRowPerRecord) {
             "1.715,123,0213,3,10,1,1,grouped,high outlier,1.715,\r\n"
             "variant,R1,,,,,470,,,,H,,,,,,2.138,470,,,,,,not groupable,high outlier,2.138,\r\n"
             "variant,R1,,,,,901,,,,I,,,,,,2.138,901,,,,,,grouped,inlier,2.138,\r\n");
+}
+
+}  // namespace
+}  // namespace korval
+
+namespace korval {
+namespace {
+
+TEST(SpreadsheetCsv, GuardsWhatWouldReadAsAFormula) {
+  struct Row {
+    std::string cp1252;
+    std::string csv;
+  } rows[] = {
+      {"=HYPERLINK(\"http://x\";\"y\")", "\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\""},
+      {"+41 31 000", "'+41 31 000"},
+      {"-", "'-"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tI219", "'\tI219"},
+      {"\rx", "\"'\rx\""},
+      {"-1.5", "-1.5"},  // numbers stay numbers
+      {"+3", "+3"},
+      {"1.250", "1.250"},
+      {"0051", "0051"},
+      {"a;b", "\"a;b\""},
+      {"a,b", "a,b"},  // a comma needs no quotes between semicolons
+      {"M\xE4rz", "M\xC3\xA4rz"},
+  };
+  for (const Row& row : rows) {
+    std::string out;
+    AppendCsvField(row.cp1252, out, kSpreadsheetCsv);
+    EXPECT_EQ(out, row.csv) << row.cp1252;
+    std::string plain;
+    AppendCsvField(row.cp1252, plain, kPlainCsv);
+    std::string expected;
+    AppendCsvField(row.cp1252, expected);
+    EXPECT_EQ(plain, expected) << "the plain CSV keeps every value: " << row.cp1252;
+  }
+}
+
+// The spreadsheet CSV opened as a Swiss-German spreadsheet program opens it: LibreOffice Calc,
+// headless, reading ";"-separated UTF-8 in the de-CH locale, saved as flat ODF whose cells say
+// whether they are numbers, texts or formulas. Skipped where LibreOffice is not installed
+// (scripts/install-packages.sh libreoffice-calc-nogui); the table test above covers the writer.
+TEST(SpreadsheetCsv, LibreOfficeOpensItAsColumnsWithoutFormulas) {
+  if (!std::filesystem::exists("/usr/bin/soffice")) GTEST_SKIP() << "no LibreOffice here";
+  test::TempDir dir;
+  CaseRow evil;
+  evil.case_id = "=HYPERLINK(\"http://example.invalid\";\"klick\")";
+  evil.group_text = "M\xE4rz; \"Gr\xF6sse\"";
+  CaseRow plain;
+  plain.case_id = "-7";
+  test::WriteFile(dir / "r_drg.txt", test::FullFile({evil, plain}));
+  test::ProcessResult r =
+      test::RunReport({"--csv=" + (dir / "r.csv"), "--excel", dir / "r_drg.txt"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string csv = test::ReadFile(dir / "r.csv");
+  ASSERT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(csv.find("\n", 0), csv.find("\r\n", 0) + 1);
+
+  test::ProcessResult lo = test::RunProgram(
+      {"/usr/bin/soffice", "-env:UserInstallation=file://" + (dir / "profile"), "--headless",
+       "--infilter=CSV:59,34,76,1,,2055", "--convert-to", "fods", "--outdir", dir.path(),
+       dir / "r.csv"});
+  ASSERT_EQ(lo.exit_code, 0) << lo.out << lo.err;
+  const std::string ods = test::ReadFile(dir / "r.fods");
+  EXPECT_EQ(ods.find("table:formula"), std::string::npos) << "a cell became a formula";
+  EXPECT_NE(ods.find("&apos;=HYPERLINK(&quot;http://example.invalid&quot;;&quot;klick&quot;)"),
+            std::string::npos);
+  EXPECT_NE(ods.find("M\xC3\xA4rz; &quot;Gr\xC3\xB6sse&quot;"), std::string::npos);
+  // Numbers with "." as decimal point are numbers; "-7" is a number, not a guarded text.
+  EXPECT_NE(ods.find("office:value-type=\"float\" office:value=\"1.25\""), std::string::npos);
+  EXPECT_NE(ods.find("office:value=\"-7\""), std::string::npos);
+  // 248 columns: the last header is the weight column.
+  EXPECT_NE(ods.find("<text:p>CaseMixWeight</text:p>"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // behind - an existing one keeps what it held.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "tests/report/report_fixture.h"
 
 namespace korval {
@@ -37,6 +40,22 @@ TEST(NotAResultFile, OneLineNamingFileLineAndFieldNothingWritten) {
        ", line 1, field 205 (CostWeight): 'abc' is not a number"},
       {"an empty cost weight", WithField(good, 205, ""),
        ", line 1, field 205 (CostWeight): '' is not a number"},
+      // Before, these passed as figures: the report printed "Case Mix nan" and CMI "inf".
+      {"a cost weight 'nan'", WithField(good, 205, "nan"),
+       ", line 1, field 205 (CostWeight): 'nan' is not a number"},
+      {"an effective cost weight 'inf'", good + WithField(good, 207, "inf"),
+       ", line 2, field 207 (EffectiveCostWeight): 'inf' is not a number"},
+      {"a mean stay '-inf'", WithField(good, 213, "M^06^T^123^T^1.250^-inf^2^12^20^2.43^0.80"),
+       ", line 1, field 213 (A_MeanStay): '-inf' is not a number"},
+      {"two weights that add up beyond the range of numbers",
+       WithField(good, 207, "1e308") + WithField(good, 207, "1e308"),
+       ", line 2, field 207 (EffectiveCostWeight): '1e308' takes the sum of the weights beyond "
+       "the range of numbers"},
+      {"two mean stays that add up beyond the range of numbers",
+       WithField(good, 213, "M^06^T^123^T^1.250^1e308^2^12^20^2.43^0.80") +
+           WithField(good, 213, "M^06^T^123^T^1.250^1.7e308^2^12^20^2.43^0.80"),
+       ", line 2, field 213 (A_MeanStay): '1.7e308' takes the sum of the mean stays beyond the "
+       "range of numbers"},
       {"a stay that is no whole number", WithField(good, 209, "5.5"),
        ", line 1, field 209 (StayDaysText): '5.5' is not a whole number"},
       {"an outlier flag out of range", WithField(good, 208, "7"),
@@ -103,11 +122,6 @@ TEST(CommandLine, WrongUsageExitsTwo) {
       {{"--html=", in}, "option --html= needs a value"},
       {{"--csvfile=x", in}, "unknown option '--csvfile=x'"},
       {{"--language=E", in}, "--language=E: the labels exist in D (German) and F (French)"},
-      {{"--csv=" + in, in}, "the output file " + in + " is the result file itself"},
-      {{"--html=" + (dir / "r_drg_findings.csv"), in},
-       "the output file " + (dir / "r_drg_findings.csv") + " is the result's findings file"},
-      {{"--csv=" + (dir / "x"), "--html=" + (dir / "x"), in},
-       "--csv and --html name the same file " + (dir / "x")},
   };
   for (const Row& row : rows) {
     test::ProcessResult r = test::RunReport(row.args);
@@ -118,10 +132,92 @@ TEST(CommandLine, WrongUsageExitsTwo) {
   EXPECT_EQ(test::FilesIn(dir.path()), (std::vector<std::string>{"r_drg.txt"}));
 }
 
+// Before, --csv or --html named as an index file or a program beside korvalreport replaced it
+// (exit 0), and an output named as the result file was a usage error (exit 2). Now each is
+// refused before anything is written: one reason line, exit 1, as korval refuses its -report=.
+TEST(Outputs, NeverReplaceTheResultFileAnIndexOrAProgram) {
+  test::TempDir dir;
+  const std::string report = test::InstallProgram("korvalreport", dir);
+  for (const char* name : {"drg.inx", "dom.inx", "korval", "inxtool"}) {
+    test::WriteFile(dir / name, std::string("keep ") + name);
+  }
+  const std::string in = dir / "r_drg.txt";
+  test::WriteFile(in, test::FullLine(CaseRow()));
+  std::filesystem::create_symlink(dir / "drg.inx", dir / "link.inx");
+  struct Row {
+    std::vector<std::string> args;
+    std::string reason;  // the start of the reason
+  } rows[] = {
+      {{"--csv=" + in, in}, "the CSV file and the result file are the same file: " + in},
+      {{"--html=" + dir.path() + "./r_drg.txt", in},
+       "the HTML report and the result file are the same file: " + in},
+      {{"--csv=drg.inx", "r_drg.txt"},
+       "the CSV file and the index file drg.inx are the same file: " + (dir / "drg.inx")},
+      {{"--html=" + (dir / "dom.inx"), in},
+       "the HTML report and the index file dom.inx are the same file: " + (dir / "dom.inx")},
+      {{"--csv=" + (dir / "korval"), in}, "the CSV file and the program korval are the same file"},
+      {{"--html=" + report, in}, "the HTML report and the program korvalreport are the same file"},
+      {{"--csv=" + (dir / "x"), "--html=" + (dir / "x"), in},
+       "the CSV file and the HTML report are the same file: " + (dir / "x")},
+      {{"--html=" + (dir / "r_drg_findings.csv"), in},
+       "the HTML report and the result's findings file are the same file: " +
+           (dir / "r_drg_findings.csv")},
+  };
+  const std::vector<std::string> files = test::FilesIn(dir.path());
+  for (const Row& row : rows) {
+    std::vector<std::string> argv = {report};
+    argv.insert(argv.end(), row.args.begin(), row.args.end());
+    test::ProcessResult r = test::RunProgram(argv, dir.path());
+    EXPECT_EQ(r.exit_code, 1) << row.reason;
+    EXPECT_EQ(r.err.rfind("korvalreport: " + row.reason, 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.ends_with("; nothing was written\n")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(test::FilesIn(dir.path()), files) << row.reason;
+  }
+  EXPECT_EQ(test::ReadFile(dir / "drg.inx"), "keep drg.inx");
+  EXPECT_EQ(test::ReadFile(dir / "korval"), "keep korval");
+  // An output that is only a link to an index file replaces the link, as the engine's outputs do.
+  test::ProcessResult r = test::RunProgram({report, "--csv=link.inx", in}, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "link.inx"));
+  EXPECT_EQ(test::ReadFile(dir / "drg.inx"), "keep drg.inx");
+}
+
+// Before, --csv=NODE and --html=NODE with NODE a device renamed a file over the device (as root,
+// --html=/dev/null replaced /dev/null). Now a device is written to, and stays.
+TEST(Outputs, ADeviceIsWrittenToNeverReplaced) {
+  test::TempDir dir;
+  const std::string in = dir / "r_drg.txt";
+  test::WriteFile(in, test::FullLine(CaseRow()));
+  if (!test::MakeNullDevice(dir / "csv.dev") || !test::MakeNullDevice(dir / "html.dev") ||
+      !test::MakeFullDevice(dir / "full.dev")) {
+    GTEST_SKIP() << "no device nodes here (not root)";
+  }
+  test::ProcessResult r =
+      test::RunReport({"--csv=" + (dir / "csv.dev"), "--html=" + (dir / "html.dev"), in});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("1"), std::string::npos);
+  for (const char* device : {"csv.dev", "html.dev"}) {
+    EXPECT_TRUE(std::filesystem::is_character_file(dir / device)) << device;
+  }
+  for (const char* option : {"--csv=", "--html="}) {
+    r = test::RunReport({option + (dir / "full.dev"), in});
+    EXPECT_EQ(r.exit_code, 1) << option;
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_character_file(dir / "full.dev")) << option;
+    EXPECT_EQ(r.out, "") << option;
+  }
+  EXPECT_EQ(test::FilesIn(dir.path()),
+            (std::vector<std::string>{"csv.dev", "full.dev", "html.dev", "r_drg.txt"}));
+}
+
 TEST(CommandLine, HelpPrintsUsage) {
   test::ProcessResult r = test::RunReport({"--help"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out.rfind("Usage: korvalreport [--csv=FILE] [--html=FILE] [--json]", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("Usage: korvalreport [--csv=FILE [--excel]] [--html=FILE] [--json]", 0), 0u)
+      << r.out;
+  EXPECT_NE(r.out.find("korvalreport --compare"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
 }
 

@@ -14,8 +14,9 @@ namespace {
 
 using test::CaseRow;
 
-// Every chart of the report: outlier classes, stay against the trim points, categories, weights.
-constexpr int kCharts = 4;
+// Every chart of the report: outlier classes, stays in days, stay against the trim points,
+// categories, weights.
+constexpr int kCharts = 5;
 
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;

@@ -131,7 +131,7 @@ TEST_F(HandMadeFile, FrenchFileGivesFrenchLabels) {
   EXPECT_EQ(s.file_language, 'F');
   EXPECT_EQ(s.french_lines, 6);
   EXPECT_NEAR(s.total.case_mix, 21.987, 1e-9);
-  std::string text = TextReport(s, s.file_language);
+  std::string text = TextReport(s, MakeReportContext({&s}), s.file_language);
   EXPECT_NE(text.find("Rapport de case-mix"), std::string::npos) << text;
   EXPECT_NE(text.find("Maladies de l'appareil circulatoire"), std::string::npos) << text;
   EXPECT_NE(text.find("non groupables (469, 470)"), std::string::npos) << text;

@@ -11,6 +11,8 @@
 #include "engine/options.h"
 #include "engine/result_loop.h"
 #include "engine/run_object.h"
+#include "lookup/index_source.h"
+#include "lookup/index_writer.h"
 #include "tests/support/spg_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -121,7 +123,22 @@ TEST_F(Engine, StopsAtACaseThatCannotBeCompleted) {
       {3, {"555", "0", ""}, nullptr, {"Case 4", "C004", "'abc' is not a valid number", "6.0#555"}},
       // Group 295 reads the age of the case as a whole number.
       {1, {"295", "0", ""}, "X1", {"Case 2", "C002", "'X1' is not a valid number"}},
+      // Before, figures that are no finite numbers passed: "nan" was written as the case's cost
+      // weight, exit 0.
+      {3, {"556", "0", ""}, nullptr, {"Case 4", "C004", "'nan' is not a valid number", "6.0#556"}},
+      {2, {"557", "0", ""}, nullptr, {"Case 3", "C003", "'-inf' is not a valid number", "6.0#557"}},
   };
+  // Rows that inxtool refuses, put into drg.inx by the index library as another tool could.
+  IndexSources drg;
+  ASSERT_TRUE(ReadIndexSources({test::TestDataDir() + "results/drg.tsv"}, drg));
+  drg.rows.push_back(
+      {"6.0#556",
+       {"M", "", "03", "nan", "", "nan", "", "nan", "5.0", "2", "10", "20", "2.5", "0.8"}});
+  drg.rows.push_back(
+      {"6.0#557",
+       {"M", "", "03", "inf", "", "inf", "", "1.5", "-inf", "2", "10", "20", "2.5", "0.8"}});
+  std::string error;
+  ASSERT_TRUE(WriteIndexFile(dir / "drg.inx", drg.rows, drg.names, error)) << error;
   for (const auto& c : cases) {
     std::vector<GrouperAnswer> answers = kCasesAnswers;
     answers[c.case_index] = c.answer;

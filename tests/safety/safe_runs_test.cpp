@@ -215,20 +215,45 @@ TEST_F(SafeRuns, EveryStopSaysWhy) {
   EXPECT_NE(p.err.find("the grouper could not be started: " + dir_.path() + "gone"),
             std::string::npos)
       << p.err;
+
+  // Before, control bytes from a file (here korval.ini) reached the terminal in the reason as
+  // they stood: the title of the window and the screen were the file's to change.
+  WriteFile(dir_ / "korval.ini",
+            "[3MGROUPER]\r\nPath=" + dir_.path() + "\r\nAppName=gone\x1b]0;owned\x07\x1b[2J\r\n");
+  p = Run({"-infile=c.spi", "-informat=DRG", "-grouper=1.11"});
+  EXPECT_EQ(p.exit_code, 1);
+  EXPECT_NE(p.err.find("gone\\x1b]0;owned\\x07\\x1b[2J"), std::string::npos) << p.err;
+  EXPECT_EQ(p.err.find('\x1b'), std::string::npos) << p.err;
 }
 
-// Before, -outfile=/dev/null (as root) unlinked the device node and left a regular file there.
+// Before, -outfile=/dev/null (as root) unlinked the device node and left a regular file there,
+// and -report=/dev/null renamed a file over the device.
 TEST_F(SafeRuns, AResultNamedByADeviceIsWrittenToTheDevice) {
   WriteFile(dir_ / "c.spi", Sample("cases.spi"));
   const std::string null_device = dir_ / "null.dev";
+  const std::string report_device = dir_ / "report.dev";
   const std::string full_device = dir_ / "full.dev";
-  if (::mknod(null_device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+  if (!test::MakeNullDevice(null_device) || !test::MakeNullDevice(report_device) ||
       !test::MakeFullDevice(full_device)) {
     GTEST_SKIP() << "no device nodes here (not root)";
   }
   ProcessResult p = Run({"-infile=c.spi", "-informat=DRG", "-grouper=1.11", "-outfile=null.dev"});
   EXPECT_EQ(p.exit_code, 0) << p.err;
   EXPECT_TRUE(fs::is_character_file(null_device));
+
+  p = Run({"-infile=c.spi", "-informat=DRG", "-grouper=1.11", "-report=report.dev"});
+  EXPECT_EQ(p.exit_code, 0) << p.err;
+  EXPECT_TRUE(fs::is_character_file(report_device));
+  for (const std::string& name : test::FilesIn(dir_.path())) {
+    EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+  }
+
+  p = Run({"-infile=c.spi", "-informat=DRG", "-grouper=1.11", "-report=full.dev"});
+  EXPECT_EQ(p.exit_code, 1);
+  EXPECT_TRUE(fs::is_character_file(full_device));
+  ASSERT_EQ(Reasons(p).size(), 1u) << p.err;
+  EXPECT_NE(p.err.find("the report was not written"), std::string::npos) << p.err;
+  EXPECT_NE(p.err.find("No space left on device"), std::string::npos) << p.err;
 
   p = Run({"-infile=c.spi", "-informat=DRG", "-grouper=1.11", "-outfile=full.dev"});
   EXPECT_EQ(p.exit_code, 1);
@@ -395,6 +420,39 @@ TEST_F(SafeRuns, DamagedIndexImageIsReadFromItsRows) {
                            0),
             0u)
       << lines[0];
+}
+
+// Before, an index file cut short or replaced in place while a run read it ended the run with
+// SIGBUS (exit 135, no reason, no result). Now the run completes on the tables it read at its
+// start. The grouper, started between the opening of the index files and the result loop that
+// looks up in them, changes them here.
+TEST_F(SafeRuns, IndexFilesChangedDuringTheRunChangeNoResult) {
+  WriteFile(dir_ / "c.dat", Sample("medstat_long.dat"));
+  WriteFile(dir_ / "other.inx", ReadFile(dir_ / "dom.inx"));
+  WriteFile(dir_ / "korval.ini", "[3MGROUPER]\r\nPath=.\r\nAppName=changing\r\n");
+  struct Row {
+    const char* what;
+    const char* command;
+  } rows[] = {
+      {"drg.inx emptied", ": > drg.inx"},
+      {"drg.inx cut in its database", "truncate -s 1000000 drg.inx"},
+      {"dom.inx cut in its lookup image", "truncate -s 150000 dom.inx"},
+      {"drg.inx replaced in place by another index", "cp other.inx drg.inx"},
+      {"drg.inx removed", "rm drg.inx"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    test::InstallFile("drg.inx", dir_);
+    test::InstallFile("dom.inx", dir_);
+    const std::string grouper = dir_ / "changing";
+    WriteFile(grouper, std::string("#!/bin/sh\n") + row.command + "\nexec ./tabgrouper \"$@\"\n");
+    fs::permissions(grouper, fs::perms::owner_all);
+    ProcessResult p = Run({"-infile=c.dat", "-informat=MS", "-cw=6.0", "-grouper=1.11"});
+    EXPECT_EQ(p.exit_code, 0) << p.err;
+    for (const std::string& line : Lines(p.err)) EXPECT_TRUE(test::IsEndLine(line)) << line;
+    EXPECT_EQ(ReadFile(dir_ / "c_drg.txt"),
+              ReadFile(test::TestDataDir() + "data_check/medstat_long_6.0_1.11.txt"));
+  }
 }
 
 }  // namespace

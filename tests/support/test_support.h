@@ -69,6 +69,9 @@ void BuildIndex(const std::string& inx, const std::string& tsv);
 // Makes a device node at `path` that behaves as a full disk (the "full" device: every write
 // fails with "no space left"); false where the user may not make device nodes (not root).
 bool MakeFullDevice(const std::string& path);
+// Makes a device node at `path` that takes every write and keeps nothing (the null device);
+// false where the user may not make device nodes.
+bool MakeNullDevice(const std::string& path);
 
 // Splits `text` at CR LF (or LF) into lines; a final line end gives no empty last element.
 std::vector<std::string> Lines(const std::string& text);

@@ -66,4 +66,8 @@ bool MakeFullDevice(const std::string& path) {
   return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
 }
 
+bool MakeNullDevice(const std::string& path) {
+  return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+
 }  // namespace korval::test

@@ -71,5 +71,6 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string
 }
 
 bool MakeFullDevice(const std::string&) { return false; }
+bool MakeNullDevice(const std::string&) { return false; }
 
 }  // namespace korval::test

@@ -1,7 +1,7 @@
-// Windows implementation of MappedFile.
+// Windows implementation of RandomAccessFile.
 #include <windows.h>
 
-#include "lookup/mapped_file.h"
+#include "lookup/random_access_file.h"
 
 namespace korval {
 
@@ -20,11 +20,12 @@ std::string MessageOf(DWORD code) {
 
 }  // namespace
 
-bool MappedFile::Open(const char* path, std::string& error) {
+bool RandomAccessFile::Open(const char* path, std::string& error) {
   Close();
   // Folders open too (FILE_FLAG_BACKUP_SEMANTICS), so that one can be told apart.
-  HANDLE h = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h =
+      ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD code = ::GetLastError();
     error = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
@@ -41,7 +42,7 @@ bool MappedFile::Open(const char* path, std::string& error) {
     return false;
   }
   if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileSizeEx(h, &size)) {
-    error = "not a file on disk";
+    error = "not a regular file";
     ::CloseHandle(h);
     return false;
   }
@@ -50,7 +51,7 @@ bool MappedFile::Open(const char* path, std::string& error) {
   return true;
 }
 
-bool MappedFile::ReadAt(std::uint64_t offset, std::size_t n, char* out) const {
+bool RandomAccessFile::ReadAt(std::uint64_t offset, std::size_t n, char* out) const {
   if (handle_ == -1 || offset > size_ || n > size_ - offset) return false;
   std::size_t done = 0;
   while (done < n) {
@@ -67,27 +68,17 @@ bool MappedFile::ReadAt(std::uint64_t offset, std::size_t n, char* out) const {
   return true;
 }
 
-const char* MappedFile::Map(std::uint64_t offset, std::size_t n) {
-  if (handle_ == -1 || view_ != nullptr || n == 0 || offset % 65536 != 0 || offset > size_ ||
-      n > size_ - offset) {
-    return nullptr;
-  }
-  // The view keeps the mapping alive; its handle is not needed after the view is made.
-  HANDLE mapping = ::CreateFileMappingA(AsHandle(handle_), nullptr, PAGE_READONLY, 0, 0, nullptr);
-  if (mapping == nullptr) return nullptr;
-  void* view = ::MapViewOfFile(mapping, FILE_MAP_READ, static_cast<DWORD>(offset >> 32),
-                               static_cast<DWORD>(offset), n);
-  ::CloseHandle(mapping);
-  if (view == nullptr) return nullptr;
-  view_ = view;
-  view_size_ = n;
-  return static_cast<const char*>(view);
+bool RandomAccessFile::ReadIntoMemory(std::uint64_t offset, std::size_t n,
+                                      std::unique_ptr<std::uint64_t[]>& storage,
+                                      const char*& data) const {
+  const std::size_t words = (n + 7) / 8;
+  storage = std::make_unique_for_overwrite<std::uint64_t[]>(words == 0 ? 1 : words);
+  if (n % 8 != 0) storage[words - 1] = 0;
+  data = reinterpret_cast<const char*>(storage.get());
+  return ReadAt(offset, n, reinterpret_cast<char*>(storage.get()));
 }
 
-void MappedFile::Close() {
-  if (view_ != nullptr) ::UnmapViewOfFile(view_);
-  view_ = nullptr;
-  view_size_ = 0;
+void RandomAccessFile::Close() {
   if (handle_ != -1) ::CloseHandle(AsHandle(handle_));
   handle_ = -1;
   size_ = 0;

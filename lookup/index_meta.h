@@ -1,0 +1,16 @@
+// The meta rows of an index file (lookup/index_schema.h), for programs that want to know what an
+// index holds beside its rows: which catalogue it is.
+#pragma once
+
+#include <string>
+
+namespace korval {
+
+// Reads the meta row `name` of the index file `path` into `value`. False, with `value` empty,
+// when the file cannot be opened as an index file or has no such row.
+bool ReadIndexMeta(const std::string& path, const std::string& name, std::string& value);
+
+// True when the index file `path` is marked as the bundled demonstration catalogue.
+bool IsDemonstrationCatalogue(const std::string& path);
+
+}  // namespace korval
