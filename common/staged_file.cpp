@@ -6,6 +6,7 @@
 #include <random>
 #include <system_error>
 
+#include "common/command_line.h"
 #include "common/errors.h"
 #include "common/platform.h"
 
@@ -23,8 +24,14 @@ std::string Reason(std::string_view what) {
 
 }  // namespace
 
-StagedFile::StagedFile(std::string path) : path_(std::move(path)) {
+StagedFile::StagedFile(std::string path, DashName dash) : path_(std::move(path)) {
   buf_.reserve(kFlushAt + (1 << 16));
+  if (dash == DashName::kStandardOutput && IsStandardOutputName(path_)) {
+    path_ = "standard output";
+    file_ = stdout;
+    standard_output_ = true;
+    return;
+  }
   if (IsWrittenInPlace(path_)) {
     errno = 0;
     file_ = CreateForWriting(path_, false);
@@ -48,7 +55,7 @@ StagedFile::StagedFile(std::string path) : path_(std::move(path)) {
 
 StagedFile::~StagedFile() {
   if (committed_) return;
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr && !standard_output_) std::fclose(file_);
   std::error_code ec;
   if (!temp_.empty()) fs::remove(temp_, ec);
 }
@@ -67,6 +74,11 @@ void StagedFile::Commit() {
   std::FILE* f = file_;
   file_ = nullptr;
   errno = 0;
+  if (standard_output_) {
+    if (std::fflush(f) != 0 || std::ferror(f)) throw FileError(path_, Reason("Can not write"));
+    committed_ = true;
+    return;
+  }
   if (std::fclose(f) != 0) throw FileError(path_, Reason("Can not write file"));
   committed_ = temp_.empty();
   if (committed_) return;

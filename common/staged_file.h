@@ -12,12 +12,17 @@
 
 namespace korval {
 
+// What the name "-" stands for: a file of that name, or standard output (for the output options
+// of a program's command line).
+enum class DashName { kFile, kStandardOutput };
+
 class StagedFile {
  public:
   // Creates the temporary file beside `path` (a new name, created exclusively, so that no file
-  // or link already there is written through), or opens the device at `path`. Throws FileError
-  // naming `path` when it cannot.
-  explicit StagedFile(std::string path);
+  // or link already there is written through), or opens the device at `path`; with
+  // DashName::kStandardOutput the name "-" writes to standard output, which Commit flushes.
+  // Throws FileError naming `path` when it cannot.
+  explicit StagedFile(std::string path, DashName dash = DashName::kFile);
   // Removes the temporary file unless Commit succeeded.
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
@@ -47,6 +52,7 @@ class StagedFile {
   std::string path_;
   std::string temp_;  // empty when the device at path_ is written to directly
   std::FILE* file_ = nullptr;
+  bool standard_output_ = false;  // file_ is stdout: flushed, never closed
   std::string buf_;
   bool committed_ = false;
 };

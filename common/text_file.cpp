@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/command_line.h"
 #include "common/errors.h"
 #include "common/platform.h"
 
@@ -39,7 +40,9 @@ bool LineReader::Fill() {
   pos_ = 0;
   std::size_t n = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_);
   if (n == 0) {
-    if (std::ferror(file_)) throw FileError(path_, "Can not read file");
+    if (std::ferror(file_)) {
+      throw FileError(path_, "Can not read file (" + SystemReason(errno) + ")");
+    }
     eof_ = true;
     return false;
   }
@@ -221,8 +224,9 @@ void TextWriter::Close() {
   }
   std::FILE* f = file_;
   file_ = nullptr;
+  errno = 0;
   bool ok = owned_ ? std::fclose(f) == 0 : std::fflush(f) == 0;
-  if (!ok) throw FileError(path_, "Can not write file");
+  if (!ok) throw FileError(path_, "Can not write file (" + SystemReason(errno) + ")");
 }
 
 void TextWriter::Abandon() {

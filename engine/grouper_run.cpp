@@ -49,7 +49,10 @@ const std::string_view* FindVersionCode(const std::string& version) {
   throw OrderlyStop(1, std::move(reason));
 }
 
-std::string KnownVersions() {
+
+}  // namespace
+
+std::string KnownGrouperVersions() {
   std::string list;
   for (const auto& [text, code] : kGrouperVersionCodes) {
     if (!list.empty()) list.append(", ");
@@ -57,8 +60,6 @@ std::string KnownVersions() {
   }
   return list;
 }
-
-}  // namespace
 
 std::string GrouperPlace::InputDictionary() const {
   return dictionaries.substr(1) + std::string(kInputDictionary);
@@ -68,11 +69,16 @@ std::string GrouperPlace::OutputDictionary() const {
   return dictionaries.substr(1) + std::string(kOutputDictionary);
 }
 
-GrouperPlace LocateGrouper(const std::string& app_dir) {
-  const std::string ini = app_dir + "korval.ini";
+GrouperPlace LocateGrouper(const TKorvalener& run) {
+  const std::string ini = SettingsPath(run, "korval.ini");
   GrouperPlace place;
   place.folder = ReadProfileString(ini, std::string(kGrouperSection), "Path",
                                    std::string(kDefaultGrouperPath));
+  // An installed copy runs in the user's folder: a relative grouper folder belongs to the
+  // installation and is taken from the program folder ("." is the program folder itself).
+  if (!run.SettingsDir.empty() && IsRelativePath(place.folder)) {
+    place.folder = place.folder == "." ? run.AppDir : run.AppDir + place.folder;
+  }
   place.app = ReadProfileString(ini, std::string(kGrouperSection), "AppName",
                                 std::string(kDefaultGrouperApp));
 
@@ -93,7 +99,7 @@ GrouperPlace LocateGrouper(const std::string& app_dir) {
 }
 
 void RunGrouper(TKorvalener& run) {
-  const GrouperPlace place = LocateGrouper(run.AppDir);
+  const GrouperPlace place = LocateGrouper(run);
   const std::string& folder = place.folder;
   const std::string& dictionaries = place.dictionaries;
   const std::string& app = place.app;
@@ -112,7 +118,7 @@ void RunGrouper(TKorvalener& run) {
     Abort(run, (run.AutoMode ? "no grouper version \"" : "unknown grouper version \"") +
                    run.GrouperVersion +
                    (run.AutoMode ? "\" for the case in auto.txt" : "\" (-grouper=)") +
-                   "; known versions: " + KnownVersions());
+                   "; known versions: " + KnownGrouperVersions());
   }
   cmd.append(*code);
 
@@ -152,7 +158,7 @@ void RunGrouper(TKorvalener& run) {
     Say(run, "");
     Say(run, "Error calling the grouper!");
     Abort(run, "the grouper could not be started: " + place.Program() +
-                   " (set Path and AppName of [3MGROUPER] in " + run.AppDir + "korval.ini)");
+                   " (set Path and AppName of [3MGROUPER] in " + SettingsPath(run, "korval.ini") + ")");
   }
   Say(run, "");
   Say(run, "");

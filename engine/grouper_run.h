@@ -21,12 +21,15 @@ struct GrouperPlace {
   std::string OutputDictionary() const;
 };
 
-// Reads korval.ini in `app_dir` and finds the dictionaries' folder.
-GrouperPlace LocateGrouper(const std::string& app_dir);
+// Reads the run's korval.ini (SettingsPath) and finds the dictionaries' folder.
+GrouperPlace LocateGrouper(const TKorvalener& run);
 
 // Builds the grouper's command line from korval.ini, starts the grouper, waits for it and checks
 // that it left output. Throws OrderlyStop(1) with its reason after its console messages when it
 // cannot.
 void RunGrouper(TKorvalener& run);
+
+// The grouper versions the engine knows, in order: "1.2, 1.2b, ... 1.11".
+std::string KnownGrouperVersions();
 
 }  // namespace korval

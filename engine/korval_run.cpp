@@ -8,9 +8,11 @@
 #include <new>
 #include <string>
 
+#include "common/command_line.h"
 #include "common/errors.h"
 #include "common/korval_global.h"
 #include "common/platform.h"
+#include "common/program_layout.h"
 #include "common/shown_text.h"
 #include "common/text_file.h"
 #include "engine/grouper_input.h"
@@ -20,6 +22,7 @@
 #include "engine/result_loop.h"
 #include "engine/single_case.h"
 #include "engine/usage.h"
+#include "lookup/index_meta.h"
 #include "report/korval_report.h"
 
 namespace korval {
@@ -85,6 +88,15 @@ std::string SummaryLine(const TKorvalener& run) {
          std::to_string(run.Counts.result_lines) + " result lines written, " +
          std::to_string(run.Counts.not_groupable) + " not groupable, " +
          std::to_string(run.Findings.cases()) + " cases with findings: " + run.OutFileName;
+}
+
+// `korval --version`: the version line exactly as "-v" writes it (CR LF), then the tables this copy
+// finds, the grouper versions it knows and the build.
+int WriteVersionAnswer(const ProgramLayout& layout) {
+  std::string first = VersionLine();
+  first.pop_back();  // WriteVersion ends the line with LF
+  return WriteVersion(first, {CostWeightVersionsLine(layout.program_dir + "drg.inx"),
+                              "grouper versions: " + KnownGrouperVersions()});
 }
 
 bool IsHelpRequest(const std::vector<std::string>& args) {
@@ -164,18 +176,21 @@ int KorvalMain(int argc, char** argv) {
   if (!args.empty() && args[0] == "-v") {
     return WriteVersionFile(std::vector<std::string>(args.begin() + 1, args.end()));
   }
-  if (args.size() == 1 && args[0] == "--version") return WriteVersionFile({});
+  const ProgramLayout layout = ThisProgramLayout();
+  if (args.size() == 1 && args[0] == "--version") return WriteVersionAnswer(layout);
   if (IsHelpRequest(args)) {
-    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-    return 0;
+    return WriteHelp(std::string(kUsage) + "\n" + RelativeNamesRule(layout) + "\n");
   }
 
   std::unique_ptr<TKorvalener> run;
   int code = 0;
   try {
-    std::string dir = ProgramDir();
-    SetCurrentDir(dir);
+    // A portable folder takes relative names from the program folder; an installed copy from
+    // the folder it was started in.
+    const std::string& dir = layout.program_dir;
+    if (!layout.installed) SetCurrentDir(dir);
     run = std::make_unique<TKorvalener>(dir);
+    run->SettingsDir = layout.settings_dir;
     ReadOptions(*run, args);
     std::string banner(kProgramName);
     banner.append(" ").append(kProgramVersion).append(" ").append(kProgramDate);

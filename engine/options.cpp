@@ -1,9 +1,11 @@
 #include "engine/options.h"
 
 #include <array>
+#include <cerrno>
 #include <string>
 #include <utility>
 
+#include "common/command_line.h"
 #include "common/errors.h"
 #include "common/korval_global.h"
 #include "common/platform.h"
@@ -191,7 +193,7 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
   if (!run.AutoMode) {
     SetGrouperFlags(run);
   } else {
-    ReadVersionTable(run, run.AppDir + "auto.txt");
+    ReadVersionTable(run, SettingsPath(run, "auto.txt"));
   }
   SetVersionRules(run);
 }
@@ -202,7 +204,9 @@ void SetVersionRules(TKorvalener& run) {
 
 void ReadVersionTable(TKorvalener& run, const std::string& path) {
   LineReader in;
-  if (!in.Open(path)) throw FileError(path, "Can not open version table");
+  if (!in.Open(path)) {
+    throw FileError(path, "Can not open version table (" + SystemReason(errno) + ")");
+  }
   run.VersionCount = 0;
   if (in.AtEnd()) return;
   in.ReadLine();  // heading

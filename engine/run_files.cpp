@@ -31,9 +31,9 @@ void CheckRunFiles(const TKorvalener& run) {
   }
   files.Read("the index file drg.inx", run.AppDir + "drg.inx");
   files.Read("the index file dom.inx", run.AppDir + "dom.inx");
-  files.Read("the version table auto.txt", run.AppDir + "auto.txt");
-  files.Read("korval.ini", run.AppDir + "korval.ini");
-  const GrouperPlace grouper = LocateGrouper(run.AppDir);
+  files.Read("the version table auto.txt", SettingsPath(run, "auto.txt"));
+  files.Read("korval.ini", SettingsPath(run, "korval.ini"));
+  const GrouperPlace grouper = LocateGrouper(run);
   files.Read("the grouper program", grouper.Program());
   files.Read("the grouper's input dictionary", grouper.InputDictionary());
   files.Read("the grouper's output dictionary", grouper.OutputDictionary());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/platform.h"
+#include "common/program_layout.h"
 #include "common/shown_text.h"
 
 namespace korval {
@@ -68,7 +69,14 @@ std::string CannotOpenReason(const TKorvalener& run, std::string_view what, cons
 
 std::string RelativeNameHint(const TKorvalener& run, const std::string& name) {
   if (!IsRelativePath(name)) return {};
+  if (!run.SettingsDir.empty()) {
+    return "relative names are taken from the current folder " + WithSeparator(CurrentDir());
+  }
   return "relative names are taken from the program folder " + run.AppDir;
+}
+
+std::string SettingsPath(const TKorvalener& run, std::string_view name) {
+  return SettingsFile(run.SettingsDir, run.AppDir, name);
 }
 
 }  // namespace korval

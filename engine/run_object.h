@@ -43,6 +43,10 @@ struct TKorvalener {
   bool AutoMode = false;
   bool Verbose = false;
   std::string AppDir;  // program folder, ending in a folder separator
+  // An installed copy (common/program_layout.h): its settings folder, read before AppDir for
+  // korval.ini and auto.txt; relative names are then taken from the current folder. Empty for a
+  // portable folder, where relative names are taken from AppDir.
+  std::string SettingsDir;
   std::string InFormat;
   std::string OutFormat;
   bool InDataGiven = false;
@@ -132,5 +136,9 @@ std::string CannotOpenReason(const TKorvalener& run, std::string_view what, cons
 // For a relative `name`: that relative names are taken from the program folder, naming it; else
 // empty.
 std::string RelativeNameHint(const TKorvalener& run, const std::string& name);
+
+// The settings file `name` (korval.ini, auto.txt) of the run: from the settings folder of an
+// installed copy when it holds the file, else from the program folder.
+std::string SettingsPath(const TKorvalener& run, std::string_view name);
 
 }  // namespace korval

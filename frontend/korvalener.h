@@ -4,7 +4,8 @@
 
 namespace korval {
 
-// Creates the window and runs until it is closed; returns the exit code. A hidden
+// Creates the window and runs until it is closed; returns the exit code. --help and --version
+// answer on standard output without a window (command_line_answer.h). A hidden
 // "--screenshot FILE" saves a picture of the window as it starts, and ends.
 int KorvalenerMain(int argc, char** argv);
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "common/platform.h"
+#include "frontend/command_line_answer.h"
 #include "frontend/form_controls.h"
 #include "frontend/form_dialogs.h"
 
@@ -364,6 +365,12 @@ int SaveRunPicture(const QString& file, const QString& input) {
 }  // namespace
 
 int KorvalenerMain(int argc, char** argv) {
+  // --help and --version answer before Qt starts, so that they need no display.
+  int answered = 0;
+  if (AnswerCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                        answered)) {
+    return answered;
+  }
   QApplication app(argc, argv);
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/platform.h"
+#include "frontend/command_line_answer.h"
 #include "frontend/win32_picture.h"
 
 namespace korval {
@@ -615,6 +616,8 @@ void Win32Form::Show(const FormMessage& message) {
 
 int KorvalenerMain(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  int answered = 0;
+  if (AnswerCommandLine(arguments, answered)) return answered;
   const bool screenshot = arguments.size() == 2 && arguments[0] == "--screenshot";
   Win32Form form(KorvalenerForm(), screenshot ? std::vector<std::string>{} : arguments,
                  korval::ProgramDir());

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "common/command_line.h"
 namespace korval {
 
 namespace {
@@ -319,8 +320,12 @@ std::string ReadDictionaryFile(const std::string& path, std::string_view role) {
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
   const bool failed = std::ferror(in) != 0;
+  const int error = errno;
   std::fclose(in);
-  if (failed) throw DictionaryError(path + ": cannot read the " + std::string(role));
+  if (failed) {
+    throw DictionaryError(path + ": cannot read the " + std::string(role) + " (" +
+                          SystemReason(error) + ")");
+  }
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "common/command_line.h"
 #include "common/platform.h"
 #include "common/shown_text.h"
 #include "grouper/grouping.h"
@@ -15,8 +16,31 @@ namespace korval {
 
 namespace {
 
+constexpr std::string_view kProgram = "tabgrouper";
+
 constexpr std::string_view kUsage =
-    "usage: tabgrouper -i INPUT.gri -u OUTPUT.gro -it INPUT.dic -ut OUTPUT.dic [-e] [-g CODE]";
+    "usage: tabgrouper -i INPUT.gri -u OUTPUT.gro -it INPUT.dic -ut OUTPUT.dic [-e] [-g CODE]\n"
+    "       tabgrouper --help | --version\n"
+    "\n"
+    "The table-driven stand-in for the outside DRG grouper: groups every 1625-byte record of\n"
+    "the grouper input into a 1965-byte record of the grouper output, by the code tables of\n"
+    "the two dictionaries. The engine starts it with the command line it builds from\n"
+    "korval.ini.\n"
+    "\n"
+    "  -i INPUT.gri     the grouper input file\n"
+    "  -u OUTPUT.gro    the grouper output file, written whole or not at all\n"
+    "  -it INPUT.dic    the input dictionary (swissin2009.dic)\n"
+    "  -ut OUTPUT.dic   the output dictionary (swissout2009.dic)\n"
+    "  -e               extended output (accepted; the record is always the full one)\n"
+    "  -g CODE          the grouper version code, digits such as 03111 (accepted, not used)\n"
+    "  --help, -h       print this text\n"
+    "  --version        print the version, the tables beside tabgrouper and the build\n"
+    "\n"
+    "Exit codes: 0 grouped; 1 a dictionary, the input or the output failed; 2 wrong command\n"
+    "line.\n";
+
+// The dictionaries that sit beside the program in every copy.
+constexpr std::string_view kDictionaries[] = {"swissin2009.dic", "swissout2009.dic"};
 
 // Records per block read and written at once.
 constexpr std::size_t kBlockRecords = 4096;
@@ -187,17 +211,28 @@ std::uint64_t GroupFile(const GrouperDictionary& dict, const std::string& input,
   }
 }
 
+std::string DictionariesLine() {
+  const std::string dir = ProgramDir();
+  std::string line = "dictionaries (" + dir + "):";
+  for (std::string_view name : kDictionaries) {
+    line.append(" ").append(name);
+    if (!FileExists(dir + std::string(name))) line.append(" (missing)");
+  }
+  return line;
+}
+
 int TabGrouperMain(const std::vector<std::string>& args, std::string& err) {
+  if (FindStandardRequest(args) == StandardRequest::kVersion) {
+    return WriteVersion(ProgramVersionLine(kProgram), {DictionariesLine()});
+  }
   TabGrouperOptions options;
   std::string error;
   if (!ParseTabGrouperArgs(args, options, error)) {
-    err.append("tabgrouper: ").append(ShownText(error)).append("\n").append(kUsage).append("\n");
-    return 2;
+    err.append("tabgrouper: ").append(ShownText(error));
+    err.append(" (try tabgrouper --help)\n");
+    return kUsageExitCode;
   }
-  if (options.help) {
-    err.append(kUsage).append("\n");
-    return 0;
-  }
+  if (options.help) return WriteHelp(kUsage);
   try {
     GrouperDictionary dict = LoadDictionaries(options.input_dictionary, options.output_dictionary);
     GroupFile(dict, options.input, options.output);

@@ -39,7 +39,8 @@ std::uint64_t GroupFile(const GrouperDictionary& dict, const std::string& input,
                         const std::string& output);
 
 // The whole program: exit code 0 when grouped, 1 when a dictionary, the input or the output
-// failed, 2 for a bad command line. Messages are appended to `err` (the program writes them to
+// failed, 2 for a bad command line; --help and --version answer on the standard output. Messages
+// are appended to `err` (the program writes them to
 // the standard error; no stream library is started for them, which a grouper started once per
 // case would pay for at every start).
 int TabGrouperMain(const std::vector<std::string>& args, std::string& err);

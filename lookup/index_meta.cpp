@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "lookup/index_schema.h"
+#include "lookup/read_mp_index.h"
 
 namespace korval {
 
@@ -39,6 +40,28 @@ bool ReadIndexMeta(const std::string& path, const std::string& name, std::string
 bool IsDemonstrationCatalogue(const std::string& path) {
   std::string value;
   return ReadIndexMeta(path, kCatalogueMeta, value) && value == kDemonstrationCatalogue;
+}
+
+std::string CostWeightVersionsLine(const std::string& path) {
+  std::string line = "drg.inx (" + path + "): ";
+  std::string why;
+  const IndexHandle handle = ReadMPIndex_Open(path.c_str(), &why);
+  if (!ReadMPIndex_IsOpen(handle)) return line + "cannot be opened: " + why;
+  // A DRG row is keyed "version#group".
+  const std::vector<std::string> versions = ReadMPIndex_KeyPrefixes(handle, '#');
+  ReadMPIndex_Close(handle);
+  if (versions.empty()) {
+    line.append("no cost-weight versions");
+  } else {
+    line.append("cost-weight versions ");
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+      if (i > 0) line.append(", ");
+      line.append(versions[i]);
+    }
+  }
+  std::string catalogue;
+  if (ReadIndexMeta(path, kCatalogueMeta, catalogue)) line.append("; catalogue ").append(catalogue);
+  return line;
 }
 
 }  // namespace korval

@@ -9,10 +9,13 @@
 #include <system_error>
 #include <vector>
 
+#include "common/command_line.h"
+#include "common/platform.h"
 #include "common/shown_text.h"
 #include "lookup/column_lookup.h"
 #include "lookup/index_source.h"
 #include "lookup/index_table.h"
+#include "lookup/index_meta.h"
 #include "lookup/index_writer.h"
 #include "lookup/read_mp_index.h"
 
@@ -22,15 +25,33 @@ namespace {
 
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 // How many source problems are listed before the rest are only counted.
 constexpr std::size_t kProblemsShown = 20;
 
-constexpr const char* kUsage =
-    "usage: inxtool build [--catalogue=NAME] OUT.inx SOURCE.tsv [SOURCE.tsv ...] | get FILE.inx "
-    "KEY COLUMN "
-    "[LANGUAGE] | dump FILE.inx";
+constexpr std::string_view kProgram = "inxtool";
+
+constexpr std::string_view kUsage =
+    "usage: inxtool build [--catalogue=NAME] OUT.inx SOURCE.tsv [SOURCE.tsv ...]\n"
+    "       inxtool get FILE.inx KEY COLUMN [LANGUAGE]\n"
+    "       inxtool dump FILE.inx\n"
+    "       inxtool --help | --version\n"
+    "\n"
+    "Builds, queries and dumps the index files (.inx) that hold the DRG rows, code lists and\n"
+    "code tables.\n"
+    "\n"
+    "  build            reads the TSV sources and writes OUT.inx whole or not at all; a bad\n"
+    "                   line is reported as FILE:LINE: reason and then nothing is written\n"
+    "  --catalogue=NAME the catalogue's name, kept in the file's meta rows\n"
+    "  get              prints the column COLUMN of the row KEY as the engine reads it, in\n"
+    "                   LANGUAGE D (default) or F\n"
+    "  dump             prints every row as TSV (key, then its columns)\n"
+    "  --help, -h       print this text\n"
+    "  --version        print the version, the tables beside inxtool and the build\n"
+    "\n"
+    "get and dump write to standard output. OUT.inx is a database and needs a file: \"-\"\n"
+    "is refused there. Exit codes: 0 done; 1 a file cannot be read or written, or the\n"
+    "sources were refused; 2 wrong command line.\n";
 
 // One line on standard error; control bytes of keys and values from the sources or the index
 // are shown as "\x1b", never sent to the terminal.
@@ -40,11 +61,7 @@ void Err(std::string_view text) {
   std::fputc('\n', stderr);
 }
 
-int Usage(std::string_view problem = {}) {
-  if (!problem.empty()) Err(std::string("inxtool: ").append(problem));
-  Err(kUsage);
-  return kExitUsage;
-}
+int Usage(std::string_view problem) { return UsageError(kProgram, problem); }
 
 void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
@@ -65,6 +82,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 int Build(const std::string& out, const std::vector<std::string>& sources,
           const std::string& catalogue) {
+  if (IsStandardOutputName(out)) {
+    return Usage("an index file is a database and cannot go to standard output; name a file");
+  }
   for (const std::string& source : sources) {
     if (SameFile(out, source)) {
       Err("inxtool: " + out + " is also a source file; it is not overwritten");
@@ -141,7 +161,16 @@ int Dump(const std::string& file) {
 
 int InxtoolMain(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-  if (args.empty()) return Usage();
+  switch (FindStandardRequest(args)) {
+    case StandardRequest::kHelp:
+      return WriteHelp(kUsage);
+    case StandardRequest::kVersion:
+      return WriteVersion(ProgramVersionLine(kProgram),
+                          {CostWeightVersionsLine(ProgramDir() + "drg.inx")});
+    case StandardRequest::kNone:
+      break;
+  }
+  if (args.empty()) return Usage("no command given (build, get or dump)");
   const std::string& command = args[0];
   // build --catalogue=NAME: the name of the catalogue, kept in the file's meta rows.
   constexpr std::string_view kCatalogueOption = "--catalogue=";

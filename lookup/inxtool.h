@@ -11,7 +11,8 @@
 //       Prints the rows as TSV (key, then its columns; LF line ends) in the order of the file.
 //
 // Exit codes: 0 done; 1 a file cannot be read or written, or the sources were refused; 2 wrong
-// command line (the usage line is printed on the standard error).
+// command line (one line on the standard error). --help and --version answer on the standard
+// output.
 #pragma once
 
 namespace korval {

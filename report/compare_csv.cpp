@@ -53,7 +53,7 @@ std::string ExactWeight(WeightSum units) {
 }
 
 CompareCsv::CompareCsv(const std::string& path, const CsvDialect& dialect)
-    : file_(path), out_(file_.buffer()), dialect_(dialect) {
+    : file_(path, DashName::kStandardOutput), out_(file_.buffer()), dialect_(dialect) {
   if (dialect_.byte_order_mark) out_.append(kUtf8ByteOrderMark);
   for (std::string_view c : kColumns) Field(c);
   Field(kLastColumn);

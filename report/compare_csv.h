@@ -14,7 +14,8 @@ namespace korval {
 
 class CompareCsv : public ChangeSink {
  public:
-  // Writes to a temporary file beside `path`; Commit puts it in place. Throws FileError.
+  // Writes to a temporary file beside `path`, "-" to standard output; Commit puts it in place.
+  // Throws FileError.
   CompareCsv(const std::string& path, const CsvDialect& dialect);
   void Add(std::string_view id, const CompareCase* old_case, const CompareCase* new_case,
            unsigned changes, const ComparePools& pools) override;

@@ -257,7 +257,7 @@ std::string_view OutlierWord(int outlier_class) {
 }
 
 CsvOutput::CsvOutput(const std::string& path, const CsvDialect& dialect)
-    : file_(path), out_(file_.buffer()), dialect_(dialect) {}
+    : file_(path, DashName::kStandardOutput), out_(file_.buffer()), dialect_(dialect) {}
 
 void CsvOutput::Separate() {
   if (!first_in_row_) out_.push_back(dialect_.separator);

@@ -38,7 +38,8 @@ bool LooksLikeFormula(std::string_view text);
 
 class CsvOutput : public RecordSink {
  public:
-  // Writes to a temporary file beside `path`; Commit puts it in place. Throws FileError.
+  // Writes to a temporary file beside `path`, "-" to standard output; Commit puts it in place.
+  // Throws FileError.
   explicit CsvOutput(const std::string& path, const CsvDialect& dialect = kPlainCsv);
   void Begin(ResultLayout layout, int case_fields) override;
   void Add(const ResultRecord& record, const CaseFigures& figures) override;

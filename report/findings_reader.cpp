@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "common/command_line.h"
 #include "report/findings_format.h"
 #include "report/korval_report.h"
 
@@ -111,7 +112,9 @@ int FindingsReader::Get() {
     end_ = std::fread(buf_.data(), 1, buf_.size(), file_.get());
     pos_ = 0;
     if (end_ == 0) {
-      if (std::ferror(file_.get())) throw ReportError(path_, "cannot read the findings file");
+      if (std::ferror(file_.get())) {
+        throw ReportError(path_, "cannot read the findings file (" + SystemReason(errno) + ")");
+      }
       return EOF;
     }
   }

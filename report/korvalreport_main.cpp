@@ -3,7 +3,7 @@
 //
 //   korvalreport [--csv=FILE [--excel]] [--html=FILE] [--json] [--language=D|F] RESULT_FILE
 //   korvalreport --compare [options] OLD_RESULT NEW_RESULT
-//   korvalreport --help
+//   korvalreport --help | --version
 //
 // Exit codes: 0 done; 1 the result file cannot be read or is not a result file, an output file
 // cannot be written (then no output file is left, and an existing one keeps its content), or an
@@ -17,11 +17,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/errors.h"
 #include "common/file_roles.h"
 #include "common/platform.h"
 #include "common/shown_text.h"
 #include "common/staged_file.h"
+#include "lookup/index_meta.h"
 #include "report/compare_csv.h"
 #include "report/compare_output.h"
 #include "report/csv_output.h"
@@ -36,10 +38,12 @@ namespace korval {
 
 namespace {
 
+constexpr std::string_view kProgram = "korvalreport";
+
 constexpr std::string_view kUsage =
     "Usage: korvalreport [--csv=FILE [--excel]] [--html=FILE] [--json] [--language=D|F] RESULT_FILE\n"
     "       korvalreport --compare [same options] OLD_RESULT_FILE NEW_RESULT_FILE\n"
-    "       korvalreport --help\n"
+    "       korvalreport --help | --version\n"
     "\n"
     "Reads a result file of korval (full result lines of 217 fields, or the short layouts of\n"
     "record mode and MEDSTATFAC) and prints its case-mix summary on standard output: cases, cases\n"
@@ -58,10 +62,12 @@ constexpr std::string_view kUsage =
     "                   both and in one only, case mix and CMI of each and what moved them,\n"
     "                   changes of group, outlier class, category and SPG path; the CSV then\n"
     "                   holds one row per changed case, old and new side by side\n"
-    "  --help           print this text\n"
+    "  --help, -h       print this text\n"
+    "  --version        print the version, the tables beside korvalreport and the build\n"
     "\n"
-    "Output files are written whole or not at all; a device (/dev/null) is written to, never\n"
-    "replaced. Exit codes: 0 done; 1 a file cannot be read or written, is not a result file,\n"
+    "FILE - writes that output on standard output instead of the summary; only one output can\n"
+    "go there, and not together with --json. Output files are written whole or not at all; a\n"
+    "device (/dev/null) is written to, never replaced. Exit codes: 0 done; 1 a file cannot be read or written, is not a result file,\n"
     "or an output would replace the result file, an index file or a program; 2 wrong command\n"
     "line.\n";
 
@@ -75,10 +81,16 @@ struct Options {
   bool json = false;
   char language = 0;  // 0: the file's
   bool help = false;
+  bool version = false;
+
+  // True when an output file option names standard output: the summary is then not printed.
+  bool OutputOnStandardOutput() const {
+    return IsStandardOutputName(csv_file) || IsStandardOutputName(html_file);
+  }
 };
 
 // A wrong command line: the message says what to change.
-struct UsageError {
+struct CommandLineError {
   std::string message;
 };
 
@@ -87,12 +99,12 @@ bool Takes(std::string_view arg, std::string_view name, std::string& value) {
   if (!arg.starts_with(name)) return false;
   arg.remove_prefix(name.size());
   if (arg.empty()) {
-    throw UsageError{"option " + std::string(name) + " needs a value: " + std::string(name) +
+    throw CommandLineError{"option " + std::string(name) + " needs a value: " + std::string(name) +
                      "=..."};
   }
   if (arg[0] != '=') return false;  // another option that starts alike
   value.assign(arg.substr(1));
-  if (value.empty()) throw UsageError{"option " + std::string(name) + "= needs a value"};
+  if (value.empty()) throw CommandLineError{"option " + std::string(name) + "= needs a value"};
   return true;
 }
 
@@ -109,6 +121,8 @@ Options ParseArguments(int argc, char** argv) {
       only_files = true;
     } else if (arg == "--help" || arg == "-h") {
       o.help = true;
+    } else if (arg == "--version" && argc == 2) {
+      o.version = true;
     } else if (arg == "--json") {
       o.json = true;
     } else if (arg == "--compare") {
@@ -119,25 +133,32 @@ Options ParseArguments(int argc, char** argv) {
     } else if (Takes(arg, "--language", value)) {
       o.language = LabelLanguage(value[0], 0);
       if (o.language == 0) {
-        throw UsageError{"--language=" + value + ": the labels exist in D (German) and F (French)"};
+        throw CommandLineError{"--language=" + value + ": the labels exist in D (German) and F (French)"};
       }
     } else {
-      throw UsageError{"unknown option '" + std::string(arg) + "'"};
+      throw CommandLineError{"unknown option '" + std::string(arg) + "'"};
     }
   }
-  if (o.help) return o;
-  if (o.excel && o.csv_file.empty()) throw UsageError{"--excel needs --csv=FILE"};
+  if (o.help || o.version) return o;
+  if (o.excel && o.csv_file.empty()) throw CommandLineError{"--excel needs --csv=FILE"};
+  if (IsStandardOutputName(o.csv_file) && IsStandardOutputName(o.html_file)) {
+    throw CommandLineError{"--csv=- and --html=- both name standard output; one of them can go there"};
+  }
+  if (o.json && o.OutputOnStandardOutput()) {
+    throw CommandLineError{"--json prints on standard output, which an output named - takes; leave "
+                     "one of them out"};
+  }
   if (o.compare) {
     if (files.size() != 2) {
-      throw UsageError{"--compare needs two result files, the old one and the new one (" +
+      throw CommandLineError{"--compare needs two result files, the old one and the new one (" +
                        std::to_string(files.size()) + " named)"};
     }
     o.result_file = files[0];
     o.new_file = files[1];
     return o;
   }
-  if (files.empty()) throw UsageError{"no result file named"};
-  if (files.size() > 1) throw UsageError{"more than one result file named ('" + files[1] + "')"};
+  if (files.empty()) throw CommandLineError{"no result file named"};
+  if (files.size() > 1) throw CommandLineError{"more than one result file named ('" + files[1] + "')"};
   o.result_file = files[0];
   return o;
 }
@@ -150,8 +171,11 @@ constexpr std::string_view kInstalledPrograms[] = {"korval",     "Korvalener",  
 // installation, or both outputs on one file: the reason, or empty.
 std::string CheckOutputs(const Options& o) {
   FileRoles files;
-  if (!o.csv_file.empty()) files.Written("the CSV file", o.csv_file);
-  if (!o.html_file.empty()) files.Written("the HTML report", o.html_file);
+  auto is_file = [](const std::string& name) {
+    return !name.empty() && !IsStandardOutputName(name);
+  };
+  if (is_file(o.csv_file)) files.Written("the CSV file", o.csv_file);
+  if (is_file(o.html_file)) files.Written("the HTML report", o.html_file);
   files.Read(o.compare ? "the old result file" : "the result file", o.result_file);
   if (o.compare) files.Read("the new result file", o.new_file);
   files.Read("the result's findings file", FindingsFileNameOf(o.result_file));
@@ -172,6 +196,13 @@ void ReasonLine(std::string_view reason, std::string_view end) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+// The summary on standard output, unless an output file took it.
+int WriteSummary(const Options& o, std::string_view text) {
+  if (!o.OutputOnStandardOutput()) std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0) throw FileError("standard output", "Can not write");
+  return 0;
+}
+
 int RunComparison(const Options& o) {
   std::optional<CompareCsv> csv;
   if (!o.csv_file.empty()) csv.emplace(o.csv_file, o.excel ? kSpreadsheetCsv : kPlainCsv);
@@ -180,15 +211,13 @@ int RunComparison(const Options& o) {
   const ReportContext context = MakeReportContext({&c.old_file, &c.new_file});
   std::optional<StagedFile> html;
   if (!o.html_file.empty()) {
-    html.emplace(o.html_file);
+    html.emplace(o.html_file, DashName::kStandardOutput);
     html->Write(CompareHtml(c, context, language));
   }
   std::string text = o.json ? CompareJson(c, context) : CompareText(c, context, language);
   if (csv) csv->Commit();
   if (html) html->Commit();
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) != 0) throw FileError("standard output", "Can not write");
-  return 0;
+  return WriteSummary(o, text);
 }
 
 int Run(const Options& o) {
@@ -201,15 +230,13 @@ int Run(const Options& o) {
 
   std::optional<StagedFile> html;
   if (!o.html_file.empty()) {
-    html.emplace(o.html_file);
+    html.emplace(o.html_file, DashName::kStandardOutput);
     html->Write(HtmlReport(summary, context, language));
   }
   std::string text = o.json ? JsonReport(summary, context) : TextReport(summary, context, language);
   if (csv) csv->Commit();
   if (html) html->Commit();
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) != 0) throw FileError("standard output", "Can not write");
-  return 0;
+  return WriteSummary(o, text);
 }
 
 }  // namespace
@@ -218,13 +245,13 @@ int KorvalReportMain(int argc, char** argv) {
   Options options;
   try {
     options = ParseArguments(argc, argv);
-    if (options.help) {
-      std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-      return 0;
+    if (options.help) return WriteHelp(kUsage);
+    if (options.version) {
+      return WriteVersion(ProgramVersionLine(kProgram),
+                          {CostWeightVersionsLine(ProgramDir() + "drg.inx")});
     }
-  } catch (const UsageError& e) {
-    ReasonLine(e.message, " (korvalreport --help shows the usage)");
-    return 2;
+  } catch (const CommandLineError& e) {
+    return UsageError(kProgram, e.message);
   }
   if (const std::string collision = CheckOutputs(options); !collision.empty()) {
     ReasonLine(collision, "; nothing was written");

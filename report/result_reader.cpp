@@ -1,5 +1,8 @@
 #include "report/result_reader.h"
 
+#include <cerrno>
+
+#include "common/command_line.h"
 #include "common/errors.h"
 #include "common/platform.h"
 #include "report/byte_scan.h"
@@ -54,7 +57,9 @@ int SplitFullLine(std::string_view line, ResultRecord& record) {
 }
 
 ResultReader::ResultReader(std::string path) : path_(std::move(path)) {
-  if (!in_.Open(path_)) throw ReportError(path_, "Can not open the result file");
+  if (!in_.Open(path_)) {
+    throw ReportError(path_, "Can not open the result file (" + SystemReason(errno) + ")");
+  }
   file_size_ = FileSizeOf(path_);
 }
 

@@ -7,10 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/errors.h"
 #include "common/platform.h"
 #include "common/text_file.h"
 #include "engine/medstat_layout.h"
+#include "lookup/index_meta.h"
 #include "tools/medstat_gen_codes.h"
 
 namespace korval {
@@ -462,14 +464,24 @@ void Generator::WriteCase(std::int64_t index) {
   }
 }
 
+constexpr std::string_view kProgram = "medstat_gen";
+
 constexpr std::string_view kUsage =
     "usage: medstat_gen COUNT SEED long|short OUTFILE [TABLES]\n"
+    "       medstat_gen --help | --version\n"
+    "\n"
+    "Writes a synthetic MEDSTAT file of COUNT cases for tests and timings.\n"
+    "\n"
     "  COUNT       number of cases (0 or more)\n"
     "  SEED        whole number; the same seed gives the same file\n"
     "  long|short  \"MB\" layout: 30 or 10 diagnosis and procedure fields\n"
-    "  OUTFILE     file to write (replaced)\n"
+    "  OUTFILE     file to write (replaced); - for standard output\n"
     "  TABLES      where the codes are drawn from: a dom.inx, or a folder with dom/*.tsv\n"
-    "              (default: dom.inx beside medstat_gen)\n";
+    "              (default: dom.inx beside medstat_gen)\n"
+    "  --help, -h  print this text\n"
+    "  --version   print the version, the tables beside medstat_gen and the build\n"
+    "\n"
+    "Exit codes: 0 written; 1 the tables or the output failed; 2 wrong command line.\n";
 
 bool ParseUnsigned(std::string_view text, std::uint64_t& value) {
   if (text.empty() || text.size() > 19) return false;
@@ -487,8 +499,10 @@ bool GenerateMedstat(const MedstatGenOptions& options, std::string& error) {
   MedstatCodePools pools;
   if (!LoadCodePools(options.tables, pools, error)) return false;
   TextWriter file;
-  if (!file.Create(options.output, LinkRule::kFollow)) {
-    error = "Can not create " + options.output + " (" + std::strerror(errno) + ")";
+  if (IsStandardOutputName(options.output)) {
+    file.Attach(stdout, "standard output");
+  } else if (!file.Create(options.output, LinkRule::kFollow)) {
+    error = CannotMessage("create", options.output, errno);
     return false;
   }
   try {
@@ -504,17 +518,31 @@ bool GenerateMedstat(const MedstatGenOptions& options, std::string& error) {
 }
 
 int MedstatGenMain(int argc, char** argv) {
-  if (argc < 5 || argc > 6) {
-    std::fputs(kUsage.data(), stderr);
-    return 2;
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  switch (FindStandardRequest(args)) {
+    case StandardRequest::kHelp:
+      return WriteHelp(kUsage);
+    case StandardRequest::kVersion:
+      return WriteVersion(ProgramVersionLine(kProgram),
+                          {CostWeightVersionsLine(ProgramDir() + "drg.inx")});
+    case StandardRequest::kNone:
+      break;
+  }
+  if (args.size() < 4 || args.size() > 5) {
+    return UsageError(kProgram, "COUNT, SEED, long|short and OUTFILE are needed (" +
+                                    std::to_string(args.size()) + " arguments given)");
   }
   MedstatGenOptions options;
   std::uint64_t count = 0;
   std::string_view layout = argv[3];
-  if (!ParseUnsigned(argv[1], count) || !ParseUnsigned(argv[2], options.seed) ||
-      (layout != "long" && layout != "short")) {
-    std::fputs(kUsage.data(), stderr);
-    return 2;
+  if (!ParseUnsigned(argv[1], count)) {
+    return UsageError(kProgram, "COUNT must be a whole number, not \"" + args[0] + "\"");
+  }
+  if (!ParseUnsigned(argv[2], options.seed)) {
+    return UsageError(kProgram, "SEED must be a whole number, not \"" + args[1] + "\"");
+  }
+  if (layout != "long" && layout != "short") {
+    return UsageError(kProgram, "the layout must be long or short, not \"" + args[2] + "\"");
   }
   options.count = static_cast<std::int64_t>(count);
   options.long_layout = layout == "long";

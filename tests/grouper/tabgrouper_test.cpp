@@ -104,8 +104,6 @@ TEST_F(TabGrouperRun, BadInputOrDictionaryLeavesNoOutput) {
 }
 
 TEST(TabGrouperArgs, CommandLine) {
-  const std::string usage =
-      "usage: tabgrouper -i INPUT.gri -u OUTPUT.gro -it INPUT.dic -ut OUTPUT.dic [-e] [-g CODE]\n";
   struct Row {
     std::vector<std::string> args;
     std::string error;  // empty: accepted
@@ -133,7 +131,7 @@ TEST(TabGrouperArgs, CommandLine) {
     if (!r.error.empty()) {
       std::string err;
       EXPECT_EQ(TabGrouperMain(r.args, err), 2) << where;
-      EXPECT_EQ(err, "tabgrouper: " + r.error + "\n" + usage) << where;
+      EXPECT_EQ(err, "tabgrouper: " + r.error + " (try tabgrouper --help)\n") << where;
     }
   }
 }
