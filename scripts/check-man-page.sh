@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks that a manual page names every option of its program's help text:
 #   bash scripts/check-man-page.sh PROGRAM PAGE          e.g. build/bin/korval doc/korval.1
-# The help text is what `PROGRAM --help` writes on either stream, whatever its exit code (some
-# programs print their usage line on standard error).
+# The help text is what `PROGRAM --help` writes (on standard output, exit code 0; standard error is
+# taken too, so that a broken help still shows what it lacks).
 set -euo pipefail
 program=$1
 page=$2

@@ -75,18 +75,22 @@ doc=$usr/share/doc/korvalen
 [[ "$(zcat "$doc/changelog.Debian.gz")" == "korvalen ($version) "* ]] ||
   fail "changelog.Debian.gz does not begin with version $version (cmake/debian/changelog)"
 
-# A run through the link, from another folder: tables, korval.ini and tabgrouper are found in the
-# program folder. The settings links point at /etc/korvalen/ of the installed system; here they
-# are pointed at the unpacked etc/korvalen/.
+# A run through the link, in the user's folder with relative names: the installed engine takes them
+# from the current folder and finds its tables, korval.ini and tabgrouper in the program folder.
+# The settings links point at /etc/korvalen/ of the installed system; here they are pointed at the
+# unpacked etc/korvalen/.
 for f in korval.ini auto.txt; do ln -sfn "$tmp/root/etc/korvalen/$f" "$usr/lib/korvalen/$f"; done
 mkdir "$tmp/work"
 cp data/samples/medstat_long.dat "$tmp/work/cases.dat"
-(cd "$tmp" && "$usr/bin/korval" "-infile=$tmp/work/cases.dat" -informat=MS -cw=6.0 -grouper=1.11 \
+(cd "$tmp/work" && "$usr/bin/korval" -infile=cases.dat -informat=MS -cw=6.0 -grouper=1.11 \
    -hide=0 >"$tmp/korval.out" 2>"$tmp/korval.err") || fail "korval through the link: $(cat "$tmp/korval.err")"
 grep -q "^calling: \"$usr/lib/korvalen/tabgrouper\"" "$tmp/korval.out" ||
-  grep -q '^calling: "\./tabgrouper"' "$tmp/korval.out" || fail "the grouper was not started from usr/lib/korvalen"
+  fail "the grouper was not started from usr/lib/korvalen"
 cmp -s "$tmp/work/cases_drg.txt" tests/data/data_check/medstat_long_6.0_1.11.txt ||
   fail "the result of the installed korval differs from tests/data/data_check/medstat_long_6.0_1.11.txt"
+[ -z "$(find "$usr/lib/korvalen" -newer "$tmp/work/cases.dat" -type f)" ] ||
+  fail "the installed korval wrote into usr/lib/korvalen"
+"$usr/bin/korval" --help | grep -q "This copy is installed" || fail "korval --help names no installed copy"
 # (Outputs are read whole before grep looks at them: grep -q stops at the first match, and the
 # program writing into the closed pipe would fail the pipeline.)
 report=$("$usr/bin/korvalreport" "$tmp/work/cases_drg.txt") && grep -q "63" <<<"$report" ||
@@ -94,14 +98,16 @@ report=$("$usr/bin/korvalreport" "$tmp/work/cases_drg.txt") && grep -q "63" <<<"
 "$usr/bin/inxtool" get "$usr/lib/korvalen/drg.inx" "6.0#123" 4 >/dev/null || fail "inxtool through the link"
 
 # The manual pages: shown by man from the package's manual folder, and in step with the help
-# texts (the window program has none yet).
+# texts; every program answers --help and --version on standard output.
 for p in "${programs[@]}"; do
   page=$(MANWIDTH=80 man -M "$usr/share/man" "$p" 2>/dev/null) && grep -qE "^ *$p +- " <<<"$page" ||
     fail "man $p does not show $p(1) from the package's manual folder"
-  if [ "$p" != Korvalener ]; then
-    zcat "$usr/share/man/man1/$p.1.gz" >"$tmp/$p.1"
-    bash scripts/check-man-page.sh "$usr/bin/$p" "$tmp/$p.1" || fail "$p(1) lacks options"
-  fi
+  zcat "$usr/share/man/man1/$p.1.gz" >"$tmp/$p.1"
+  bash scripts/check-man-page.sh "$usr/bin/$p" "$tmp/$p.1" || fail "$p(1) lacks options"
+  "$usr/bin/$p" --help >/dev/null 2>"$tmp/help.err" && [ ! -s "$tmp/help.err" ] ||
+    fail "$p --help does not answer on standard output with exit code 0"
+  "$usr/bin/$p" --version >"$tmp/version.out" 2>&1 && grep -q '^build: ' "$tmp/version.out" ||
+    fail "$p --version does not answer with exit code 0"
 done
 
 if [ "$failures" -gt 0 ]; then

@@ -267,10 +267,7 @@ TEST(Inxtool, FilesThatCannotBeReadNameTheFileAndReason) {
   EXPECT_EQ(FilesIn(dir), std::set<std::string>{"text.tsv"});
 }
 
-TEST(Inxtool, WrongCommandLinesPrintTheUsageLine) {
-  const std::string usage =
-      "usage: inxtool build [--catalogue=NAME] OUT.inx SOURCE.tsv [SOURCE.tsv ...] | get FILE.inx "
-      "KEY COLUMN [LANGUAGE] | dump FILE.inx";
+TEST(Inxtool, WrongCommandLinesGiveOneLineWithTheHint) {
   std::vector<std::vector<std::string>> cases = {
       {},
       {"frobnicate", "x"},
@@ -293,8 +290,9 @@ TEST(Inxtool, WrongCommandLinesPrintTheUsageLine) {
     EXPECT_EQ(r.exit_code, 2) << shown;
     EXPECT_EQ(r.out, "") << shown;
     std::vector<std::string> err = test::Lines(r.err);
-    ASSERT_FALSE(err.empty()) << shown;
-    EXPECT_EQ(err.back(), usage) << shown;
+    ASSERT_EQ(err.size(), 1u) << shown << r.err;
+    EXPECT_EQ(err[0].rfind("inxtool: ", 0), 0u) << shown;
+    EXPECT_TRUE(err[0].ends_with(" (try inxtool --help)")) << shown << r.err;
   }
 }
 

@@ -126,7 +126,7 @@ TEST(CommandLine, WrongUsageExitsTwo) {
   for (const Row& row : rows) {
     test::ProcessResult r = test::RunReport(row.args);
     EXPECT_EQ(r.exit_code, 2) << row.message;
-    EXPECT_EQ(r.err, "korvalreport: " + row.message + " (korvalreport --help shows the usage)\n");
+    EXPECT_EQ(r.err, "korvalreport: " + row.message + " (try korvalreport --help)\n");
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(test::FilesIn(dir.path()), (std::vector<std::string>{"r_drg.txt"}));

@@ -131,7 +131,8 @@ TEST_F(EngineEntry, HelpAndWarnings) {
   }
   test::ProcessResult v = Run({"--version"});
   EXPECT_EQ(v.exit_code, 0);
-  EXPECT_EQ(v.out, "Korvalen-6.0/1.11/2011-31.12.2010\r\n");
+  // The version line first, as "-v" writes it; the tables and the build follow.
+  EXPECT_EQ(v.out.rfind("Korvalen-6.0/1.11/2011-31.12.2010\r\n", 0), 0u) << v.out;
   // With other arguments "--help" is an argument like any other: ignored, with a warning.
   test::WriteFile(dir_ / "a.dat", "1|5|\r\n");
   test::ProcessResult p = Run({"-infile=a.dat", "-informat=MEDSTATFAC", "-grouper=1.11", "--help",
