@@ -11,7 +11,6 @@
 #include "common/errors.h"
 #include "common/korval_global.h"
 #include "common/platform.h"
-#include "common/shown_text.h"
 #include "common/text_file.h"
 #include "engine/grouper_input.h"
 #include "engine/grouper_run.h"
@@ -20,6 +19,7 @@
 #include "engine/result_loop.h"
 #include "engine/single_case.h"
 #include "engine/usage.h"
+#include "lookup/shown_text.h"
 #include "report/korval_report.h"
 
 namespace korval {

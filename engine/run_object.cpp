@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/platform.h"
-#include "common/shown_text.h"
+#include "lookup/shown_text.h"
 
 namespace korval {
 

@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "common/platform.h"
-#include "common/shown_text.h"
 #include "grouper/grouping.h"
+#include "lookup/shown_text.h"
 
 namespace korval {
 

@@ -20,8 +20,8 @@
 #include "common/errors.h"
 #include "common/file_roles.h"
 #include "common/platform.h"
-#include "common/shown_text.h"
 #include "common/staged_file.h"
+#include "lookup/shown_text.h"
 #include "report/compare_csv.h"
 #include "report/compare_output.h"
 #include "report/csv_output.h"
@@ -37,7 +37,8 @@ namespace korval {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: korvalreport [--csv=FILE [--excel]] [--html=FILE] [--json] [--language=D|F] RESULT_FILE\n"
+    "Usage: korvalreport [--csv=FILE [--excel]] [--html=FILE] [--json] [--language=D|F] "
+    "RESULT_FILE\n"
     "       korvalreport --compare [same options] OLD_RESULT_FILE NEW_RESULT_FILE\n"
     "       korvalreport --help\n"
     "\n"
