@@ -8,8 +8,8 @@
 #include "common/errors.h"
 #include "common/korval_global.h"
 #include "common/program_layout.h"
-#include "common/shown_text.h"
 #include "common/text_file.h"
+#include "lookup/shown_text.h"
 
 namespace korval {
 

@@ -13,7 +13,6 @@
 #include "common/korval_global.h"
 #include "common/platform.h"
 #include "common/program_layout.h"
-#include "common/shown_text.h"
 #include "common/text_file.h"
 #include "engine/grouper_input.h"
 #include "engine/grouper_run.h"
@@ -23,6 +22,7 @@
 #include "engine/single_case.h"
 #include "engine/usage.h"
 #include "lookup/index_meta.h"
+#include "lookup/shown_text.h"
 #include "report/korval_report.h"
 
 namespace korval {

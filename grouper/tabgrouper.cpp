@@ -9,8 +9,8 @@
 
 #include "common/command_line.h"
 #include "common/platform.h"
-#include "common/shown_text.h"
 #include "grouper/grouping.h"
+#include "lookup/shown_text.h"
 
 namespace korval {
 

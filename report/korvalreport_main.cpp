@@ -21,9 +21,9 @@
 #include "common/errors.h"
 #include "common/file_roles.h"
 #include "common/platform.h"
-#include "common/shown_text.h"
 #include "common/staged_file.h"
 #include "lookup/index_meta.h"
+#include "lookup/shown_text.h"
 #include "report/compare_csv.h"
 #include "report/compare_output.h"
 #include "report/csv_output.h"
@@ -41,7 +41,8 @@ namespace {
 constexpr std::string_view kProgram = "korvalreport";
 
 constexpr std::string_view kUsage =
-    "Usage: korvalreport [--csv=FILE [--excel]] [--html=FILE] [--json] [--language=D|F] RESULT_FILE\n"
+    "Usage: korvalreport [--csv=FILE [--excel]] [--html=FILE] [--json] [--language=D|F] "
+    "RESULT_FILE\n"
     "       korvalreport --compare [same options] OLD_RESULT_FILE NEW_RESULT_FILE\n"
     "       korvalreport --help | --version\n"
     "\n"

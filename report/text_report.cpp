@@ -1,4 +1,4 @@
-#include "common/shown_text.h"
+#include "lookup/shown_text.h"
 #include "report/findings_tables.h"
 #include "report/report_format.h"
 #include "report/report_output.h"
@@ -51,9 +51,10 @@ std::string TextReport(const Summary& s, const ReportContext& context, char lang
   const Labels& l = LabelsFor(language);
   std::string out(l.title);
   out.append("\n").append(DisplayWidth(l.title), '=').append("\n");
-  for (const Table& t : {FileTable(s, l), ContextTable(context, l), KeyFiguresTable(s, l), OutlierTable(s, l),
-                         StayTable(s, l), SpgLabelTable(s, l), TransitionTable(s, l),
-                         TopGroupsTable(s, l, false), TopGroupsTable(s, l, true), MdcTable(s, l)}) {
+  for (const Table& t :
+       {FileTable(s, l), ContextTable(context, l), KeyFiguresTable(s, l), OutlierTable(s, l),
+        StayTable(s, l), SpgLabelTable(s, l), TransitionTable(s, l), TopGroupsTable(s, l, false),
+        TopGroupsTable(s, l, true), MdcTable(s, l)}) {
     RenderTableText(t, out);
   }
   if (s.findings) {

@@ -1,4 +1,4 @@
-#include "common/shown_text.h"
+#include "lookup/shown_text.h"
 
 namespace korval {
 
