@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/command_line.h"
-#include "support/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace korval {
 namespace {
@@ -23,7 +23,7 @@ std::vector<std::string> Programs() {
   return programs;
 }
 
-ProcessResult Run(const std::string& program, std::vector<std::string> args,
+ProcessResult RunTool(const std::string& program, std::vector<std::string> args,
                   const std::string& cwd = "") {
   args.insert(args.begin(), test::BinDir() + program);
   return test::RunProgram(args, cwd);
@@ -36,7 +36,7 @@ bool Contains(const std::string& text, const std::string& part) {
 TEST(CommandLine, HelpGoesToStandardOutput) {
   for (const std::string& program : Programs()) {
     for (const char* help : {"--help", "-h"}) {
-      ProcessResult r = Run(program, {help});
+      ProcessResult r = RunTool(program, {help});
       EXPECT_EQ(r.exit_code, 0) << program << " " << help;
       EXPECT_EQ(r.err, "") << program << " " << help;
       EXPECT_TRUE(Contains(r.out, "sage: " + program)) << program << " " << help << "\n" << r.out;
@@ -49,7 +49,7 @@ TEST(CommandLine, VersionNamesTheProgramTheTablesAndTheBuild) {
   const std::string drg = "drg.inx (" + test::BinDir() + "drg.inx): cost-weight versions ";
   const std::string table = "auto.txt (" + test::BinDir() + "auto.txt): 2007-2008 5.1 with grouper";
   for (const std::string& program : Programs()) {
-    ProcessResult r = Run(program, {"--version"});
+    ProcessResult r = RunTool(program, {"--version"});
     EXPECT_EQ(r.exit_code, 0) << program;
     EXPECT_EQ(r.err, "") << program;
     const std::vector<std::string> lines = test::Lines(r.out);
@@ -94,7 +94,7 @@ TEST(CommandLine, WrongCommandLineIsOneLineWithAHint) {
   };
   test::TempDir dir;
   for (const Row& row : rows) {
-    ProcessResult r = Run(row.program, row.args, dir.path());
+    ProcessResult r = RunTool(row.program, row.args, dir.path());
     const std::string where = row.program + " " + testing::PrintToString(row.args);
     EXPECT_EQ(r.exit_code, kUsageExitCode) << where;
     EXPECT_EQ(r.out, "") << where;
@@ -117,7 +117,7 @@ TEST(CommandLine, FailedFilesNameTheSystemsReason) {
       {"inxtool", {"build", dir / "out.inx", missing}},
   };
   for (const Row& row : rows) {
-    ProcessResult r = Run(row.program, row.args);
+    ProcessResult r = RunTool(row.program, row.args);
     const std::string where = row.program + " " + testing::PrintToString(row.args);
     EXPECT_EQ(r.exit_code, 1) << where;
     EXPECT_TRUE(Contains(r.err, "No such file or directory")) << where << "\n" << r.err;
@@ -128,12 +128,12 @@ TEST(CommandLine, FailedFilesNameTheSystemsReason) {
 // The outputs that "-" sends to standard output hold the same bytes as the files.
 TEST(CommandLine, DashWritesTheOutputToStandardOutput) {
   test::TempDir dir;
-  ASSERT_EQ(Run("medstat_gen", {"20", "7", "long", dir / "cases.dat"}).exit_code, 0);
-  ProcessResult generated = Run("medstat_gen", {"20", "7", "long", "-"});
+  ASSERT_EQ(RunTool("medstat_gen", {"20", "7", "long", dir / "cases.dat"}).exit_code, 0);
+  ProcessResult generated = RunTool("medstat_gen", {"20", "7", "long", "-"});
   EXPECT_EQ(generated.exit_code, 0) << generated.err;
   EXPECT_EQ(generated.out, test::ReadFile(dir / "cases.dat"));
 
-  ProcessResult run = Run("korval", {"-infile=" + dir / "cases.dat", "-informat=MS", "-cw=6.0",
+  ProcessResult run = RunTool("korval", {"-infile=" + dir / "cases.dat", "-informat=MS", "-cw=6.0",
                                      "-grouper=1.11"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string result = dir / "cases_drg.txt";
@@ -155,8 +155,8 @@ TEST(CommandLine, DashWritesTheOutputToStandardOutput) {
     to_file.push_back(result);
     to_out.push_back(result);
     const std::string where = testing::PrintToString(row.args);
-    ProcessResult f = Run("korvalreport", to_file);
-    ProcessResult o = Run("korvalreport", to_out);
+    ProcessResult f = RunTool("korvalreport", to_file);
+    ProcessResult o = RunTool("korvalreport", to_out);
     ASSERT_EQ(f.exit_code, 0) << where << f.err;
     ASSERT_EQ(o.exit_code, 0) << where << o.err;
     EXPECT_FALSE(f.out.empty()) << where << ": the summary with file outputs";

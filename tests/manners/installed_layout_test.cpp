@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/program_layout.h"
-#include "support/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace korval {
 namespace {
@@ -54,7 +54,8 @@ TEST_F(InstalledCopy, GroupsWithRelativeNamesIntoTheUsersFolder) {
       Korval({"-infile=a.dat", "-informat=MS", "-cw=6.0", "-grouper=1.11", "-outfile=out.txt"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(test::FilesIn(work_),
-            (std::vector<std::string>{"a.dat", "a.gri", "a.gro", "a.txt", "out.txt"}));
+            (std::vector<std::string>{"a.dat", "a.gri", "a.gro", "a.txt", "out.txt",
+                                      "out_findings.csv"}));
   EXPECT_EQ(test::FilesIn(lib_), lib_before) << "nothing written into the program folder";
 
   // The same result as the portable folder's for the same input.
@@ -68,11 +69,13 @@ TEST_F(InstalledCopy, GroupsWithRelativeNamesIntoTheUsersFolder) {
 }
 
 TEST_F(InstalledCopy, VersionTableComesFromTheSettingsFolder) {
-  // Only the settings folder's table knows the years of the sample's cases.
-  test::WriteFile(lib_ + "auto.txt", "FirstYear|LastYear|CostWeightVersion|GrouperVersion|\r\n");
-  ProcessResult r = Korval({"-infile=a.dat", "-informat=MS", "-auto", "-hide=0"});
+  // The program folder's table would stop the run: a year that is no number.
+  test::WriteFile(lib_ + "auto.txt", "FirstYear|LastYear|CostWeightVersion|GrouperVersion|\r\n"
+                                     "x|y|6.0|1.11|\r\n");
+  fs::copy_file(test::SourceDir() + "data/samples/medstatfac.txt", work_ + "f.txt");
+  ProcessResult r = Korval({"-infile=f.txt", "-informat=MEDSTATFAC", "-auto"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(test::Exists(work_ + "a_drg.txt"));
+  EXPECT_TRUE(test::Exists(work_ + "f_drg.txt"));
   ProcessResult v = Korval({"--version"});
   EXPECT_NE(v.out.find("auto.txt (" + etc_ + "auto.txt): 2007-2008"), std::string::npos)
       << v.out;
