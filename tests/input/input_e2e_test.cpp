@@ -176,7 +176,7 @@ TEST(MedstatGeneratorTest, DeterministicAndReadable) {
 
   ProcessResult bad = RunProgram({BinDir() + "medstat_gen", "10", "1", "wide", dir / "x.dat"});
   EXPECT_EQ(bad.exit_code, 2);
-  EXPECT_NE(bad.err.find("usage"), std::string::npos);
+  EXPECT_NE(bad.err.find("try medstat_gen --help"), std::string::npos) << bad.err;
   ProcessResult unwritable =
       RunProgram({BinDir() + "medstat_gen", "10", "1", "short", dir / "no/such/x.dat"});
   EXPECT_EQ(unwritable.exit_code, 1);

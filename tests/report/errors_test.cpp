@@ -97,7 +97,8 @@ TEST(NotAResultFile, MissingFileAndUnwritableOutput) {
   test::ProcessResult r = test::RunReport({dir / "none.txt"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "korvalreport: " + (dir / "none.txt") +
-                       ": Can not open the result file; no report written\n");
+                       ": Can not open the result file (No such file or directory); no report "
+                       "written\n");
 
   test::WriteFile(dir / "r_drg.txt", test::FullLine(CaseRow()));
   r = test::RunReport({"--html=" + (dir / "no/such/folder/r.html"), dir / "r_drg.txt"});
