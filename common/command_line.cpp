@@ -62,8 +62,7 @@ int WriteVersion(std::string_view first_line, const std::vector<std::string>& li
 }
 
 std::string ProgramVersionLine(std::string_view program) {
-  return std::string(program) + " (" + std::string(kProgramName) + " " + kBuildPackageVersion +
-         ")";
+  return std::string(program) + " (" + std::string(kProgramName) + " " + kBuildPackageVersion + ")";
 }
 
 std::string BuildDescription() {

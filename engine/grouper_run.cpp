@@ -49,7 +49,6 @@ const std::string_view* FindVersionCode(const std::string& version) {
   throw OrderlyStop(1, std::move(reason));
 }
 
-
 }  // namespace
 
 std::string KnownGrouperVersions() {
@@ -158,7 +157,8 @@ void RunGrouper(TKorvalener& run) {
     Say(run, "");
     Say(run, "Error calling the grouper!");
     Abort(run, "the grouper could not be started: " + place.Program() +
-                   " (set Path and AppName of [3MGROUPER] in " + SettingsPath(run, "korval.ini") + ")");
+                   " (set Path and AppName of [3MGROUPER] in " + SettingsPath(run, "korval.ini") +
+                   ")");
   }
   Say(run, "");
   Say(run, "");

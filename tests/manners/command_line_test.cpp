@@ -1,12 +1,13 @@
 // Every program answers --help and --version on standard output with exit code 0, a wrong command
 // line with one line and a hint on standard error and exit code 2, takes "-" for standard output
 // where an output option allows it, and names the file and the system's reason when a file fails.
+#include "common/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "common/command_line.h"
 #include "tests/support/test_support.h"
 
 namespace korval {
@@ -24,7 +25,7 @@ std::vector<std::string> Programs() {
 }
 
 ProcessResult RunTool(const std::string& program, std::vector<std::string> args,
-                  const std::string& cwd = "") {
+                      const std::string& cwd = "") {
   args.insert(args.begin(), test::BinDir() + program);
   return test::RunProgram(args, cwd);
 }
@@ -81,16 +82,23 @@ TEST(CommandLine, WrongCommandLineIsOneLineWithAHint) {
       {"inxtool", {}, "no command given (build, get or dump)"},
       {"inxtool", {"x"}, "unknown command \"x\""},
       {"inxtool", {"dump"}, "wrong number of arguments for dump"},
-      {"inxtool", {"build", "-", "a.tsv"},
+      {"inxtool",
+       {"build", "-", "a.tsv"},
        "an index file is a database and cannot go to standard output; name a file"},
       {"korvalreport", {"--bogus", "r.txt"}, "unknown option '--bogus'"},
-      {"korvalreport", {"--csv=-", "--html=-", "r.txt"},
+      {"korvalreport",
+       {"--csv=-", "--html=-", "r.txt"},
        "--csv=- and --html=- both name standard output; one of them can go there"},
-      {"korvalreport", {"--json", "--html=-", "r.txt"},
+      {"korvalreport",
+       {"--json", "--html=-", "r.txt"},
        "--json prints on standard output, which an output named - takes; leave one of them out"},
       {"tabgrouper", {"-x"}, "unknown option '-x'"},
-      {"medstat_gen", {"1", "2"}, "COUNT, SEED, long|short and OUTFILE are needed (2 arguments given)"},
-      {"medstat_gen", {"1", "2", "wide", "o.dat"}, "the layout must be long or short, not \"wide\""},
+      {"medstat_gen",
+       {"1", "2"},
+       "COUNT, SEED, long|short and OUTFILE are needed (2 arguments given)"},
+      {"medstat_gen",
+       {"1", "2", "wide", "o.dat"},
+       "the layout must be long or short, not \"wide\""},
   };
   test::TempDir dir;
   for (const Row& row : rows) {
@@ -133,8 +141,8 @@ TEST(CommandLine, DashWritesTheOutputToStandardOutput) {
   EXPECT_EQ(generated.exit_code, 0) << generated.err;
   EXPECT_EQ(generated.out, test::ReadFile(dir / "cases.dat"));
 
-  ProcessResult run = RunTool("korval", {"-infile=" + dir / "cases.dat", "-informat=MS", "-cw=6.0",
-                                     "-grouper=1.11"});
+  ProcessResult run = RunTool(
+      "korval", {"-infile=" + dir / "cases.dat", "-informat=MS", "-cw=6.0", "-grouper=1.11"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string result = dir / "cases_drg.txt";
   struct Row {

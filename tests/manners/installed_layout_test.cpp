@@ -25,8 +25,8 @@ class InstalledCopy : public testing::Test {
     etc_ = prefix_ / "etc/korvalen/";
     work_ = prefix_ / "work/";
     for (const std::string& d : {lib_, etc_, work_, prefix_ / "bin"}) fs::create_directories(d);
-    for (const char* name : {"korval", "tabgrouper", "drg.inx", "dom.inx", "swissin2009.dic",
-                             "swissout2009.dic"}) {
+    for (const char* name :
+         {"korval", "tabgrouper", "drg.inx", "dom.inx", "swissin2009.dic", "swissout2009.dic"}) {
       fs::copy_file(test::BinDir() + name, lib_ + name);
     }
     fs::copy_file(test::BinDir() + "korval.ini", etc_ + "korval.ini");
@@ -53,9 +53,8 @@ TEST_F(InstalledCopy, GroupsWithRelativeNamesIntoTheUsersFolder) {
   ProcessResult r =
       Korval({"-infile=a.dat", "-informat=MS", "-cw=6.0", "-grouper=1.11", "-outfile=out.txt"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(test::FilesIn(work_),
-            (std::vector<std::string>{"a.dat", "a.gri", "a.gro", "a.txt", "out.txt",
-                                      "out_findings.csv"}));
+  EXPECT_EQ(test::FilesIn(work_), (std::vector<std::string>{"a.dat", "a.gri", "a.gro", "a.txt",
+                                                            "out.txt", "out_findings.csv"}));
   EXPECT_EQ(test::FilesIn(lib_), lib_before) << "nothing written into the program folder";
 
   // The same result as the portable folder's for the same input.
@@ -70,15 +69,15 @@ TEST_F(InstalledCopy, GroupsWithRelativeNamesIntoTheUsersFolder) {
 
 TEST_F(InstalledCopy, VersionTableComesFromTheSettingsFolder) {
   // The program folder's table would stop the run: a year that is no number.
-  test::WriteFile(lib_ + "auto.txt", "FirstYear|LastYear|CostWeightVersion|GrouperVersion|\r\n"
-                                     "x|y|6.0|1.11|\r\n");
+  test::WriteFile(lib_ + "auto.txt",
+                  "FirstYear|LastYear|CostWeightVersion|GrouperVersion|\r\n"
+                  "x|y|6.0|1.11|\r\n");
   fs::copy_file(test::SourceDir() + "data/samples/medstatfac.txt", work_ + "f.txt");
   ProcessResult r = Korval({"-infile=f.txt", "-informat=MEDSTATFAC", "-auto"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(test::Exists(work_ + "f_drg.txt"));
   ProcessResult v = Korval({"--version"});
-  EXPECT_NE(v.out.find("auto.txt (" + etc_ + "auto.txt): 2007-2008"), std::string::npos)
-      << v.out;
+  EXPECT_NE(v.out.find("auto.txt (" + etc_ + "auto.txt): 2007-2008"), std::string::npos) << v.out;
 }
 
 TEST_F(InstalledCopy, ReasonsAndHelpNameTheCurrentFolder) {
