@@ -41,8 +41,9 @@ foreach(program ${KORVAL_INSTALLED_PROGRAMS})
 endforeach()
 
 # The settings: korval.ini and auto.txt in the settings folder, which the installing prefix decides
-# (/usr: /etc/korvalen, the package's conffiles; any other P: P/etc/korvalen). The engine reads
-# them from its program folder, so links there lead to them and an edited file takes effect.
+# (/usr: /etc/korvalen, the package's conffiles; any other P: P/etc/korvalen). The installed engine
+# reads them there first (common/program_layout.h); links in the program folder lead to them too,
+# for the programs that look beside themselves.
 # Links between top-level folders are absolute, as Debian's policy asks; within P relative.
 install(CODE "
   if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
