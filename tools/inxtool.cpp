@@ -1,4 +1,4 @@
-#include "lookup/inxtool.h"
+#include "tools/inxtool.h"
 
 #include <charconv>
 #include <cstdio>

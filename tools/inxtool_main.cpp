@@ -1,3 +1,3 @@
-#include "lookup/inxtool.h"
+#include "tools/inxtool.h"
 
 int main(int argc, char** argv) { return korval::InxtoolMain(argc, argv); }
