@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,27 @@ ProcessResult RunTool(const std::string& program, std::vector<std::string> args,
   args.insert(args.begin(), test::BinDir() + program);
   return test::RunProgram(args, cwd);
 }
+
+// Pins the time the report says it was made, for the programs this test starts, so that two
+// reports of one file made a minute apart are the same bytes.
+class PinnedReportTime {
+ public:
+  PinnedReportTime() { Set("1300000000"); }
+  ~PinnedReportTime() { Set(""); }
+
+ private:
+  static void Set(const char* value) {
+#ifdef _WIN32
+    _putenv_s("SOURCE_DATE_EPOCH", value);
+#else
+    if (*value != '\0') {
+      setenv("SOURCE_DATE_EPOCH", value, 1);
+    } else {
+      unsetenv("SOURCE_DATE_EPOCH");
+    }
+#endif
+  }
+};
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -135,6 +157,7 @@ TEST(CommandLine, FailedFilesNameTheSystemsReason) {
 
 // The outputs that "-" sends to standard output hold the same bytes as the files.
 TEST(CommandLine, DashWritesTheOutputToStandardOutput) {
+  const PinnedReportTime pinned;  // the file and standard output are written a while apart
   test::TempDir dir;
   ASSERT_EQ(RunTool("medstat_gen", {"20", "7", "long", dir / "cases.dat"}).exit_code, 0);
   ProcessResult generated = RunTool("medstat_gen", {"20", "7", "long", "-"});
