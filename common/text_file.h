@@ -132,6 +132,19 @@ class TextWriter {
     Write(std::string_view("\r\n"));
     ++line_ends_;
   }
+  // Writes `text` that another writer made, holding `line_ends` of its LineEnd calls.
+  void WriteLines(std::string_view text, std::int64_t line_ends) {
+    Write(text);
+    line_ends_ += line_ends;
+  }
+
+  // A writer that was never created or attached keeps what is written in memory: the bytes so
+  // far, and a fresh start (the line ends counted from 0 again).
+  std::string_view Bytes() const { return {buf_.data(), buf_.size()}; }
+  void ClearBytes() {
+    buf_.clear();
+    line_ends_ = 0;
+  }
 
   void BeginRecord() {
     record_start_ = buf_.size();

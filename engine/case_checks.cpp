@@ -102,7 +102,16 @@ Moment CheckMoment(FindingsFile& out, std::int64_t line, std::string_view field,
 
 }  // namespace
 
-void CaseChecker::CheckCase(const TSPGRec& r, const CaseLines& at) {
+void CaseChecker::CheckCaseId(std::string_view id, std::int64_t line) {
+  if (id.empty()) return;
+  if (const std::int64_t first = ids_.Add(id, line); first != 0) {
+    out_.Add(line, "CaseId", id, kCheckCaseIdTwice, kWarning,
+             "the case identifier is also that of the case at line " + std::to_string(first) +
+                 ": both cases used as given");
+  }
+}
+
+void CaseChecker::CheckCase(const TSPGRec& r, const CaseLines& at, IdCheck ids) {
   out_.BeginCase(r.CaseId);
   const std::int64_t line = at.record;
   if (r.CaseId.empty() && r.Sex.empty() && r.BirthDate.empty() && r.AdmissionDate.empty() &&
@@ -112,13 +121,7 @@ void CaseChecker::CheckCase(const TSPGRec& r, const CaseLines& at) {
     return;
   }
   // The first finding of a case whose identifier came before (the report relies on the order).
-  if (!r.CaseId.empty()) {
-    if (const std::int64_t first = ids_.Add(r.CaseId, line); first != 0) {
-      out_.Add(line, "CaseId", r.CaseId, kCheckCaseIdTwice, kWarning,
-               "the case identifier is also that of the case at line " + std::to_string(first) +
-                   ": both cases used as given");
-    }
-  }
+  if (ids == IdCheck::kHere) CheckCaseId(r.CaseId.view(), line);
 
   if (r.Sex != "1" && r.Sex != "2") {
     out_.Add(line, "Sex", r.Sex, kCheckSexUnknown, kWarning,

@@ -22,13 +22,20 @@ struct CaseLines {
   std::int64_t codes = 0;
 };
 
+// Where the check of a case identifier that came before is made: in CheckCase, or in the order of
+// the cases by CheckCaseId when the cases are checked on several threads.
+enum class IdCheck { kHere, kElsewhere };
+
 class CaseChecker {
  public:
   explicit CaseChecker(FindingsFile& out) : out_(out) {}
 
   // Checks one case as it stands in the case record after reading (codes normalised, two-digit
   // codes converted), before the SPG procedure fills anything in.
-  void CheckCase(const TSPGRec& r, const CaseLines& lines);
+  void CheckCase(const TSPGRec& r, const CaseLines& lines, IdCheck ids = IdCheck::kHere);
+  // The finding of a case identifier `id` (of the case at `line`) that came before: the first
+  // finding of its case. An empty identifier is never one.
+  void CheckCaseId(std::string_view id, std::int64_t line);
 
   // Checks the line of a given DRG ("MEDSTATFAC"): the group, the stay in days, and the date that
   // chooses the versions when `date_read` (automatic mode).

@@ -5,8 +5,8 @@
 namespace korval {
 
 namespace {
-// The key and result buffers shared by every lookup of the process.
-ColumnLookup g_lookup;
+// The key and result buffers of every lookup of a thread (the cases are grouped on several).
+thread_local ColumnLookup g_lookup;
 }  // namespace
 
 std::string_view LookupColumn(IndexHandle handle, std::string_view key, std::int32_t column,

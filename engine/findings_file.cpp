@@ -29,27 +29,45 @@ void FindingsFile::Row(std::string_view case_id, std::int64_t line, std::string_
                        std::string_view value, std::string_view check, Severity severity,
                        std::string_view note) {
   ++(severity == Severity::kError ? errors_ : warnings_);
-  if (path_.empty() || !error_.empty()) return;
+  if (gather_ == nullptr && (path_.empty() || !error_.empty())) return;
+  std::string row;
+  std::string& out = gather_ != nullptr ? *gather_ : row;
+  AppendCsvField(case_id, out);
+  out.push_back(',');
+  if (line > 0) out.append(std::to_string(line));
+  out.push_back(',');
+  AppendCsvField(field, out);
+  out.push_back(',');
+  AppendCsvField(value, out);
+  out.push_back(',');
+  AppendCsvField(check, out);
+  out.push_back(',');
+  out.append(severity == Severity::kError ? kSeverityError : kSeverityWarning);
+  out.push_back(',');
+  AppendCsvField(note, out);
+  out.append("\r\n");
+  if (gather_ == nullptr) Put(row);
+}
+
+void FindingsFile::AddGathered(std::string_view rows, std::int64_t errors,
+                               std::int64_t warnings) {
+  if (errors + warnings == 0) return;
+  if (!case_counted_) {
+    case_counted_ = true;
+    ++cases_;
+  }
+  errors_ += errors;
+  warnings_ += warnings;
+  if (!path_.empty() && error_.empty()) Put(rows);
+}
+
+void FindingsFile::Put(std::string_view rows) {
   try {
     if (!file_) {
       file_.emplace(path_);
       file_->buffer().append(kFindingsHeader).append("\r\n");
     }
-    std::string& out = file_->buffer();
-    AppendCsvField(case_id, out);
-    out.push_back(',');
-    if (line > 0) out.append(std::to_string(line));
-    out.push_back(',');
-    AppendCsvField(field, out);
-    out.push_back(',');
-    AppendCsvField(value, out);
-    out.push_back(',');
-    AppendCsvField(check, out);
-    out.push_back(',');
-    out.append(severity == Severity::kError ? kSeverityError : kSeverityWarning);
-    out.push_back(',');
-    AppendCsvField(note, out);
-    out.append("\r\n");
+    file_->buffer().append(rows);
     file_->MaybeFlush();
   } catch (const FileError& e) {
     error_ = e.what();

@@ -42,6 +42,14 @@ class FindingsFile {
   void AddRunLevel(std::string_view field, std::string_view value, std::string_view check,
                    Severity severity, std::string_view note);
 
+  // Gathers the rows of the findings in `rows` (formatted as in the file, the counts kept here)
+  // instead of writing them: a worker's findings of a block of cases, handed to the run's
+  // findings in case order with AddGathered. nullptr writes again.
+  void GatherInto(std::string* rows) { gather_ = rows; }
+  // Adds the gathered rows `rows` of the current case, of which `errors` are errors and
+  // `warnings` warnings.
+  void AddGathered(std::string_view rows, std::int64_t errors, std::int64_t warnings);
+
   // Puts the file in place when there is at least one finding. False, with `error` set, when it
   // could not be written (the run's results are not touched by that).
   bool Commit(std::string& error);
@@ -55,8 +63,11 @@ class FindingsFile {
   void Row(std::string_view case_id, std::int64_t line, std::string_view field,
            std::string_view value, std::string_view check, Severity severity,
            std::string_view note);
+  // Writes formatted rows to the file, from the header on.
+  void Put(std::string_view rows);
 
   std::string path_;
+  std::string* gather_ = nullptr;
   std::optional<StagedFile> file_;
   std::string error_;  // why the file could not be written; it is then no longer written to
   std::string_view case_id_;

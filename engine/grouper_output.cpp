@@ -33,14 +33,24 @@ char HighestLevel(std::string_view levels) {
 
 }  // namespace
 
-void GrouperOutputFile::Open(const std::string& path) {
+void GrouperOutputFile::Open(const std::string& path, bool whole_blocks) {
   file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr) {
     throw FileError(path,
                     std::string("Can not open grouper output file (") + std::strerror(errno) + ")");
   }
   path_ = path;
-  std::setvbuf(file_, nullptr, _IOFBF, kReadBufferSize);
+  if (whole_blocks) {
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+  } else {
+    std::setvbuf(file_, nullptr, _IOFBF, kReadBufferSize);
+  }
+}
+
+std::size_t GrouperOutputFile::ReadBlock(char* into, std::size_t bytes, bool& failed) {
+  const std::size_t n = std::fread(into, 1, bytes, file_);
+  failed = n != bytes && std::ferror(file_);
+  return n;
 }
 
 std::size_t GrouperOutputFile::Read(char* into) {

@@ -25,11 +25,15 @@ class GrouperOutputFile {
   GrouperOutputFile(const GrouperOutputFile&) = delete;
   GrouperOutputFile& operator=(const GrouperOutputFile&) = delete;
 
-  // Throws FileError when the file cannot be opened.
-  void Open(const std::string& path);
+  // Throws FileError when the file cannot be opened. With `whole_blocks`, the records are read in
+  // blocks by ReadBlock straight into the caller's buffer (no buffer of the file's own).
+  void Open(const std::string& path, bool whole_blocks = false);
   // Reads up to one record into `into` and returns the number of bytes read; bytes beyond them
   // keep their earlier content. Throws FileError on a read error.
   std::size_t Read(char* into);
+  // Reads up to `bytes` bytes into `into` and returns how many were read, fewer only at the end
+  // of the file or on a read error; sets `failed` on a read error.
+  std::size_t ReadBlock(char* into, std::size_t bytes, bool& failed);
   void Close();
   const std::string& path() const { return path_; }
 

@@ -1,5 +1,6 @@
 #include "engine/options.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <string>
@@ -31,6 +32,9 @@ void SplitArgument(std::string_view arg, std::string_view& name, std::string_vie
     value = arg.substr(eq + 1);
   }
 }
+
+// More threads than this give nothing on any machine a hospital runs the engine on.
+constexpr std::int32_t kMostThreads = 64;
 
 // One option written "-name=value" and what its value sets.
 struct Option {
@@ -65,6 +69,12 @@ constexpr Option kOptions[] = {
     {"-hide", [](TKorvalener& run, std::string_view v) { run.Verbose = v != "1"; }},
     {"-timeout", [](TKorvalener&, std::string_view v) { StrToInt(v, "-timeout"); }},
     {"-no3m", [](TKorvalener& run, std::string_view) { run.NoGrouperRun = true; }},
+    {"-threads",
+     [](TKorvalener& run, std::string_view v) {
+       const std::int32_t n = StrToInt(v, "-threads");
+       if (n < 1) throw ConvertError(v, "-threads");
+       run.Threads = std::min(n, kMostThreads);
+     }},
     {"-report",
      [](TKorvalener& run, std::string_view v) {
        run.ReportRequested = true;
@@ -131,6 +141,7 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
   run.InDataGiven = false;
   run.GrouperMinorAbove8 = run.GrouperMinorAbove10 = false;
   run.NoGrouperRun = false;
+  run.Threads = 0;
   run.ReportRequested = false;
   run.ReportFileName.clear();
 

@@ -4,15 +4,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/errors.h"
+#include "common/job_threads.h"
 #include "common/korval_global.h"
 #include "common/platform.h"
 #include "common/progress.h"
 #include "common/text_file.h"
+#include "engine/case_blocks.h"
 #include "engine/case_line.h"
 #include "engine/completion.h"
 #include "engine/grouper_output.h"
@@ -36,7 +42,8 @@ ShortLineVersions VersionsOf(const TKorvalener& run) {
 // names the case and what went wrong. After a failed write the file was cut back to its last
 // whole line, so the reason names the first case whose line is missing, not the case at hand.
 [[noreturn]] void StopAtCase(const TKorvalener& run, GrouperOutputFile& gro, TextWriter& out,
-                             std::string_view what, std::int64_t number, std::string_view reason) {
+                             std::string_view what, std::int64_t number, std::string_view case_id,
+                             std::string_view reason) {
   out.DiscardRecord();
   gro.Close();
   std::string file = out.path();
@@ -61,7 +68,7 @@ ShortLineVersions VersionsOf(const TKorvalener& run) {
     line.append(" ")
         .append(std::to_string(number))
         .append(" (case id \"")
-        .append(run.CaseRecord.CaseId.view())
+        .append(case_id)
         .append("\") not completed: ")
         .append(reason)
         .append("; the result file ")
@@ -72,48 +79,110 @@ ShortLineVersions VersionsOf(const TKorvalener& run) {
   throw OrderlyStop(1, line);
 }
 
+// The threads that group the cases: -threads, or one for each of the machine's cores.
+int GroupingThreads(const TKorvalener& run) {
+  return run.Threads > 0 ? run.Threads : MachineCores();
+}
+
 // One full result line per case line. The grouper wrote one output record per case line, in
 // the same order; a case line without a whole record stops the loop rather than grouping the
-// case against bytes left from an earlier record. Returns the number of cases.
+// case against bytes left from an earlier record. The cases are read and their lines written
+// here, in blocks; with more than one thread the blocks are grouped on threads of their own, a
+// few blocks ahead of the writing. Returns the number of cases.
 std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out) {
   LineReader text;
   if (!text.Open(run.CaseTextFileName)) {
     throw FileError(run.CaseTextFileName,
                     std::string("Can not open case text (") + std::strerror(errno) + ")");
   }
-  std::int64_t number = 0;
   // The lines of an SPG input text given as input are checked here, where they are read once;
   // the MEDSTAT reader checked the cases of its text already.
   const bool check = run.InFormat == "DRG";
-  ProgressMeter progress("cases grouped", FileSizeOf(run.CaseTextFileName));
-  for (;;) {
-    ++number;
-    progress.Update(number, text.consumed());
-    run.CaseRecord.CaseId.clear();  // a read failure must not name the previous case
-    out.BeginRecord();
-    try {
-      std::size_t got = gro.Read(run.RecordBuffer.data());
-      ReadCaseLine(run, text.ReadLine());
-      if (got != kRecordSize) {
-        std::string reason = "no whole grouper output record for this case in " + gro.path();
-        StopAtCase(run, gro, out, "Case", number, reason);
-      }
-      if (check) run.Checks.CheckCase(run.CaseRecord, {number, number, number});
-      ComputeSpg(run);
-      CompleteResult(run);
-      WriteCaseFields(run.CaseRecord, out);
-      WriteResultFields(run.CaseRecord, run.Language, out);
-      out.CommitRecord();
-      if (IsNotGroupable(run.CaseRecord.FinalDrg)) ++run.Counts.not_groupable;
-    } catch (const std::exception& e) {
-      StopAtCase(run, gro, out, "Case", number, e.what());
-    }
-    // The end test follows each case, so an empty case text still gives one (empty) case.
-    if (text.AtEnd()) break;
+  const int threads = GroupingThreads(run);
+  // Each thread groups with a copy of the run of its own; the last copy is the writing thread's,
+  // for a block grouped in a language that an earlier block then changed.
+  std::vector<std::unique_ptr<TKorvalener>> workers;
+  for (int t = 0; t <= (threads > 1 ? threads : 0); ++t) {
+    workers.push_back(std::make_unique<TKorvalener>(run, TKorvalener::WorkerCopy{}));
   }
+  TKorvalener& own = *workers.back();
+  const std::string gro_path = gro.path();
+  // Blocks in hand: one per thread at work, one per thread waiting, and the one being read.
+  const std::size_t slots = threads > 1 ? std::min<std::size_t>(2 * threads + 1, 24) : 1;
+  std::vector<std::unique_ptr<CaseBlock>> blocks;
+  for (std::size_t i = 0; i < slots; ++i) blocks.push_back(std::make_unique<CaseBlock>());
+  std::optional<JobThreads> pool;
+  if (threads > 1) {
+    pool.emplace(threads, slots, [&](std::size_t slot, int thread) {
+      GroupCaseBlock(*blocks[slot], *workers[static_cast<std::size_t>(thread)], check, gro_path);
+    });
+  }
+
+  ProgressMeter progress("cases grouped", FileSizeOf(run.CaseTextFileName));
+  std::int64_t next_case = 1;  // the first case of the next block read
+  std::size_t read = 0;        // blocks read
+  std::size_t written = 0;     // blocks written
+  bool read_all = false;
+  // The texts' language as far as the cases written so far tell (an "F" line switches it for
+  // every later case); blocks are grouped ahead in the language known when they are read.
+  char language = run.Language;
+  for (;;) {
+    while (!read_all && read - written < slots) {
+      CaseBlock& b = *blocks[read % slots];
+      ReadCaseBlock(text, gro, next_case, b);
+      next_case += static_cast<std::int64_t>(b.count);
+      progress.Update(next_case - 1, text.consumed());
+      read_all = b.last;
+      b.language_in = language;
+      if (pool) {
+        pool->Hand(read % slots);
+      } else {
+        GroupCaseBlock(b, own, check, gro_path);
+      }
+      ++read;
+    }
+    if (written == read) break;
+    CaseBlock& b = *blocks[written % slots];
+    if (pool) pool->Await(written % slots);
+    if (b.language_in != language) {
+      b.language_in = language;
+      GroupCaseBlock(b, own, check, gro_path);
+    }
+    for (std::size_t i = 0; i < b.out_ends.size(); ++i) {
+      const std::int64_t number = b.first + static_cast<std::int64_t>(i);
+      if (check) {
+        run.Findings.BeginCase(b.Id(i));
+        run.Checks.CheckCaseId(b.Id(i), number);
+        run.Findings.AddGathered(b.Findings(i), b.found[i].errors, b.found[i].warnings);
+      }
+      out.BeginRecord();
+      try {
+        out.WriteLines(b.Result(i), b.ResultLineEnds(i));
+        out.CommitRecord();
+      } catch (const std::exception& e) {
+        StopAtCase(run, gro, out, "Case", number, b.Id(i), e.what());
+      }
+      if (b.not_groupable[i] != 0) ++run.Counts.not_groupable;
+    }
+    language = b.language_out;
+    // The run's case record names the last case written, as when the cases were read there.
+    if (!b.out_ends.empty()) run.CaseRecord.CaseId = b.Id(b.out_ends.size() - 1);
+    if (b.stopped < b.count) {
+      StopAtCase(run, gro, out, "Case", b.first + static_cast<std::int64_t>(b.stopped), b.stop_id,
+                 b.stop_reason);
+    }
+    if (!b.read_failure.empty()) {
+      StopAtCase(run, gro, out, "Case", b.first + static_cast<std::int64_t>(b.count), "",
+                 b.read_failure);
+    }
+    if (b.after) std::rethrow_exception(b.after);
+    ++written;
+  }
+  pool.reset();
+  run.Language = language;
   progress.Finish();
   text.Close();
-  return number;
+  return next_case - 1;
 }
 
 // Short result lines for the case record filled before the grouper ran: one result for each
@@ -128,7 +197,8 @@ void RecordLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out,
     try {
       got = gro.Read(run.RecordBuffer.data());
     } catch (const std::exception& e) {
-      StopAtCase(run, gro, out, "Grouper output record", std::int64_t{record} + 1, e.what());
+      StopAtCase(run, gro, out, "Grouper output record", std::int64_t{record} + 1,
+                 run.CaseRecord.CaseId.view(), e.what());
     }
     if (got != kRecordSize) break;
     out.BeginRecord();
@@ -140,12 +210,14 @@ void RecordLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out,
       // The first record is the case; the others are its variants.
       if (record == 0 && IsNotGroupable(run.CaseRecord.FinalDrg)) ++run.Counts.not_groupable;
     } catch (const std::exception& e) {
-      StopAtCase(run, gro, out, "Grouper output record", std::int64_t{record} + 1, e.what());
+      StopAtCase(run, gro, out, "Grouper output record", std::int64_t{record} + 1,
+                 run.CaseRecord.CaseId.view(), e.what());
     }
     ++record;
   }
   if (record < records_given) {
     StopAtCase(run, gro, out, "Grouper output record", std::int64_t{record} + 1,
+               run.CaseRecord.CaseId.view(),
                "the grouper wrote " + std::to_string(record) + " whole records of the " +
                    std::to_string(records_given) + " in " + run.GrouperInputFileName + " to " +
                    gro.path());
@@ -158,14 +230,15 @@ void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
   Say(run, "Calculating SPG...");
   WarnOnCostWeightVersion(run.DrgIndex, run.CostWeightVersion, run.Findings);
   GrouperOutputFile gro;
-  gro.Open(run.GrouperOutputFileName);
+  const bool case_text = run.InFormat == "MS" || run.InFormat == "DRG";
+  gro.Open(run.GrouperOutputFileName, case_text);
   TextWriter out;
   if (!out.Create(run.OutFileName)) {
     throw FileError(run.OutFileName,
                     std::string("Can not create result file (") + std::strerror(errno) + ")",
                     RelativeNameHint(run, run.OutFileName));
   }
-  if (run.InFormat == "MS" || run.InFormat == "DRG") {
+  if (case_text) {
     const std::int64_t cases = CaseTextLoop(run, gro, out);
     run.Counts.cases = cases;
     // Records of another length, or with line ends between them, would mis-group every case.
@@ -186,7 +259,7 @@ void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
   } catch (const FileError& e) {
     StopAtCase(run, gro, out,
                run.InFormat == "MS" || run.InFormat == "DRG" ? "Case" : "Grouper output record", 0,
-               e.what());
+               run.CaseRecord.CaseId.view(), e.what());
   }
   run.Counts.result_lines = out.line_ends();
 }

@@ -21,7 +21,31 @@ TKorvalener::TKorvalener(std::string app_dir) : AppDir(std::move(app_dir)) {
   if (!note.empty()) Note(note);
 }
 
+TKorvalener::TKorvalener(const TKorvalener& run, WorkerCopy)
+    : GrouperMinorAbove10(run.GrouperMinorAbove10),
+      GrouperMinorAbove8(run.GrouperMinorAbove8),
+      MedstatLongLayout(run.MedstatLongLayout),
+      AutoMode(run.AutoMode),
+      AppDir(run.AppDir),
+      SettingsDir(run.SettingsDir),
+      InFormat(run.InFormat),
+      OutFormat(run.OutFormat),
+      Language(run.Language),
+      RunModeVersion(run.RunModeVersion),
+      GrouperVersion(run.GrouperVersion),
+      ExtraVersion(run.ExtraVersion),
+      CostWeightVersion(run.CostWeightVersion),
+      Rules(run.Rules),
+      DomIndex(run.DomIndex),
+      DrgIndex(run.DrgIndex),
+      NoGrouperRun(run.NoGrouperRun),
+      Threads(1),
+      VersionTable(run.VersionTable),
+      VersionCount(run.VersionCount),
+      owns_indexes_(false) {}
+
 TKorvalener::~TKorvalener() {
+  if (!owns_indexes_) return;
   ReadMPIndex_Close(DrgIndex);
   ReadMPIndex_Close(DomIndex);
 }

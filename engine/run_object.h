@@ -33,6 +33,11 @@ struct TKorvalener {
   // Opens drg.inx and dom.inx from `app_dir` (the program folder, which the caller has made the
   // current directory). A file that cannot be opened gives a handle on which lookups read empty.
   explicit TKorvalener(std::string app_dir);
+  // A worker's copy for grouping cases beside the run: the run's settings and versions, its index
+  // handles shared (not closed by the copy), its own case record, record buffer and stay figures,
+  // console messages off, no findings file.
+  struct WorkerCopy {};
+  TKorvalener(const TKorvalener& run, WorkerCopy);
   ~TKorvalener();
   TKorvalener(const TKorvalener&) = delete;
   TKorvalener& operator=(const TKorvalener&) = delete;
@@ -88,6 +93,10 @@ struct TKorvalener {
   // Set by "-no3m": the "DRG" pipeline reads an existing grouper output file.
   bool NoGrouperRun = false;
 
+  // Set by "-threads": the threads that group the cases of a case text (0: one for each of the
+  // machine's cores; 1: the cases are grouped on the run's own thread).
+  int Threads = 0;
+
   // Set by "-report": after a successful run the HTML case-mix report of the result file is
   // written to ReportFileName (an empty value: the result's name with "_report.html").
   bool ReportRequested = false;
@@ -112,8 +121,16 @@ struct TKorvalener {
   TVersionTable VersionTable;
   std::int32_t VersionCount = 0;
 
-  // The grouper output record as read into the buffer (columns 1 to 1965).
-  std::string_view GrouperRecord() const { return {RecordBuffer.data(), kGrouperRecordBytes}; }
+  // The grouper output record as read into the buffer (columns 1 to 1965), or the record that
+  // GrouperRecordAt points at when it is set (a record of a block read whole).
+  std::string_view GrouperRecord() const {
+    return {GrouperRecordAt != nullptr ? GrouperRecordAt : RecordBuffer.data(),
+            kGrouperRecordBytes};
+  }
+  const char* GrouperRecordAt = nullptr;
+
+ private:
+  bool owns_indexes_ = true;
 };
 
 // Writes `line` and CR LF to the standard output when the run's console messages are on.

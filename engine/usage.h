@@ -34,6 +34,8 @@ inline constexpr std::string_view kUsage =
     "  -hide=0           console messages on (the engine is silent by default)\n"
     "  -no3m=            DRG only: read the grouper output there, run no grouper\n"
     "  -timeout=N        accepted for compatibility\n"
+    "  -threads=N        threads that group the cases of MS and DRG runs (default:\n"
+    "                    one per core; 1: all on one thread); the result is the same\n"
     "  -report=[FILE]    after the run, the HTML case-mix report of the result\n"
     "                    (default: the result's name with _report.html)\n"
     "\n"

@@ -1,0 +1,124 @@
+#include "engine/case_blocks.h"
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "common/errors.h"
+#include "engine/case_checks.h"
+#include "engine/case_line.h"
+#include "engine/completion.h"
+#include "engine/result_writers.h"
+#include "engine/spg_procedure.h"
+#include "report/not_groupable.h"
+
+namespace korval {
+
+namespace {
+
+constexpr std::size_t kRecordSize = kGrouperRecordBytes;
+
+}  // namespace
+
+void ReadCaseBlock(LineReader& text, GrouperOutputFile& gro, std::int64_t first, CaseBlock& b) {
+  b.first = first;
+  b.count = 0;
+  b.text.clear();
+  b.line_ends.clear();
+  b.read_failure.clear();
+  b.after = nullptr;
+  b.last = false;
+  while (b.count < kCasesPerBlock) {
+    try {
+      b.text.append(text.ReadLine());
+    } catch (const std::exception& e) {
+      b.read_failure = e.what();
+      b.last = true;
+      break;
+    }
+    b.line_ends.push_back(b.text.size());
+    ++b.count;
+    // The end test follows each case, so an empty case text still gives one (empty) case.
+    try {
+      if (text.AtEnd()) {
+        b.last = true;
+        break;
+      }
+    } catch (...) {
+      b.after = std::current_exception();
+      b.last = true;
+      break;
+    }
+  }
+  // The grouper wrote one record per case line, in the same order.
+  b.records.resize(b.count * kRecordSize);
+  bool failed = false;
+  const std::size_t got = gro.ReadBlock(b.records.data(), b.records.size(), failed);
+  b.whole_records = got / kRecordSize;
+  if (failed) {
+    // The record that could not be read stops the run at its case, before its line is looked at.
+    b.count = b.whole_records;
+    b.read_failure = FileError(gro.path(), "Can not read file").what();
+    b.after = nullptr;
+    b.last = true;
+  }
+}
+
+void GroupCaseBlock(CaseBlock& b, TKorvalener& run, bool check, std::string_view records_file) {
+  run.Language = b.language_in;
+  b.out.ClearBytes();
+  b.out_ends.clear();
+  b.out_line_ends.clear();
+  b.ids.clear();
+  b.id_ends.clear();
+  b.findings.clear();
+  b.found.clear();
+  b.not_groupable.clear();
+  b.stopped = b.count;
+  b.stop_reason.clear();
+  b.stop_id.clear();
+  run.Findings.GatherInto(&b.findings);
+  TSPGRec& r = run.CaseRecord;
+  for (std::size_t i = 0; i < b.count; ++i) {
+    const std::int64_t number = b.first + static_cast<std::int64_t>(i);
+    r.CaseId.clear();
+    try {
+      ReadCaseLine(run, b.Line(i));
+      // A case line without a whole record stops rather than grouping the case against bytes
+      // that are not its own.
+      if (i >= b.whole_records) {
+        throw std::runtime_error("no whole grouper output record for this case in " +
+                                 std::string(records_file));
+      }
+      if (check) {
+        const std::int64_t errors = run.Findings.errors();
+        const std::int64_t warnings = run.Findings.warnings();
+        run.Findings.BeginCase(r.CaseId.view());
+        run.Checks.CheckCase(r, {number, number, number}, IdCheck::kElsewhere);
+        b.found.push_back({b.findings.size(), run.Findings.errors() - errors,
+                           run.Findings.warnings() - warnings});
+      }
+      run.GrouperRecordAt = b.records.data() + i * kRecordSize;
+      ComputeSpg(run);
+      CompleteResult(run);
+      WriteCaseFields(r, b.out);
+      WriteResultFields(r, run.Language, b.out);
+    } catch (const std::exception& e) {
+      run.GrouperRecordAt = nullptr;
+      b.stopped = i;
+      b.stop_reason = e.what();
+      b.stop_id = r.CaseId.view();
+      break;
+    }
+    run.GrouperRecordAt = nullptr;
+    b.ids.append(r.CaseId.view());
+    b.id_ends.push_back(b.ids.size());
+    b.out_ends.push_back(b.out.Bytes().size());
+    b.out_line_ends.push_back(b.out.line_ends());
+    b.not_groupable.push_back(IsNotGroupable(r.FinalDrg) ? 1 : 0);
+  }
+  run.Findings.GatherInto(nullptr);
+  b.language_out = run.Language;
+}
+
+}  // namespace korval

@@ -1,0 +1,89 @@
+// The cases of a case text in blocks: read whole on the run's thread (the case lines and their
+// grouper output records), grouped on any thread into result lines and findings, and written in
+// input order on the run's thread. Cases are independent once read, so a block's work needs only
+// the run's settings and the texts' language at its first case.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/text_file.h"
+#include "engine/grouper_output.h"
+#include "engine/run_object.h"
+
+namespace korval {
+
+// Enough cases that a block's grouper output records are read in one go, few enough that the
+// blocks in hand stay small beside the tables (about 0.8 MB a block).
+inline constexpr std::size_t kCasesPerBlock = 256;
+
+struct CaseBlock {
+  // What is read.
+  std::int64_t first = 0;  // the number of its first case (1 for the file's first)
+  std::size_t count = 0;   // the cases to group: lines read
+  std::string text;        // their lines, one after the other, without line ends
+  std::vector<std::size_t> line_ends;
+  std::vector<char> records;      // their grouper output records, one after the other
+  std::size_t whole_records = 0;  // records read whole
+  // A read that failed on the case after the `count` cases (whose identifier is not known): why.
+  std::string read_failure;
+  // Thrown after the block's cases are written: the end test of the case text failed.
+  std::exception_ptr after;
+  bool last = false;       // the case text ends with this block
+  char language_in = 'D';  // the texts' language at the first case, as the block was grouped
+
+  // What the grouping made of it: for each case grouped whole, its result line and findings.
+  char language_out = 'D';  // the language after its last case
+  TextWriter out;           // the result lines, in memory
+  std::vector<std::size_t> out_ends;
+  std::vector<std::int64_t> out_line_ends;  // line ends written up to the end of each case's
+  std::string ids;                          // the cases' identifiers, one after the other
+  std::vector<std::size_t> id_ends;
+  std::string findings;  // gathered findings rows (checked input only)
+  struct Found {
+    std::size_t end;
+    std::int64_t errors;
+    std::int64_t warnings;
+  };
+  std::vector<Found> found;
+  std::vector<char> not_groupable;
+  // The case that could not be completed (its index; `count` when none), why, its identifier.
+  std::size_t stopped = 0;
+  std::string stop_reason;
+  std::string stop_id;
+
+  std::string_view Line(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : line_ends[i - 1];
+    return std::string_view(text).substr(begin, line_ends[i] - begin);
+  }
+  std::string_view Id(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : id_ends[i - 1];
+    return std::string_view(ids).substr(begin, id_ends[i] - begin);
+  }
+  std::string_view Result(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : out_ends[i - 1];
+    return out.Bytes().substr(begin, out_ends[i] - begin);
+  }
+  std::int64_t ResultLineEnds(std::size_t i) const {
+    return out_line_ends[i] - (i == 0 ? 0 : out_line_ends[i - 1]);
+  }
+  std::string_view Findings(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : found[i - 1].end;
+    return std::string_view(findings).substr(begin, found[i].end - begin);
+  }
+};
+
+// Reads the next block: up to kCasesPerBlock lines of `text` from case number `first` on, and
+// as many grouper output records. Read failures are kept in the block, not thrown.
+void ReadCaseBlock(LineReader& text, GrouperOutputFile& gro, std::int64_t first, CaseBlock& b);
+
+// Groups the block's cases with `worker` (a worker's copy of the run), from the language
+// `b.language_in` on; `check`: the cases' values are checked (findings gathered in the block).
+// Stops at the first case that cannot be completed; `records_file` is the grouper output file,
+// named when a case has no whole record.
+void GroupCaseBlock(CaseBlock& b, TKorvalener& worker, bool check, std::string_view records_file);
+
+}  // namespace korval
