@@ -107,8 +107,10 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
   }
   TKorvalener& own = *workers.back();
   const std::string gro_path = gro.path();
-  // Blocks in hand: one per thread at work, one per thread waiting, and the one being read.
-  const std::size_t slots = threads > 1 ? std::min<std::size_t>(2 * threads + 1, 24) : 1;
+  // Blocks in hand: one per thread at work, the one being written and the one being read (at
+  // most 16, about 13 MB: more threads than that would wait for the writing anyway).
+  const std::size_t slots =
+      threads > 1 ? std::min<std::size_t>(static_cast<std::size_t>(threads) + 2, 16) : 1;
   std::vector<std::unique_ptr<CaseBlock>> blocks;
   for (std::size_t i = 0; i < slots; ++i) blocks.push_back(std::make_unique<CaseBlock>());
   std::optional<JobThreads> pool;

@@ -3,8 +3,10 @@
 # (SPG input text, grouper input and output, result files, console output, exit codes) with cmp.
 # Findings files that only the new build writes are listed as additions.
 # Use it before and after a change to the engine: keep a copy of build/bin as OLD_BIN.
+# NEW_OPTIONS holds arguments given to every run of the new build's korval besides the run's own
+# (NEW_OPTIONS=-threads=8: the same bytes with eight grouping threads).
 #
-#   bash scripts/compare-runs.sh OLD_BIN NEW_BIN [CASES]     (default CASES: 100000)
+#   [NEW_OPTIONS=...] bash scripts/compare-runs.sh OLD_BIN NEW_BIN [CASES]   (default CASES: 100000)
 set -euo pipefail
 old=$(cd "$1" && pwd)
 new=$(cd "$2" && pwd)
@@ -43,6 +45,8 @@ runs=(
 
 run_all() {
   local bin=$1 out=$2
+  local -a extra
+  read -r -a extra <<<"${3:-}"
   mkdir -p "$out/prog"
   cp "$bin"/korval "$bin"/tabgrouper "$bin"/drg.inx "$bin"/dom.inx "$bin"/korval.ini \
      "$bin"/auto.txt "$bin"/*.dic "$out/prog/"
@@ -53,26 +57,39 @@ run_all() {
     local f="$out/$name/$(basename "$input")"
     # shellcheck disable=SC2086
     set +e
-    "$out/prog/korval" "-infile=$f" $args >"$out/$name/console.out" 2>/dev/null
+    "$out/prog/korval" "-infile=$f" $args "${extra[@]}" >"$out/$name/console.out" 2>/dev/null
     echo $? >"$out/$name/exit"
     set -e
     sed -i "s#$out#ROOT#g" "$out/$name/console.out"
   done
   # One single case through -indata, and DRG with -no3m= on the MS run's own files.
   mkdir -p "$out/indata"
-  "$out/prog/korval" "-indata=$line09" -informat=DRG2009 -cw=6.0 -grouper=1.11 \
+  "$out/prog/korval" "-indata=$line09" -informat=DRG2009 -cw=6.0 -grouper=1.11 "${extra[@]}" \
     "-outfile=$out/indata/r.txt" -outformat=MEDSTATDRG17 >/dev/null 2>&1; echo $? >"$out/indata/exit"
-  "$out/prog/korval" "-indata=$line07" -informat=DRG2007 -cw=5.1 -grouper=1.10 \
+  "$out/prog/korval" "-indata=$line07" -informat=DRG2007 -cw=5.1 -grouper=1.10 "${extra[@]}" \
     "-outfile=$out/indata/s.txt" >/dev/null 2>&1; echo $? >>"$out/indata/exit"
   mkdir -p "$out/no3m"
   cp "$out/ms60/gen.txt" "$out/no3m/text.dat"; cp "$out/ms60/gen.gro" "$out/no3m/text.gro"
   "$out/prog/korval" "-infile=$out/no3m/text.dat" -informat=DRG -no3m= -cw=6.0 -grouper=1.11 \
-    >/dev/null 2>&1; echo $? >"$out/no3m/exit"
+    "${extra[@]}" >/dev/null 2>&1; echo $? >"$out/no3m/exit"
+  # The same cases twice (every case identifier of the second half a finding), and the texts
+  # switched to French by an "F" case in the middle of the file.
+  mkdir -p "$out/no3mdup" "$out/no3mfr"
+  cat "$out/ms60/gen.txt" "$out/ms60/gen.txt" >"$out/no3mdup/text.dat"
+  cat "$out/ms60/gen.gro" "$out/ms60/gen.gro" >"$out/no3mdup/text.gro"
+  awk -F'|' -v OFS='|' -v at=$((cases / 2 + 1)) 'NR == at { $3 = "F" } { print }' \
+    "$out/ms60/gen.txt" >"$out/no3mfr/text.dat"
+  cp "$out/ms60/gen.gro" "$out/no3mfr/text.gro"
+  for d in no3mdup no3mfr; do
+    "$out/prog/korval" "-infile=$out/$d/text.dat" -informat=DRG -no3m= -cw=6.0 -grouper=1.11 \
+      -hide=0 "${extra[@]}" >"$out/$d/console.out" 2>/dev/null; echo $? >"$out/$d/exit"
+    sed -i "s#$out#ROOT#g" "$out/$d/console.out"
+  done
   rm -rf "$out/prog"
 }
 
 run_all "$old" "$work/old"
-run_all "$new" "$work/new"
+run_all "$new" "$work/new" "${NEW_OPTIONS:-}"
 bad=0
 while IFS= read -r f; do
   rel=${f#"$work/old/"}

@@ -186,6 +186,89 @@ TEST_F(Engine, MissingGrouperOutputFails) {
   EXPECT_FALSE(test::Exists(dir / "cases_drg.txt"));
 }
 
+// Every thread count groups a file of many blocks alike: the result, the findings, the console
+// messages, the stop at a case that cannot be completed and the stop of a failed write. The
+// fixture cases 300 times over: every case identifier after the first six comes twice (findings
+// in every block), and the sixth case switches the texts to French for all later ones, so blocks
+// grouped ahead in German are grouped again.
+TEST_F(Engine, EveryThreadCountGroupsAndStopsAlike) {
+  constexpr std::size_t kRepeats = 300;
+  const std::vector<std::string> lines = test::Lines(Data("cases.spi"));
+  std::string text;
+  std::vector<GrouperAnswer> answers;
+  for (std::size_t i = 0; i < kRepeats; ++i) {
+    for (const std::string& line : lines) text += line + "\r\n";
+    answers.insert(answers.end(), kCasesAnswers.begin(), kCasesAnswers.end());
+  }
+  test::WriteFile(dir / "cases.spi", text);
+  const std::size_t cases = answers.size();
+  // Group 555 holds the cost weight "abc" (as in the test above).
+  IndexSources drg;
+  ASSERT_TRUE(ReadIndexSources({test::TestDataDir() + "results/drg.tsv"}, drg));
+  std::string error;
+  ASSERT_TRUE(WriteIndexFile(dir / "drg.inx", drg.rows, drg.names, error)) << error;
+
+  struct Outcome {
+    int exit_code;
+    std::string out, err, result, findings;
+    bool operator==(const Outcome& o) const {
+      return exit_code == o.exit_code && out == o.out && err == o.err && result == o.result &&
+             findings == o.findings;
+    }
+  };
+  const struct {
+    const char* what;
+    std::size_t case_of_555;    // the case (1-based) that group 555 stops; 0: none
+    std::size_t whole_records;  // grouper output records written whole; then half of one more
+    std::size_t file_limit;     // a file-size limit in bytes (a full disk); 0: none
+    int exit_code;
+    const char* named;  // what the reason names, when the run stops
+  } rows[] = {
+      {"every case grouped", 0, cases, 0, 0, nullptr},
+      {"a value that does not convert, block 5", 1204, cases, 0, 1, "Case 1204 (case id \"C004\")"},
+      {"no whole grouper record, block 6", 0, 1500, 0, 1, "Case 1501 (case id \"C001\")"},
+      {"no whole grouper record for the first case", 0, 0, 0, 1, "Case 1 (case id \"C001\")"},
+#ifndef _WIN32
+      {"a full disk", 0, cases, 300 * 1024, 1, "and the ones after it not written"},
+#endif
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<GrouperAnswer> given = answers;
+    if (row.case_of_555 > 0) given[row.case_of_555 - 1] = {"555", "0", ""};
+    std::string gro = GrouperOutput(given);
+    if (row.whole_records < cases) gro.resize(row.whole_records * kGrouperRecordBytes + 900);
+    test::WriteFile(dir / "cases.gro", gro);
+    std::vector<Outcome> outcomes;
+    for (const char* threads : {"-threads=1", "-threads=2", "-threads=8"}) {
+      std::vector<std::string> argv = {korval, "-infile=" + (dir / "cases.spi"), "-informat=DRG",
+                                       "-no3m=", "-cw=6.0", "-grouper=1.11", "-hide=0", threads};
+      if (row.file_limit > 0) {
+        std::string cmd = "ulimit -f " + std::to_string(row.file_limit / 512) +
+                          "; trap '' XFSZ; exec \"$@\"";
+        argv.insert(argv.begin(), {"/bin/sh", "-c", cmd, "sh"});
+      }
+      test::ProcessResult r = test::RunProgram(argv, dir.path());
+      const std::string findings = dir / "cases_drg_findings.csv";
+      outcomes.push_back({r.exit_code, r.out, r.err, Result(),
+                          test::Exists(findings) ? test::ReadFile(findings) : "(none)"});
+    }
+    const Outcome& one = outcomes[0];
+    EXPECT_EQ(one.exit_code, row.exit_code) << one.err;
+    if (row.named != nullptr) {
+      EXPECT_NE(one.err.find(row.named), std::string::npos) << one.err;
+      EXPECT_EQ(one.findings, "(none)");
+    } else {
+      EXPECT_EQ(test::Lines(one.result).size(), cases);
+      EXPECT_NE(one.findings.find("CASE_ID_TWICE"), std::string::npos);
+    }
+    for (std::size_t i = 1; i < outcomes.size(); ++i) {
+      EXPECT_TRUE(outcomes[i] == one) << (i == 1 ? "-threads=2" : "-threads=8") << "\n"
+                                      << outcomes[i].err << "\n---\n" << one.err;
+    }
+  }
+}
+
 // The loop called directly on a run object over fixture index files.
 class Loop : public ::testing::Test {
  protected:
