@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whole-run benchmark: synthetic MEDSTAT files of 10,000, 100,000 and 1,000,000 cases grouped by
 # the real engine with the bundled tables and tabgrouper. Prints one table: cases per second and
-# peak memory of the "MS" pipeline, of "DRG" with -no3m= (engine work alone), the MS share spent
-# outside the grouper, and the input/output floor (plain buffered copy of the same bytes); then
+# peak memory of the "MS" pipeline, of "DRG" with -no3m= (engine work alone) with the default
+# threads (one per core), with -threads=1 and with -threads=8, the MS share spent outside the
+# grouper, and the input/output floor (plain buffered copy of the same bytes); then
 # the median time to open drg.inx and dom.inx in a fresh process, and the median latency of 200
 # single-case "DRG2009" runs with -indata against the floor of starting two trivial processes
 # (the engine's and the grouper's), measured in turn.
@@ -16,8 +17,9 @@ sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000 1000000)
 rate() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", (s > 0 ? n / s : 0) }'; }
 
-printf '%-9s | %-22s | %-22s | %-16s | %-14s | %s\n' cases "MS cases/s (peak MB)" \
-  "DRG -no3m cases/s (MB)" "MS outside grp s" "floor s (copy)" "DRG/floor"
+printf '%-9s | %-22s | %-22s | %-22s | %-22s | %-16s | %-14s | %s\n' cases \
+  "MS cases/s (peak MB)" "DRG -no3m cases/s (MB)" "DRG -threads=1 (MB)" "DRG -threads=8 (MB)" \
+  "MS outside grp s" "floor s (copy)" "DRG/floor"
 for n in "${sizes[@]}"; do
   d=$work/run$n
   ms=$(group_generated "$n" "$d")
@@ -30,16 +32,26 @@ for n in "${sizes[@]}"; do
   # Engine work alone: the SPG input text and grouper output that the MS run left.
   cp "$d/cases.txt" "$d/text.dat"
   cp "$d/cases.gro" "$d/text.gro"
-  drg=$("$measure" run "$work/korval" "-infile=$d/text.dat" -informat=DRG -no3m= -cw=6.0 \
-        -grouper=1.11)
-  [ "$(echo "$drg" | field exit)" = 0 ] || { echo "DRG run failed: $drg" >&2; exit 1; }
+  drg_run() {
+    local r
+    r=$("$measure" run "$work/korval" "-infile=$d/text.dat" -informat=DRG -no3m= -cw=6.0 \
+        -grouper=1.11 "$@")
+    [ "$(echo "$r" | field exit)" = 0 ] || { echo "DRG run failed: $r" >&2; exit 1; }
+    echo "$r"
+  }
+  drg=$(drg_run)
   drg_s=$(echo "$drg" | field seconds); drg_kb=$(echo "$drg" | field maxrss_kb)
+  one=$(drg_run -threads=1)
+  one_s=$(echo "$one" | field seconds); one_kb=$(echo "$one" | field maxrss_kb)
+  eight=$(drg_run -threads=8)
+  eight_s=$(echo "$eight" | field seconds); eight_kb=$(echo "$eight" | field maxrss_kb)
   out_bytes=$(stat -c %s "$d/text_drg.txt")
   floor=$("$measure" copy "$d/floor.out" "$out_bytes" "$d/text.dat" "$d/text.gro")
   floor_s=$(echo "$floor" | field seconds)
-  printf '%-9s | %10s (%5.1f MB) | %10s (%5.1f MB) | %16s | %14s | %.1f\n' "$n" \
-    "$(rate "$n" "$ms_s")" "$(awk -v k="$ms_kb" 'BEGIN{print k/1024}')" \
-    "$(rate "$n" "$drg_s")" "$(awk -v k="$drg_kb" 'BEGIN{print k/1024}')" \
+  mb() { awk -v k="$1" 'BEGIN { print k / 1024 }'; }
+  printf '%-9s | %10s (%5.1f MB) | %10s (%5.1f MB) | %10s (%5.1f MB) | %10s (%5.1f MB) | %16s | %14s | %.1f\n' \
+    "$n" "$(rate "$n" "$ms_s")" "$(mb "$ms_kb")" "$(rate "$n" "$drg_s")" "$(mb "$drg_kb")" \
+    "$(rate "$n" "$one_s")" "$(mb "$one_kb")" "$(rate "$n" "$eight_s")" "$(mb "$eight_kb")" \
     "$outside" "$floor_s" "$(awk -v a="$drg_s" -v b="$floor_s" 'BEGIN { print (b > 0 ? a / b : 0) }')"
   rm -rf "$d"
 done

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/byte_copy.h"
+
 namespace korval {
 
 template <std::size_t N>
@@ -29,13 +31,13 @@ class FixedText {
   // Keeps the first N characters of `v`.
   void assign(std::string_view v) {
     len_ = static_cast<std::uint16_t>(v.size() < N ? v.size() : N);
-    if (len_ != 0) std::memmove(data_, v.data(), len_);
+    CopyBytes(data_, v.data(), len_);
   }
   // Appends as much of `v` as still fits.
   void append(std::string_view v) {
     std::size_t room = N - len_;
     std::size_t n = v.size() < room ? v.size() : room;
-    if (n != 0) std::memmove(data_ + len_, v.data(), n);
+    CopyBytes(data_ + len_, v.data(), n);
     len_ = static_cast<std::uint16_t>(len_ + n);
   }
   void clear() { len_ = 0; }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/byte_copy.h"
+
 namespace korval {
 
 // Reads a text file line by line. Lines may be of any length.
@@ -64,13 +66,27 @@ class ByteBuffer {
 
   void append(std::string_view text) {
     if (text.size() > capacity_ - size_) Grow(text.size());
-    if (!text.empty()) std::memcpy(data_.get() + size_, text.data(), text.size());
+    CopyBytes(data_.get() + size_, text.data(), text.size());
     size_ += text.size();
+  }
+  // Appends `text` and the byte `after` (a field and its separator).
+  void append(std::string_view text, char after) {
+    if (text.size() >= capacity_ - size_) Grow(text.size() + 1);
+    char* to = data_.get() + size_;
+    CopyBytes(to, text.data(), text.size());
+    to[text.size()] = after;
+    size_ += text.size() + 1;
   }
   void push_back(char c) {
     if (size_ == capacity_) Grow(1);
     data_[size_++] = c;
   }
+  // Room for `n` more bytes after the last, and the end of what was then written there.
+  char* room(std::size_t n) {
+    if (n > capacity_ - size_) Grow(n);
+    return data_.get() + size_;
+  }
+  void grown_to(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
   // Keeps the first `n` bytes (n <= size()).
   void truncate(std::size_t n) { size_ = n; }
   // Drops the first `n` bytes (n <= size()).
@@ -124,10 +140,12 @@ class TextWriter {
     if (buf_.size() >= kFlushAt && record_start_ == kNoRecord) Flush();
   }
   // Writes a field and its "|".
-  void Field(std::string_view text) {
-    buf_.append(text);
-    buf_.push_back('|');
-  }
+  void Field(std::string_view text) { buf_.append(text, '|'); }
+  // For a writer of many fields at once: room for at least `n` more bytes at the returned place,
+  // and after writing there, the end of what was written (no more than `n` bytes on from it).
+  char* Room(std::size_t n) { return buf_.room(n); }
+  void Wrote(const char* end) { buf_.grown_to(end); }
+
   void LineEnd() {
     Write(std::string_view("\r\n"));
     ++line_ends_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/errors.h"
+#include "common/job_threads.h"
 #include "engine/case_checks.h"
 #include "engine/case_line.h"
 #include "engine/completion.h"
@@ -20,34 +21,49 @@ constexpr std::size_t kRecordSize = kGrouperRecordBytes;
 
 }  // namespace
 
-void ReadCaseBlock(LineReader& text, GrouperOutputFile& gro, std::int64_t first, CaseBlock& b) {
+int CaseThreads(const TKorvalener& run) {
+  return run.Threads > 0 ? run.Threads : MachineCores();
+}
+
+void ReadLineBlock(LineReader& text, std::int64_t first, LineBlock& b) {
   b.first = first;
   b.count = 0;
   b.text.clear();
   b.line_ends.clear();
-  b.read_failure.clear();
+  b.read_error = nullptr;
   b.after = nullptr;
   b.last = false;
   while (b.count < kCasesPerBlock) {
     try {
       b.text.append(text.ReadLine());
-    } catch (const std::exception& e) {
-      b.read_failure = e.what();
+    } catch (...) {
+      b.read_error = std::current_exception();
       b.last = true;
-      break;
+      return;
     }
     b.line_ends.push_back(b.text.size());
     ++b.count;
-    // The end test follows each case, so an empty case text still gives one (empty) case.
     try {
       if (text.AtEnd()) {
         b.last = true;
-        break;
+        return;
       }
     } catch (...) {
       b.after = std::current_exception();
       b.last = true;
-      break;
+      return;
+    }
+  }
+}
+
+void ReadCaseBlock(LineReader& text, GrouperOutputFile& gro, std::int64_t first, CaseBlock& b) {
+  ReadLineBlock(text, first, b);
+  b.read_failure.clear();
+  if (b.read_error) {
+    try {
+      std::rethrow_exception(b.read_error);
+    } catch (const std::exception& e) {
+      b.read_failure = e.what();
     }
   }
   // The grouper wrote one record per case line, in the same order.

@@ -17,22 +17,41 @@
 namespace korval {
 
 // Enough cases that a block's grouper output records are read in one go, few enough that the
-// blocks in hand stay small beside the tables (about 0.8 MB a block).
-inline constexpr std::size_t kCasesPerBlock = 256;
+// blocks in hand stay small beside the tables (about 0.4 MB a block).
+inline constexpr std::size_t kCasesPerBlock = 128;
 
-struct CaseBlock {
-  // What is read.
+// The threads that work the cases of a case text: -threads, or one for each of the machine's
+// cores.
+int CaseThreads(const TKorvalener& run);
+
+// Lines of a case text read in a block, each a case.
+struct LineBlock {
   std::int64_t first = 0;  // the number of its first case (1 for the file's first)
-  std::size_t count = 0;   // the cases to group: lines read
-  std::string text;        // their lines, one after the other, without line ends
+  std::size_t count = 0;   // the lines read
+  std::string text;        // the lines, one after the other, without line ends
   std::vector<std::size_t> line_ends;
-  std::vector<char> records;      // their grouper output records, one after the other
+  // The line after the `count` lines could not be read: why.
+  std::exception_ptr read_error;
+  // Thrown after the block's cases: the end test of the case text failed.
+  std::exception_ptr after;
+  bool last = false;  // the case text ends with this block
+
+  std::string_view Line(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : line_ends[i - 1];
+    return std::string_view(text).substr(begin, line_ends[i] - begin);
+  }
+};
+
+// Reads up to kCasesPerBlock lines of `text` into `b`, from case number `first` on; the end test
+// follows each line, so an empty case text still gives one (empty) case. Read failures are kept
+// in the block, not thrown.
+void ReadLineBlock(LineReader& text, std::int64_t first, LineBlock& b);
+
+struct CaseBlock : LineBlock {
+  std::vector<char> records;      // the cases' grouper output records, one after the other
   std::size_t whole_records = 0;  // records read whole
   // A read that failed on the case after the `count` cases (whose identifier is not known): why.
   std::string read_failure;
-  // Thrown after the block's cases are written: the end test of the case text failed.
-  std::exception_ptr after;
-  bool last = false;       // the case text ends with this block
   char language_in = 'D';  // the texts' language at the first case, as the block was grouped
 
   // What the grouping made of it: for each case grouped whole, its result line and findings.
@@ -55,10 +74,6 @@ struct CaseBlock {
   std::string stop_reason;
   std::string stop_id;
 
-  std::string_view Line(std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : line_ends[i - 1];
-    return std::string_view(text).substr(begin, line_ends[i] - begin);
-  }
   std::string_view Id(std::size_t i) const {
     const std::size_t begin = i == 0 ? 0 : id_ends[i - 1];
     return std::string_view(ids).substr(begin, id_ends[i] - begin);
@@ -76,8 +91,8 @@ struct CaseBlock {
   }
 };
 
-// Reads the next block: up to kCasesPerBlock lines of `text` from case number `first` on, and
-// as many grouper output records. Read failures are kept in the block, not thrown.
+// Reads the next block: its lines (ReadLineBlock) and as many grouper output records. Read
+// failures are kept in the block, not thrown.
 void ReadCaseBlock(LineReader& text, GrouperOutputFile& gro, std::int64_t first, CaseBlock& b);
 
 // Groups the block's cases with `worker` (a worker's copy of the run), from the language

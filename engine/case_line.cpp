@@ -1,5 +1,6 @@
 #include "engine/case_line.h"
 
+#include "common/byte_copy.h"
 #include "common/korval_global.h"
 #include "engine/code_normalise.h"
 
@@ -134,17 +135,27 @@ void ReadCaseLine(TKorvalener& run, std::string_view line) {
 }
 
 void WriteCaseFields(const TSPGRec& r, TextWriter& out) {
-  ForEachHeadField(r, [&out](const auto& field) { out.Field(field.view()); });
-  for (int i = 0; i < kFullLayoutDiagnoses; ++i) out.Field(r.Diagnoses[i].view());
-  out.Field(r.DiagnosisSystem.view());
-  out.Field(r.Procedures[0].view());
-  out.Field(r.ProcedureExtra.view());
-  for (int i = 1; i < kFullLayoutProcedures; ++i) out.Field(r.Procedures[i].view());
-  out.Field(r.ProcedureSystem.view());
-  out.Field(r.BirthWeight.view());
-  out.Field(r.MfField2.view());
-  out.Field(r.AuxFlag.view());
-  for (const auto& extra : r.ExtraFields) out.Field(extra.view());
+  // Every field is a text of the record written once with its "|": the record's size and one
+  // byte per field bound the line. Written straight into the writer's buffer, as the line is
+  // most of what a case costs to write.
+  char* at = out.Room(sizeof(TSPGRec) + kCaseFieldCount);
+  auto put = [&at](std::string_view field) {
+    CopyBytes(at, field.data(), field.size());
+    at += field.size();
+    *at++ = '|';
+  };
+  ForEachHeadField(r, [&put](const auto& field) { put(field.view()); });
+  for (int i = 0; i < kFullLayoutDiagnoses; ++i) put(r.Diagnoses[i].view());
+  put(r.DiagnosisSystem.view());
+  put(r.Procedures[0].view());
+  put(r.ProcedureExtra.view());
+  for (int i = 1; i < kFullLayoutProcedures; ++i) put(r.Procedures[i].view());
+  put(r.ProcedureSystem.view());
+  put(r.BirthWeight.view());
+  put(r.MfField2.view());
+  put(r.AuxFlag.view());
+  for (const auto& extra : r.ExtraFields) put(extra.view());
+  out.Wrote(at);
 }
 
 }  // namespace korval

@@ -4,14 +4,13 @@
 
 namespace korval {
 
-namespace {
-// The key and result buffers of every lookup of a thread (the cases are grouped on several).
-thread_local ColumnLookup g_lookup;
-}  // namespace
-
 std::string_view LookupColumn(IndexHandle handle, std::string_view key, std::int32_t column,
                               char language) {
-  return g_lookup.Get(handle, key, column, language);
+  // The row's column as it stands in the lookup image, read in place: no copy of the key or the
+  // text, and nothing shared between the threads that group cases.
+  RowView row;
+  ReadMPIndex_GetRow(handle, key, row);
+  return ColumnOf(row, column, language);
 }
 
 }  // namespace korval

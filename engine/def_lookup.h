@@ -12,7 +12,7 @@ namespace korval {
 // the column to the right is read (the other language's text). An absent key or column reads as
 // the empty text. A key longer than 31 bytes is never passed on and reads as absent; a result
 // longer than 1024 bytes is cut.
-// The result lives in the process-wide result buffer: it stays valid until the next call.
+// The result is a view into the opened index, valid while the index stays open.
 std::string_view LookupColumn(IndexHandle handle, std::string_view key, std::int32_t column,
                               char language);
 

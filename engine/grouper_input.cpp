@@ -3,16 +3,26 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "common/errors.h"
+#include "common/job_threads.h"
 #include "common/platform.h"
 #include "common/progress.h"
 #include "common/text_file.h"
+#include "engine/case_blocks.h"
 #include "engine/case_line.h"
 
 namespace korval {
 
 namespace {
+
+// Lines of the case text and the grouper input records built from them.
+struct GrouperInputBlock : LineBlock {
+  std::vector<char> records;
+  bool french = false;  // a line of the block switched the texts to French
+};
 
 // The case record's 51st diagnosis (entry 50) is put too, in the columns of the principal
 // procedure, which then overwrites it: the grouper sees 50 diagnoses.
@@ -106,18 +116,47 @@ void WriteGrouperInput(TKorvalener& run) {
     throw OrderlyStop(
         1, CannotOpenReason(run, "the grouper input file", run.GrouperInputFileName, error));
   }
-  // Every line is a case, an empty one included; the end test follows each line, so an empty
-  // text still gives one record.
+  // Every line is a case, an empty one included (ReadLineBlock). The records are built in
+  // blocks on the run's threads and written in the order of the lines; a line marked "F"
+  // switches the run's texts to French, as when the lines are read one by one.
+  const int threads = CaseThreads(run);
+  std::vector<std::unique_ptr<TKorvalener>> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.push_back(std::make_unique<TKorvalener>(run, TKorvalener::WorkerCopy{}));
+  }
   std::int64_t cases = 0;
+  bool french = false;
   ProgressMeter progress("cases to the grouper", FileSizeOf(run.CaseTextFileName));
-  do {
-    std::string_view line = in.ReadLine();
-    progress.Update(++cases, in.consumed());
-    ClearRecordBuffer(run.RecordBuffer);
-    ReadCaseLine(run, line);
-    BuildGrouperRecord(run.CaseRecord, run.RecordBuffer);
-    out.Write(std::string_view(run.RecordBuffer.data(), kGrouperInputRecordSize));
-  } while (!in.AtEnd());
+  constexpr std::size_t kSize = kGrouperInputRecordSize;
+  RunInOrder<GrouperInputBlock>(
+      threads, static_cast<std::size_t>(threads) + 2,
+      [&](GrouperInputBlock& b) {
+        ReadLineBlock(in, cases + 1, b);
+        cases += static_cast<std::int64_t>(b.count);
+        progress.Update(cases, in.consumed());
+        return b.last;
+      },
+      [&](GrouperInputBlock& b, int thread) {
+        TKorvalener& w = *workers[static_cast<std::size_t>(thread)];
+        w.Language = 'D';
+        b.records.resize(b.count * kSize);
+        for (std::size_t i = 0; i < b.count; ++i) {
+          ClearRecordBuffer(w.RecordBuffer);
+          ReadCaseLine(w, b.Line(i));
+          BuildGrouperRecord(w.CaseRecord, w.RecordBuffer);
+          std::memcpy(b.records.data() + i * kSize, w.RecordBuffer.data(), kSize);
+        }
+        b.french = w.Language == 'F';
+      },
+      [&](GrouperInputBlock& b) {
+        for (std::size_t i = 0; i < b.count; ++i) {
+          out.Write(std::string_view(b.records.data() + i * kSize, kSize));
+        }
+        french = french || b.french;
+        if (b.read_error) std::rethrow_exception(b.read_error);
+        if (b.after) std::rethrow_exception(b.after);
+      });
+  if (french) run.Language = 'F';
   progress.Finish();
   in.Close();
   out.Close();

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,11 +78,6 @@ ShortLineVersions VersionsOf(const TKorvalener& run) {
   throw OrderlyStop(1, line);
 }
 
-// The threads that group the cases: -threads, or one for each of the machine's cores.
-int GroupingThreads(const TKorvalener& run) {
-  return run.Threads > 0 ? run.Threads : MachineCores();
-}
-
 // One full result line per case line. The grouper wrote one output record per case line, in
 // the same order; a case line without a whole record stops the loop rather than grouping the
 // case against bytes left from an earlier record. The cases are read and their lines written
@@ -98,7 +92,7 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
   // The lines of an SPG input text given as input are checked here, where they are read once;
   // the MEDSTAT reader checked the cases of its text already.
   const bool check = run.InFormat == "DRG";
-  const int threads = GroupingThreads(run);
+  const int threads = CaseThreads(run);
   // Each thread groups with a copy of the run of its own; the last copy is the writing thread's,
   // for a block grouped in a language that an earlier block then changed.
   std::vector<std::unique_ptr<TKorvalener>> workers;
@@ -107,45 +101,23 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
   }
   TKorvalener& own = *workers.back();
   const std::string gro_path = gro.path();
-  // Blocks in hand: one per thread at work, the one being written and the one being read (at
-  // most 16, about 13 MB: more threads than that would wait for the writing anyway).
-  const std::size_t slots =
-      threads > 1 ? std::min<std::size_t>(static_cast<std::size_t>(threads) + 2, 16) : 1;
-  std::vector<std::unique_ptr<CaseBlock>> blocks;
-  for (std::size_t i = 0; i < slots; ++i) blocks.push_back(std::make_unique<CaseBlock>());
-  std::optional<JobThreads> pool;
-  if (threads > 1) {
-    pool.emplace(threads, slots, [&](std::size_t slot, int thread) {
-      GroupCaseBlock(*blocks[slot], *workers[static_cast<std::size_t>(thread)], check, gro_path);
-    });
-  }
 
   ProgressMeter progress("cases grouped", FileSizeOf(run.CaseTextFileName));
   std::int64_t next_case = 1;  // the first case of the next block read
-  std::size_t read = 0;        // blocks read
-  std::size_t written = 0;     // blocks written
-  bool read_all = false;
   // The texts' language as far as the cases written so far tell (an "F" line switches it for
   // every later case); blocks are grouped ahead in the language known when they are read.
   char language = run.Language;
-  for (;;) {
-    while (!read_all && read - written < slots) {
-      CaseBlock& b = *blocks[read % slots];
-      ReadCaseBlock(text, gro, next_case, b);
-      next_case += static_cast<std::int64_t>(b.count);
-      progress.Update(next_case - 1, text.consumed());
-      read_all = b.last;
-      b.language_in = language;
-      if (pool) {
-        pool->Hand(read % slots);
-      } else {
-        GroupCaseBlock(b, own, check, gro_path);
-      }
-      ++read;
-    }
-    if (written == read) break;
-    CaseBlock& b = *blocks[written % slots];
-    if (pool) pool->Await(written % slots);
+  auto read = [&](CaseBlock& b) {
+    ReadCaseBlock(text, gro, next_case, b);
+    next_case += static_cast<std::int64_t>(b.count);
+    progress.Update(next_case - 1, text.consumed());
+    b.language_in = language;
+    return b.last;
+  };
+  auto group = [&](CaseBlock& b, int thread) {
+    GroupCaseBlock(b, *workers[static_cast<std::size_t>(thread)], check, gro_path);
+  };
+  auto write = [&](CaseBlock& b) {
     if (b.language_in != language) {
       b.language_in = language;
       GroupCaseBlock(b, own, check, gro_path);
@@ -178,9 +150,11 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
                  b.read_failure);
     }
     if (b.after) std::rethrow_exception(b.after);
-    ++written;
-  }
-  pool.reset();
+  };
+  // Blocks in hand: one per thread at work, the one being written and the one being read (at
+  // most 16, about 6 MB: more threads than that would wait for the writing anyway).
+  RunInOrder<CaseBlock>(threads, std::min<std::size_t>(static_cast<std::size_t>(threads) + 2, 16),
+                        read, group, write);
   run.Language = language;
   progress.Finish();
   text.Close();
