@@ -80,20 +80,48 @@ void ReadCaseBlock(LineReader& text, GrouperOutputFile& gro, std::int64_t first,
   }
 }
 
+void CaseOutputs::Clear() {
+  out.ClearBytes();
+  out_ends.clear();
+  out_line_ends.clear();
+  ids.clear();
+  id_ends.clear();
+  lines.clear();
+  findings.clear();
+  found.clear();
+  leading = {0, 0, 0};
+}
+
+void CaseOutputs::EndCase(std::string_view id, std::int64_t line) {
+  out_ends.push_back(out.Bytes().size());
+  out_line_ends.push_back(out.line_ends());
+  ids.append(id);
+  id_ends.push_back(ids.size());
+  lines.push_back(line);
+}
+
+void CheckCaseGathered(TKorvalener& worker, const CaseLines& lines, CaseOutputs& o) {
+  const FindingsFile& f = worker.Findings;
+  const std::int64_t errors = f.errors();
+  const std::int64_t warnings = f.warnings();
+  worker.Checks.CheckCase(worker.CaseRecord, lines, IdCheck::kElsewhere);
+  o.found.push_back({o.findings.size(), f.errors() - errors, f.warnings() - warnings});
+}
+
+void AddCaseFindings(TKorvalener& run, const CaseOutputs& o, std::size_t i) {
+  run.Findings.BeginCase(o.Id(i));
+  run.Checks.CheckCaseId(o.Id(i), o.lines[i]);
+  run.Findings.AddGathered(o.Findings(i), o.found[i].errors, o.found[i].warnings);
+}
+
 void GroupCaseBlock(CaseBlock& b, TKorvalener& run, bool check, std::string_view records_file) {
   run.Language = b.language_in;
-  b.out.ClearBytes();
-  b.out_ends.clear();
-  b.out_line_ends.clear();
-  b.ids.clear();
-  b.id_ends.clear();
-  b.findings.clear();
-  b.found.clear();
+  b.done.Clear();
   b.not_groupable.clear();
   b.stopped = b.count;
   b.stop_reason.clear();
   b.stop_id.clear();
-  run.Findings.GatherInto(&b.findings);
+  run.Findings.GatherInto(&b.done.findings);
   TSPGRec& r = run.CaseRecord;
   for (std::size_t i = 0; i < b.count; ++i) {
     const std::int64_t number = b.first + static_cast<std::int64_t>(i);
@@ -106,19 +134,12 @@ void GroupCaseBlock(CaseBlock& b, TKorvalener& run, bool check, std::string_view
         throw std::runtime_error("no whole grouper output record for this case in " +
                                  std::string(records_file));
       }
-      if (check) {
-        const std::int64_t errors = run.Findings.errors();
-        const std::int64_t warnings = run.Findings.warnings();
-        run.Findings.BeginCase(r.CaseId.view());
-        run.Checks.CheckCase(r, {number, number, number}, IdCheck::kElsewhere);
-        b.found.push_back({b.findings.size(), run.Findings.errors() - errors,
-                           run.Findings.warnings() - warnings});
-      }
+      if (check) CheckCaseGathered(run, {number, number, number}, b.done);
       run.GrouperRecordAt = b.records.data() + i * kRecordSize;
       ComputeSpg(run);
       CompleteResult(run);
-      WriteCaseFields(r, b.out);
-      WriteResultFields(r, run.Language, b.out);
+      WriteCaseFields(r, b.done.out);
+      WriteResultFields(r, run.Language, b.done.out);
     } catch (const std::exception& e) {
       run.GrouperRecordAt = nullptr;
       b.stopped = i;
@@ -127,10 +148,7 @@ void GroupCaseBlock(CaseBlock& b, TKorvalener& run, bool check, std::string_view
       break;
     }
     run.GrouperRecordAt = nullptr;
-    b.ids.append(r.CaseId.view());
-    b.id_ends.push_back(b.ids.size());
-    b.out_ends.push_back(b.out.Bytes().size());
-    b.out_line_ends.push_back(b.out.line_ends());
+    b.done.EndCase(r.CaseId.view(), number);
     b.not_groupable.push_back(IsNotGroupable(r.FinalDrg) ? 1 : 0);
   }
   run.Findings.GatherInto(nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/text_file.h"
+#include "engine/case_checks.h"
 #include "engine/grouper_output.h"
 #include "engine/run_object.h"
 
@@ -23,6 +24,53 @@ inline constexpr std::size_t kCasesPerBlock = 128;
 // The threads that work the cases of a case text: -threads, or one for each of the machine's
 // cores.
 int CaseThreads(const TKorvalener& run);
+
+// What the work on a block made of its cases, for writing in case order: each case's lines, its
+// identifier, the input line it was read from and the findings gathered about it (when its
+// values were checked), and the findings about records outside any case before the first.
+struct CaseOutputs {
+  struct Found {
+    std::size_t end;  // where the case's rows end in `findings`
+    std::int64_t errors;
+    std::int64_t warnings;
+  };
+  TextWriter out;  // the lines, in memory
+  std::vector<std::size_t> out_ends;
+  std::vector<std::int64_t> out_line_ends;  // line ends written up to the end of each case's
+  std::string ids;                          // the identifiers, one after the other
+  std::vector<std::size_t> id_ends;
+  std::vector<std::int64_t> lines;
+  std::string findings;  // gathered rows
+  std::vector<Found> found;
+  Found leading{0, 0, 0};
+
+  void Clear();
+  // Ends the case whose lines were written to `out` last: its identifier and input line.
+  void EndCase(std::string_view id, std::int64_t line);
+  std::size_t size() const { return out_ends.size(); }
+  std::string_view Id(std::size_t i) const {
+    return std::string_view(ids).substr(i == 0 ? 0 : id_ends[i - 1],
+                                        id_ends[i] - (i == 0 ? 0 : id_ends[i - 1]));
+  }
+  std::string_view Lines(std::size_t i) const {
+    return out.Bytes().substr(i == 0 ? 0 : out_ends[i - 1],
+                              out_ends[i] - (i == 0 ? 0 : out_ends[i - 1]));
+  }
+  std::int64_t LineEnds(std::size_t i) const {
+    return out_line_ends[i] - (i == 0 ? 0 : out_line_ends[i - 1]);
+  }
+  std::string_view Findings(std::size_t i) const {
+    return std::string_view(findings).substr(i == 0 ? leading.end : found[i - 1].end,
+                                             found[i].end - (i == 0 ? leading.end : found[i - 1].end));
+  }
+};
+
+// Checks the case in `worker`'s case record read from `lines`, its findings gathered in `o`
+// (the check of an identifier that came before is left to AddCaseFindings).
+void CheckCaseGathered(TKorvalener& worker, const CaseLines& lines, CaseOutputs& o);
+// Adds the findings of case `i` of `o` to the run's findings, in the order of the cases: the
+// finding of an identifier that came before first, then those gathered.
+void AddCaseFindings(TKorvalener& run, const CaseOutputs& o, std::size_t i);
 
 // Lines of a case text read in a block, each a case.
 struct LineBlock {
@@ -54,41 +102,14 @@ struct CaseBlock : LineBlock {
   std::string read_failure;
   char language_in = 'D';  // the texts' language at the first case, as the block was grouped
 
-  // What the grouping made of it: for each case grouped whole, its result line and findings.
+  // What the grouping made of it: its result lines and findings, case by case.
+  CaseOutputs done;
   char language_out = 'D';  // the language after its last case
-  TextWriter out;           // the result lines, in memory
-  std::vector<std::size_t> out_ends;
-  std::vector<std::int64_t> out_line_ends;  // line ends written up to the end of each case's
-  std::string ids;                          // the cases' identifiers, one after the other
-  std::vector<std::size_t> id_ends;
-  std::string findings;  // gathered findings rows (checked input only)
-  struct Found {
-    std::size_t end;
-    std::int64_t errors;
-    std::int64_t warnings;
-  };
-  std::vector<Found> found;
   std::vector<char> not_groupable;
   // The case that could not be completed (its index; `count` when none), why, its identifier.
   std::size_t stopped = 0;
   std::string stop_reason;
   std::string stop_id;
-
-  std::string_view Id(std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : id_ends[i - 1];
-    return std::string_view(ids).substr(begin, id_ends[i] - begin);
-  }
-  std::string_view Result(std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : out_ends[i - 1];
-    return out.Bytes().substr(begin, out_ends[i] - begin);
-  }
-  std::int64_t ResultLineEnds(std::size_t i) const {
-    return out_line_ends[i] - (i == 0 ? 0 : out_line_ends[i - 1]);
-  }
-  std::string_view Findings(std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : found[i - 1].end;
-    return std::string_view(findings).substr(begin, found[i].end - begin);
-  }
 };
 
 // Reads the next block: its lines (ReadLineBlock) and as many grouper output records. Read

@@ -49,10 +49,10 @@ void FindingsFile::Row(std::string_view case_id, std::int64_t line, std::string_
   if (gather_ == nullptr) Put(row);
 }
 
-void FindingsFile::AddGathered(std::string_view rows, std::int64_t errors,
-                               std::int64_t warnings) {
+void FindingsFile::AddGathered(std::string_view rows, std::int64_t errors, std::int64_t warnings,
+                               bool of_case) {
   if (errors + warnings == 0) return;
-  if (!case_counted_) {
+  if (of_case && !case_counted_) {
     case_counted_ = true;
     ++cases_;
   }

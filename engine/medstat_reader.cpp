@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "common/errors.h"
+#include "common/job_threads.h"
 #include "common/korval_global.h"
 #include "common/platform.h"
 #include "common/progress.h"
 #include "common/text_file.h"
+#include "engine/case_blocks.h"
 #include "engine/case_line.h"
 #include "engine/code_normalise.h"
 
@@ -113,12 +118,11 @@ void ReadMfRecord(TKorvalener& run, std::string_view line) {
   run.CaseRecord.MfField2 = TakeField(line);
 }
 
-// Checks the finished case against the lines its records came from, then writes it.
-void WriteCase(TKorvalener& run, const CaseLines& lines, TextWriter& out) {
-  run.Checks.CheckCase(run.CaseRecord, lines);
-  WriteCaseFields(run.CaseRecord, out);
-  out.LineEnd();
-}
+// Lines of a MEDSTAT file in a block of whole cases, and the case text lines made of them.
+struct MedstatBlock : LineBlock {
+  bool opens_file = false;  // the file's first block, which may hold records before any case
+  CaseOutputs done;
+};
 
 }  // namespace
 
@@ -151,37 +155,140 @@ void ConvertMedstat(TKorvalener& run) {
     throw OrderlyStop(1, CannotOpenReason(run, "the SPG input text", run.CaseTextFileName, error));
   }
   // A case is an "MB" line and the lines after it up to the next "MB" line; it is written when
-  // the next case begins, and the last one at the end of the file.
-  bool pending = false;
+  // the next case begins, and the last one at the end of the file. The lines are read here in
+  // blocks of whole cases (each block after the first begins with an "MB" line), the cases of a
+  // block converted and checked on the run's threads, and written in the order of the file.
+  const int threads = CaseThreads(run);
+  std::vector<std::unique_ptr<TKorvalener>> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.push_back(std::make_unique<TKorvalener>(run, TKorvalener::WorkerCopy{}));
+  }
   bool any_case = false;
   std::int64_t cases = 0;
-  std::int64_t number = 0;   // the input line
-  CaseLines lines{1, 1, 1};  // where the pending case's values come from
+  std::int64_t number = 0;  // the input lines read
+  std::string carried;      // the "MB" line that begins the next block
+  bool carrying = false;
   ProgressMeter progress("cases read", FileSizeOf(run.InFile));
-  do {
-    std::string_view line = in.ReadLine();
-    ++number;
-    std::string_view type = line.substr(0, 2);
-    if (type == "MB") {
-      if (pending) WriteCase(run, lines, out);
-      pending = any_case = true;
-      lines = {number, number, number};
-      progress.Update(++cases, in.consumed());
-      ReadMbRecord(run, line);
-    } else if (type == "MD" || type == "MN" || type == "MF") {
-      if (!any_case) NoteRecordBeforeCase(run.Findings, type, number);
-      if (type == "MD") {
-        lines.codes = number;
-        ReadMdRecord(run, line);
-      } else if (type == "MN") {
-        lines.weight = number;
-        ReadMnRecord(run, line);
-      } else {
-        ReadMfRecord(run, line);
+  auto read = [&](MedstatBlock& b) {
+    b.first = number + 1;
+    b.count = 0;
+    b.text.clear();
+    b.line_ends.clear();
+    b.read_error = nullptr;
+    b.after = nullptr;
+    b.last = false;
+    b.opens_file = number == 0;
+    std::size_t block_cases = 0;
+    auto take = [&](std::string_view line) {
+      b.text.append(line);
+      b.line_ends.push_back(b.text.size());
+      ++b.count;
+    };
+    if (carrying) {
+      take(carried);
+      carrying = false;
+      ++block_cases;
+    }
+    // The first line is read whatever the file holds; the end test comes before every other.
+    for (bool first_line = number == 0;; first_line = false) {
+      try {
+        if (!first_line && in.AtEnd()) {
+          b.last = true;
+          break;
+        }
+      } catch (...) {
+        b.after = std::current_exception();
+        b.last = true;
+        break;
+      }
+      std::string_view line;
+      try {
+        line = in.ReadLine();
+      } catch (...) {
+        b.read_error = std::current_exception();
+        b.last = true;
+        break;
+      }
+      ++number;
+      if (line.substr(0, 2) == "MB") {
+        any_case = true;
+        progress.Update(++cases, in.consumed());
+        if (block_cases == kCasesPerBlock) {
+          carried.assign(line);
+          carrying = true;
+          break;
+        }
+        ++block_cases;
+      }
+      take(line);
+    }
+    return b.last;
+  };
+  auto convert = [&](MedstatBlock& b, int thread) {
+    TKorvalener& w = *workers[static_cast<std::size_t>(thread)];
+    CaseOutputs& o = b.done;
+    o.Clear();
+    w.Findings.GatherInto(&o.findings);
+    // Records before the file's first case fill the record as it stands at the start.
+    if (b.opens_file) w.CaseRecord = TSPGRec();
+    bool pending = false;
+    bool any = !b.opens_file;
+    CaseLines lines{b.first, b.first, b.first};
+    const std::int64_t errors_before = w.Findings.errors();
+    const std::int64_t warnings_before = w.Findings.warnings();
+    // The rows gathered so far are of records outside any case.
+    auto end_leading = [&] {
+      o.leading = {o.findings.size(), w.Findings.errors() - errors_before,
+                   w.Findings.warnings() - warnings_before};
+    };
+    auto write_case = [&] {
+      if (o.size() == 0) end_leading();
+      CheckCaseGathered(w, lines, o);
+      WriteCaseFields(w.CaseRecord, o.out);
+      o.out.LineEnd();
+      o.EndCase(w.CaseRecord.CaseId.view(), lines.record);
+    };
+    for (std::size_t i = 0; i < b.count; ++i) {
+      const std::int64_t line_number = b.first + static_cast<std::int64_t>(i);
+      const std::string_view line = b.Line(i);
+      const std::string_view type = line.substr(0, 2);
+      if (type == "MB") {
+        if (pending) write_case();
+        pending = any = true;
+        lines = {line_number, line_number, line_number};
+        ReadMbRecord(w, line);
+      } else if (type == "MD" || type == "MN" || type == "MF") {
+        if (!any) NoteRecordBeforeCase(w.Findings, type, line_number);
+        if (type == "MD") {
+          lines.codes = line_number;
+          ReadMdRecord(w, line);
+        } else if (type == "MN") {
+          lines.weight = line_number;
+          ReadMnRecord(w, line);
+        } else {
+          ReadMfRecord(w, line);
+        }
       }
     }
-  } while (!in.AtEnd());
-  WriteCase(run, lines, out);
+    // The block's last case is whole: the next block begins with a case; the file's last case is
+    // written at its end, an empty one when the file holds none. A file that could not be read
+    // to its end leaves its last case unwritten.
+    if (!b.read_error && !b.after && (pending || b.last)) write_case();
+    if (o.size() == 0) end_leading();
+    w.Findings.GatherInto(nullptr);
+  };
+  auto write = [&](MedstatBlock& b) {
+    const CaseOutputs& o = b.done;
+    run.Findings.AddGathered(std::string_view(o.findings).substr(0, o.leading.end),
+                             o.leading.errors, o.leading.warnings, false);
+    for (std::size_t i = 0; i < o.size(); ++i) {
+      AddCaseFindings(run, o, i);
+      out.WriteLines(o.Lines(i), o.LineEnds(i));
+    }
+    if (b.read_error) std::rethrow_exception(b.read_error);
+    if (b.after) std::rethrow_exception(b.after);
+  };
+  RunInOrder<MedstatBlock>(threads, static_cast<std::size_t>(threads) + 2, read, convert, write);
   progress.Finish();
   in.Close();
   out.Close();

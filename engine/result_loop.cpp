@@ -122,25 +122,22 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
       b.language_in = language;
       GroupCaseBlock(b, own, check, gro_path);
     }
-    for (std::size_t i = 0; i < b.out_ends.size(); ++i) {
+    const CaseOutputs& done = b.done;
+    for (std::size_t i = 0; i < done.size(); ++i) {
       const std::int64_t number = b.first + static_cast<std::int64_t>(i);
-      if (check) {
-        run.Findings.BeginCase(b.Id(i));
-        run.Checks.CheckCaseId(b.Id(i), number);
-        run.Findings.AddGathered(b.Findings(i), b.found[i].errors, b.found[i].warnings);
-      }
+      if (check) AddCaseFindings(run, done, i);
       out.BeginRecord();
       try {
-        out.WriteLines(b.Result(i), b.ResultLineEnds(i));
+        out.WriteLines(done.Lines(i), done.LineEnds(i));
         out.CommitRecord();
       } catch (const std::exception& e) {
-        StopAtCase(run, gro, out, "Case", number, b.Id(i), e.what());
+        StopAtCase(run, gro, out, "Case", number, done.Id(i), e.what());
       }
       if (b.not_groupable[i] != 0) ++run.Counts.not_groupable;
     }
     language = b.language_out;
     // The run's case record names the last case written, as when the cases were read there.
-    if (!b.out_ends.empty()) run.CaseRecord.CaseId = b.Id(b.out_ends.size() - 1);
+    if (done.size() > 0) run.CaseRecord.CaseId = done.Id(done.size() - 1);
     if (b.stopped < b.count) {
       StopAtCase(run, gro, out, "Case", b.first + static_cast<std::int64_t>(b.stopped), b.stop_id,
                  b.stop_reason);

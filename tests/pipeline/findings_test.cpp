@@ -178,6 +178,48 @@ TEST_F(Findings, MedstatFindingsNameTheirRecords) {
       << p.err;
 }
 
+// The MEDSTAT conversion reads blocks of whole cases and converts them on several threads: every
+// thread count writes the same SPG input text, grouper input, result and findings, and says the
+// same. The cases above a hundred times over: records before the first case, findings in every
+// block, case identifiers that came blocks before; and a file of records without any case.
+TEST_F(Findings, EveryThreadCountConvertsAndFindsAlike) {
+  const std::string mb = "MB|61234567|00001|01|";
+  const std::string tail =
+      "|1|2011|A|||2|20110315|0|8001|8100|201103150630|1|3|2|3|1|0|0|0|1|201103171230|1|1|1|";
+  std::string cases = "MN|61234567|X||||3000|\r\n";
+  for (int i = 0; i < 100; ++i) {
+    const std::string n = std::to_string(i);
+    cases += mb + "M" + n + tail + "Z380|||||||||||||||||||||\r\n" + mb + "N" + n + tail +
+             "Z380|||||||||||||||||||||\r\nMN|61234567|N||||abc|\r\n" + mb + "M" +
+             std::to_string(i / 2) + tail +
+             "Z380|||||||||||||||||||||\r\nMN|61234567|M||||3100|\r\nMD|61234567|M||||\r\n";
+  }
+  for (const auto& [name, text] : {std::pair<std::string, std::string>{"m", cases},
+                                   {"none", "MN|61234567|X||||3000|\r\nMF|1|2|\r\n"}}) {
+    SCOPED_TRACE(name);
+    WriteFile(dir_ / (name + ".dat"), text);
+    std::vector<std::string> seen;
+    for (const char* threads : {"-threads=1", "-threads=2", "-threads=8"}) {
+      ProcessResult p = Run({"-infile=" + name + ".dat", "-informat=MS", "-cw=6.0",
+                             "-grouper=1.11", "-hide=0", threads});
+      ASSERT_EQ(p.exit_code, 0) << p.err;
+      std::string all = p.out + p.err;
+      for (const std::string ending : {".txt", ".gri", ".gro", "_drg.txt", "_drg_findings.csv"}) {
+        all += "\n" + ending + "\n" + ReadFile(dir_ / (name + ending));
+      }
+      seen.push_back(all);
+    }
+    EXPECT_EQ(seen[1], seen[0]) << "-threads=2";
+    EXPECT_EQ(seen[2], seen[0]) << "-threads=8";
+  }
+  const std::vector<Seen> findings = ReadSeen(dir_ / "m_drg_findings.csv");
+  // The record before the first case; per round a newborn without weight, an unreadable weight,
+  // an identifier that came before (the third case's) and a missing principal diagnosis.
+  ASSERT_EQ(findings.size(), 1u + 100 * 4);
+  EXPECT_EQ(findings[0], (Seen{"", 1, "RecordType", "RECORD_BEFORE_MB", "warning"}));
+  EXPECT_EQ(findings.back().check, "PRINCIPAL_DIAGNOSIS_MISSING");
+}
+
 // The single-case formats check their one case line, given in a file or with -indata.
 TEST_F(Findings, SingleCaseLinesAreChecked) {
   std::string line = Lines(ReadFile(test::SourceDir() + "data/samples/drg2009.txt"))[0];
