@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up everything and runs every test twice: an optimised build, then a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer (any finding fails the run); then the fuzz
-# targets' smoke run, the Debian package and the Windows build under Wine. Each stage is
+# AddressSanitizer and UndefinedBehaviorSanitizer (any finding fails the run); then the engine
+# under ThreadSanitizer, the fuzz targets' smoke run, the Debian package and the Windows build
+# under Wine. Each stage is
 # announced with its number, and its time is printed when it ends; at the end (or at the stage
 # that failed) a table of the stage times and the total, each with the processor time it took
 # (user and system time of every program it ran: on a machine shared with other work the wall
@@ -9,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-readonly STAGE_COUNT=8
+readonly STAGE_COUNT=9
 stage_number=0
 stage_lines=()
 run_started=$(date +%s)
@@ -78,6 +79,8 @@ stage "tests of the optimised build" ctest_in build
 stage "the sample run (scripts/run-sample.sh)" bash scripts/run-sample.sh
 stage "build under AddressSanitizer and UBSan (build-asan/)" env KORVAL_SANITIZE=1 bash scripts/setup.sh
 stage "tests under AddressSanitizer and UBSan" sanitized_tests
+# The engine groups cases on several threads: its tests and a generated run under ThreadSanitizer.
+stage "engine under ThreadSanitizer (build-tsan/, scripts/tsan.sh)" bash scripts/tsan.sh
 # The fuzz targets, briefly: every reader of outside input over its seeds and every saved
 # regression input (Clang build in build-fuzz/).
 stage "fuzz targets' smoke run (build-fuzz/)" bash scripts/fuzz.sh --smoke
