@@ -36,6 +36,8 @@ class CaseChecker {
   // The finding of a case identifier `id` (of the case at `line`) that came before: the first
   // finding of its case. An empty identifier is never one.
   void CheckCaseId(std::string_view id, std::int64_t line);
+  // Makes room for the identifiers of about `cases` cases.
+  void ExpectCases(std::size_t cases) { ids_.Reserve(cases); }
 
   // Checks the line of a given DRG ("MEDSTATFAC"): the group, the stay in days, and the date that
   // chooses the versions when `date_read` (automatic mode).

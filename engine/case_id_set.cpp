@@ -53,10 +53,18 @@ std::int64_t CaseIdSet::Add(std::string_view id, std::int64_t line) {
   }
 }
 
-void CaseIdSet::Grow() {
+void CaseIdSet::Grow() { Rebuild(slots_.empty() ? kFirstSlots : slots_.size() * 2); }
+
+void CaseIdSet::Reserve(std::size_t ids) {
+  std::size_t slots = kFirstSlots;
+  while (slots / 2 < ids) slots *= 2;
+  if (slots > slots_.size()) Rebuild(slots);
+}
+
+void CaseIdSet::Rebuild(std::size_t slots) {
   std::vector<Slot> old;
   old.swap(slots_);
-  slots_.assign(old.empty() ? kFirstSlots : old.size() * 2, Slot{});
+  slots_.assign(slots, Slot{});
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
     if (s.line == 0) continue;

@@ -15,6 +15,9 @@ class CaseIdSet {
   // Adds `id`, seen at input line `line` (1 or more); returns the line it was seen on first, or 0
   // when it is new.
   std::int64_t Add(std::string_view id, std::int64_t line);
+  // Makes room for `ids` identifiers at once (a file's cases as its size tells them), so that
+  // the set is not rebuilt as it fills; the set grows beyond them as before.
+  void Reserve(std::size_t ids);
 
  private:
   struct Slot {
@@ -22,6 +25,7 @@ class CaseIdSet {
     std::int64_t line = 0;  // 0: the slot is free
   };
   void Grow();
+  void Rebuild(std::size_t slots);
 
   std::vector<Slot> slots_;
   std::size_t used_ = 0;

@@ -71,8 +71,9 @@ constexpr Option kOptions[] = {
     {"-no3m", [](TKorvalener& run, std::string_view) { run.NoGrouperRun = true; }},
     {"-threads",
      [](TKorvalener& run, std::string_view v) {
-       const std::int32_t n = StrToInt(v, "-threads");
-       if (n < 1) throw ConvertError(v, "-threads");
+       constexpr std::string_view kWhat = "-threads, a whole number from 1";
+       const std::int32_t n = StrToInt(v, kWhat);
+       if (n < 1) throw ConvertError(v, kWhat);
        run.Threads = std::min(n, kMostThreads);
      }},
     {"-report",

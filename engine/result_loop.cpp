@@ -78,6 +78,17 @@ ShortLineVersions VersionsOf(const TKorvalener& run) {
   throw OrderlyStop(1, line);
 }
 
+// The cases of the whole case text as its size and the lines of its first block tell them: the
+// identifier check makes room for them at once (at most a million, the rest grow as they come).
+void ExpectCases(TKorvalener& run, const CaseBlock& first) {
+  const std::int64_t size = FileSizeOf(run.CaseTextFileName);
+  const std::size_t line_bytes = first.text.size() + 2 * first.count;  // with CR LF
+  if (size <= 0 || line_bytes == 0) return;
+  const double cases = static_cast<double>(size) * static_cast<double>(first.count) /
+                       static_cast<double>(line_bytes);
+  run.Checks.ExpectCases(static_cast<std::size_t>(std::min(cases, 1e6)));
+}
+
 // One full result line per case line. The grouper wrote one output record per case line, in
 // the same order; a case line without a whole record stops the loop rather than grouping the
 // case against bytes left from an earlier record. The cases are read and their lines written
@@ -108,7 +119,9 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
   // every later case); blocks are grouped ahead in the language known when they are read.
   char language = run.Language;
   auto read = [&](CaseBlock& b) {
+    const bool first_block = next_case == 1;
     ReadCaseBlock(text, gro, next_case, b);
+    if (check && first_block && !b.last) ExpectCases(run, b);
     next_case += static_cast<std::int64_t>(b.count);
     progress.Update(next_case - 1, text.consumed());
     b.language_in = language;

@@ -95,6 +95,14 @@ TEST(ReadOptions, ReadsValuesAndSwitches) {
   EXPECT_THROW(read({"-timeout=12x"}), ConvertError);
   EXPECT_NO_THROW(read({"-timeout=-12"}));
   EXPECT_THROW(read({"-language="}), ConvertError);
+  // Grouping threads: one per core unless given; a whole number from 1, more than 64 read as 64.
+  EXPECT_EQ(read({})->Threads, 0);
+  EXPECT_EQ(read({"-threads=1"})->Threads, 1);
+  EXPECT_EQ(read({"-threads=8"})->Threads, 8);
+  EXPECT_EQ(read({"-threads=1000"})->Threads, 64);
+  for (const char* bad : {"-threads=0", "-threads=-2", "-threads=", "-threads=two"}) {
+    EXPECT_THROW(read({bad}), ConvertError) << bad;
+  }
 }
 
 // Before, a misspelt option was ignored with a warning and the run went on without it ("-cw6.0"
