@@ -7,27 +7,27 @@
 
 namespace korval {
 
+// Copies `n` bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as a word from the front and a word
+// from the back (overlapping in the middle), both read before either is written.
+template <class Word>
+inline void CopyTwoWords(char* to, const char* from, std::size_t n) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof(Word));
+  std::memcpy(&tail, from + n - sizeof(Word), sizeof(Word));
+  std::memcpy(to, &head, sizeof(Word));
+  std::memcpy(to + n - sizeof(Word), &tail, sizeof(Word));
+}
+
 // Copies `n` bytes from `from` to `to`; the two may overlap (every byte is read before any is
 // written for runs of up to 16 bytes; longer runs go through memmove).
 inline void CopyBytes(char* to, const char* from, std::size_t n) {
-  if (n >= 8) {
-    if (n > 16) {
-      std::memmove(to, from, n);
-      return;
-    }
-    std::uint64_t head;
-    std::uint64_t tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
+  if (n > 16) {
+    std::memmove(to, from, n);
+  } else if (n >= 8) {
+    CopyTwoWords<std::uint64_t>(to, from, n);
   } else if (n >= 4) {
-    std::uint32_t head;
-    std::uint32_t tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
+    CopyTwoWords<std::uint32_t>(to, from, n);
   } else if (n > 0) {
     const char first = from[0];
     const char middle = from[n / 2];

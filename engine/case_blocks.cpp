@@ -25,34 +25,58 @@ int CaseThreads(const TKorvalener& run) {
   return run.Threads > 0 ? run.Threads : MachineCores();
 }
 
+std::vector<std::unique_ptr<TKorvalener>> WorkerCopies(const TKorvalener& run, int count) {
+  std::vector<std::unique_ptr<TKorvalener>> copies;
+  for (int t = 0; t < count; ++t) {
+    copies.push_back(std::make_unique<TKorvalener>(run, TKorvalener::WorkerCopy{}));
+  }
+  return copies;
+}
+
+void LineBlock::Start(std::int64_t first_number) {
+  first = first_number;
+  count = 0;
+  text.clear();
+  line_ends.clear();
+  read_error = nullptr;
+  after = nullptr;
+  last = false;
+}
+
+void LineBlock::Take(std::string_view line) {
+  text.append(line);
+  line_ends.push_back(text.size());
+  ++count;
+}
+
+bool LineBlock::Read(LineReader& reader, std::string_view& line) {
+  try {
+    line = reader.ReadLine();
+    return true;
+  } catch (...) {
+    read_error = std::current_exception();
+    last = true;
+    return false;
+  }
+}
+
+bool LineBlock::AtEnd(LineReader& reader) {
+  try {
+    last = reader.AtEnd();
+  } catch (...) {
+    after = std::current_exception();
+    last = true;
+  }
+  return last;
+}
+
 void ReadLineBlock(LineReader& text, std::int64_t first, LineBlock& b) {
-  b.first = first;
-  b.count = 0;
-  b.text.clear();
-  b.line_ends.clear();
-  b.read_error = nullptr;
-  b.after = nullptr;
-  b.last = false;
+  b.Start(first);
   while (b.count < kCasesPerBlock) {
-    try {
-      b.text.append(text.ReadLine());
-    } catch (...) {
-      b.read_error = std::current_exception();
-      b.last = true;
-      return;
-    }
-    b.line_ends.push_back(b.text.size());
-    ++b.count;
-    try {
-      if (text.AtEnd()) {
-        b.last = true;
-        return;
-      }
-    } catch (...) {
-      b.after = std::current_exception();
-      b.last = true;
-      return;
-    }
+    std::string_view line;
+    if (!b.Read(text, line)) return;
+    b.Take(line);
+    if (b.AtEnd(text)) return;
   }
 }
 

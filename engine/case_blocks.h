@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ inline constexpr std::size_t kCasesPerBlock = 128;
 // The threads that work the cases of a case text: -threads, or one for each of the machine's
 // cores.
 int CaseThreads(const TKorvalener& run);
+// `count` copies of the run for the threads that work cases, one each.
+std::vector<std::unique_ptr<TKorvalener>> WorkerCopies(const TKorvalener& run, int count);
 
 // What the work on a block made of its cases, for writing in case order: each case's lines, its
 // identifier, the input line it was read from and the findings gathered about it (when its
@@ -83,6 +86,16 @@ struct LineBlock {
   // Thrown after the block's cases: the end test of the case text failed.
   std::exception_ptr after;
   bool last = false;  // the case text ends with this block
+
+  // Empties the block for the lines from case (or line) `first_number` on.
+  void Start(std::int64_t first_number);
+  void Take(std::string_view line);
+  // Reads the next line of `text` into `line`; false when that fails (kept in read_error; the
+  // block is then the last).
+  bool Read(LineReader& text, std::string_view& line);
+  // The end test of `text`: true at its end, and when the test fails (kept in `after`); either
+  // makes the block the last.
+  bool AtEnd(LineReader& text);
 
   std::string_view Line(std::size_t i) const {
     const std::size_t begin = i == 0 ? 0 : line_ends[i - 1];

@@ -120,10 +120,7 @@ void WriteGrouperInput(TKorvalener& run) {
   // blocks on the run's threads and written in the order of the lines; a line marked "F"
   // switches the run's texts to French, as when the lines are read one by one.
   const int threads = CaseThreads(run);
-  std::vector<std::unique_ptr<TKorvalener>> workers;
-  for (int t = 0; t < threads; ++t) {
-    workers.push_back(std::make_unique<TKorvalener>(run, TKorvalener::WorkerCopy{}));
-  }
+  const std::vector<std::unique_ptr<TKorvalener>> workers = WorkerCopies(run, threads);
   std::int64_t cases = 0;
   bool french = false;
   ProgressMeter progress("cases to the grouper", FileSizeOf(run.CaseTextFileName));

@@ -159,10 +159,7 @@ void ConvertMedstat(TKorvalener& run) {
   // blocks of whole cases (each block after the first begins with an "MB" line), the cases of a
   // block converted and checked on the run's threads, and written in the order of the file.
   const int threads = CaseThreads(run);
-  std::vector<std::unique_ptr<TKorvalener>> workers;
-  for (int t = 0; t < threads; ++t) {
-    workers.push_back(std::make_unique<TKorvalener>(run, TKorvalener::WorkerCopy{}));
-  }
+  const std::vector<std::unique_ptr<TKorvalener>> workers = WorkerCopies(run, threads);
   bool any_case = false;
   std::int64_t cases = 0;
   std::int64_t number = 0;  // the input lines read
@@ -170,45 +167,19 @@ void ConvertMedstat(TKorvalener& run) {
   bool carrying = false;
   ProgressMeter progress("cases read", FileSizeOf(run.InFile));
   auto read = [&](MedstatBlock& b) {
-    b.first = number + 1;
-    b.count = 0;
-    b.text.clear();
-    b.line_ends.clear();
-    b.read_error = nullptr;
-    b.after = nullptr;
-    b.last = false;
+    b.Start(number + 1);
     b.opens_file = number == 0;
     std::size_t block_cases = 0;
-    auto take = [&](std::string_view line) {
-      b.text.append(line);
-      b.line_ends.push_back(b.text.size());
-      ++b.count;
-    };
     if (carrying) {
-      take(carried);
+      b.Take(carried);
       carrying = false;
       ++block_cases;
     }
     // The first line is read whatever the file holds; the end test comes before every other.
     for (bool first_line = number == 0;; first_line = false) {
-      try {
-        if (!first_line && in.AtEnd()) {
-          b.last = true;
-          break;
-        }
-      } catch (...) {
-        b.after = std::current_exception();
-        b.last = true;
-        break;
-      }
+      if (!first_line && b.AtEnd(in)) break;
       std::string_view line;
-      try {
-        line = in.ReadLine();
-      } catch (...) {
-        b.read_error = std::current_exception();
-        b.last = true;
-        break;
-      }
+      if (!b.Read(in, line)) break;
       ++number;
       if (line.substr(0, 2) == "MB") {
         any_case = true;
@@ -220,7 +191,7 @@ void ConvertMedstat(TKorvalener& run) {
         }
         ++block_cases;
       }
-      take(line);
+      b.Take(line);
     }
     return b.last;
   };

@@ -106,10 +106,8 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
   const int threads = CaseThreads(run);
   // Each thread groups with a copy of the run of its own; the last copy is the writing thread's,
   // for a block grouped in a language that an earlier block then changed.
-  std::vector<std::unique_ptr<TKorvalener>> workers;
-  for (int t = 0; t <= (threads > 1 ? threads : 0); ++t) {
-    workers.push_back(std::make_unique<TKorvalener>(run, TKorvalener::WorkerCopy{}));
-  }
+  const std::vector<std::unique_ptr<TKorvalener>> workers =
+      WorkerCopies(run, threads > 1 ? threads + 1 : 1);
   TKorvalener& own = *workers.back();
   const std::string gro_path = gro.path();
 
