@@ -111,6 +111,20 @@ void CaseChecker::CheckCaseId(std::string_view id, std::int64_t line) {
   }
 }
 
+FindingCounts CaseChecker::CheckCaseGathered(const TSPGRec& r, const CaseLines& lines) {
+  const std::int64_t errors = out_.errors();
+  const std::int64_t warnings = out_.warnings();
+  CheckCase(r, lines, IdCheck::kElsewhere);
+  return {out_.errors() - errors, out_.warnings() - warnings};
+}
+
+void CaseChecker::AddGatheredCase(std::string_view id, std::int64_t line, std::string_view rows,
+                                  FindingCounts counts) {
+  out_.BeginCase(id);
+  CheckCaseId(id, line);
+  out_.AddGathered(rows, counts.errors, counts.warnings);
+}
+
 void CaseChecker::CheckCase(const TSPGRec& r, const CaseLines& at, IdCheck ids) {
   out_.BeginCase(r.CaseId);
   const std::int64_t line = at.record;

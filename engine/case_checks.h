@@ -36,6 +36,13 @@ class CaseChecker {
   // The finding of a case identifier `id` (of the case at `line`) that came before: the first
   // finding of its case. An empty identifier is never one.
   void CheckCaseId(std::string_view id, std::int64_t line);
+  // Checks a case as CheckCase does on a thread that gathers its findings (FindingsFile::
+  // GatherInto), the identifier check left to AddGatheredCase; returns what it found.
+  FindingCounts CheckCaseGathered(const TSPGRec& r, const CaseLines& lines);
+  // Adds, in the order of the cases, the findings `rows` gathered about the case `id` read at
+  // `line`, after the finding of an identifier that came before.
+  void AddGatheredCase(std::string_view id, std::int64_t line, std::string_view rows,
+                       FindingCounts counts);
   // Makes room for the identifiers of about `cases` cases.
   void ExpectCases(std::size_t cases) { ids_.Reserve(cases); }
 

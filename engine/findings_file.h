@@ -19,6 +19,12 @@ enum class Severity {
   kWarning,  // a value that is implausible but used as given
 };
 
+// Findings counted by their severity.
+struct FindingCounts {
+  std::int64_t errors = 0;
+  std::int64_t warnings = 0;
+};
+
 class FindingsFile {
  public:
   // The file to write; empty writes none (the findings are counted all the same).

@@ -11,7 +11,7 @@
 #include "common/platform.h"
 #include "common/progress.h"
 #include "common/text_file.h"
-#include "engine/case_blocks.h"
+#include "engine/line_blocks.h"
 #include "engine/case_line.h"
 
 namespace korval {

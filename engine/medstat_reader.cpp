@@ -13,7 +13,7 @@
 #include "common/platform.h"
 #include "common/progress.h"
 #include "common/text_file.h"
-#include "engine/case_blocks.h"
+#include "engine/line_blocks.h"
 #include "engine/case_line.h"
 #include "engine/code_normalise.h"
 
@@ -209,12 +209,12 @@ void ConvertMedstat(TKorvalener& run) {
     const std::int64_t warnings_before = w.Findings.warnings();
     // The rows gathered so far are of records outside any case.
     auto end_leading = [&] {
-      o.leading = {o.findings.size(), w.Findings.errors() - errors_before,
-                   w.Findings.warnings() - warnings_before};
+      o.leading = {o.findings.size(),
+                   {w.Findings.errors() - errors_before, w.Findings.warnings() - warnings_before}};
     };
     auto write_case = [&] {
       if (o.size() == 0) end_leading();
-      CheckCaseGathered(w, lines, o);
+      o.EndFindings(w.Checks.CheckCaseGathered(w.CaseRecord, lines));
       WriteCaseFields(w.CaseRecord, o.out);
       o.out.LineEnd();
       o.EndCase(w.CaseRecord.CaseId.view(), lines.record);
@@ -251,9 +251,9 @@ void ConvertMedstat(TKorvalener& run) {
   auto write = [&](MedstatBlock& b) {
     const CaseOutputs& o = b.done;
     run.Findings.AddGathered(std::string_view(o.findings).substr(0, o.leading.end),
-                             o.leading.errors, o.leading.warnings, false);
+                             o.leading.counts.errors, o.leading.counts.warnings, false);
     for (std::size_t i = 0; i < o.size(); ++i) {
-      AddCaseFindings(run, o, i);
+      run.Checks.AddGatheredCase(o.Id(i), o.lines[i], o.Findings(i), o.found[i].counts);
       out.WriteLines(o.Lines(i), o.LineEnds(i));
     }
     if (b.read_error) std::rethrow_exception(b.read_error);

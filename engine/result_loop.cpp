@@ -136,7 +136,10 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
     const CaseOutputs& done = b.done;
     for (std::size_t i = 0; i < done.size(); ++i) {
       const std::int64_t number = b.first + static_cast<std::int64_t>(i);
-      if (check) AddCaseFindings(run, done, i);
+      if (check) {
+        run.Checks.AddGatheredCase(done.Id(i), done.lines[i], done.Findings(i),
+                                   done.found[i].counts);
+      }
       out.BeginRecord();
       try {
         out.WriteLines(done.Lines(i), done.LineEnds(i));

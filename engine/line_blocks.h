@@ -1,0 +1,106 @@
+// Input read in blocks of cases and worked on several threads: the lines of a block, what the
+// work made of its cases (their lines and the findings gathered about them), the threads' copies
+// of the run. The blocks are read on the run's thread, worked on any, and written in input order
+// on the run's thread (RunInOrder); what depends on the cases before a block (the identifiers
+// that came before) is settled as it is written.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/text_file.h"
+#include "engine/findings_file.h"
+#include "engine/run_object.h"
+
+namespace korval {
+
+// Enough cases that a block's grouper output records are read in one go, few enough that the
+// blocks in hand stay small beside the tables (about 0.4 MB a block).
+inline constexpr std::size_t kCasesPerBlock = 128;
+
+// The threads that work the cases of a case text: -threads, or one for each of the machine's
+// cores.
+int CaseThreads(const TKorvalener& run);
+// `count` copies of the run for the threads that work cases, one each.
+std::vector<std::unique_ptr<TKorvalener>> WorkerCopies(const TKorvalener& run, int count);
+
+// What the work on a block made of its cases, for writing in case order: each case's lines, its
+// identifier, the input line it was read from and the findings gathered about it (when its
+// values were checked), and the findings about records outside any case before the first.
+struct CaseOutputs {
+  struct Found {
+    std::size_t end;  // where the case's rows end in `findings`
+    FindingCounts counts;
+  };
+  TextWriter out;  // the lines, in memory
+  std::vector<std::size_t> out_ends;
+  std::vector<std::int64_t> out_line_ends;  // line ends written up to the end of each case's
+  std::string ids;                          // the identifiers, one after the other
+  std::vector<std::size_t> id_ends;
+  std::vector<std::int64_t> lines;
+  std::string findings;  // gathered rows
+  std::vector<Found> found;
+  Found leading{0, {}};
+
+  void Clear();
+  // Ends the case whose lines were written to `out` last: its identifier and input line.
+  void EndCase(std::string_view id, std::int64_t line);
+  // Ends the findings gathered about the current case, `counts` of them.
+  void EndFindings(FindingCounts counts) { found.push_back({findings.size(), counts}); }
+  std::size_t size() const { return out_ends.size(); }
+  std::string_view Id(std::size_t i) const {
+    return std::string_view(ids).substr(i == 0 ? 0 : id_ends[i - 1],
+                                        id_ends[i] - (i == 0 ? 0 : id_ends[i - 1]));
+  }
+  std::string_view Lines(std::size_t i) const {
+    return out.Bytes().substr(i == 0 ? 0 : out_ends[i - 1],
+                              out_ends[i] - (i == 0 ? 0 : out_ends[i - 1]));
+  }
+  std::int64_t LineEnds(std::size_t i) const {
+    return out_line_ends[i] - (i == 0 ? 0 : out_line_ends[i - 1]);
+  }
+  std::string_view Findings(std::size_t i) const {
+    return std::string_view(findings).substr(i == 0 ? leading.end : found[i - 1].end,
+                                             found[i].end - (i == 0 ? leading.end : found[i - 1].end));
+  }
+};
+
+
+// Lines of a case text read in a block, each a case.
+struct LineBlock {
+  std::int64_t first = 0;  // the number of its first case (1 for the file's first)
+  std::size_t count = 0;   // the lines read
+  std::string text;        // the lines, one after the other, without line ends
+  std::vector<std::size_t> line_ends;
+  // The line after the `count` lines could not be read: why.
+  std::exception_ptr read_error;
+  // Thrown after the block's cases: the end test of the case text failed.
+  std::exception_ptr after;
+  bool last = false;  // the case text ends with this block
+
+  // Empties the block for the lines from case (or line) `first_number` on.
+  void Start(std::int64_t first_number);
+  void Take(std::string_view line);
+  // Reads the next line of `text` into `line`; false when that fails (kept in read_error; the
+  // block is then the last).
+  bool Read(LineReader& text, std::string_view& line);
+  // The end test of `text`: true at its end, and when the test fails (kept in `after`); either
+  // makes the block the last.
+  bool AtEnd(LineReader& text);
+
+  std::string_view Line(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : line_ends[i - 1];
+    return std::string_view(text).substr(begin, line_ends[i] - begin);
+  }
+};
+
+// Reads up to kCasesPerBlock lines of `text` into `b`, from case number `first` on; the end test
+// follows each line, so an empty case text still gives one (empty) case. Read failures are kept
+// in the block, not thrown.
+void ReadLineBlock(LineReader& text, std::int64_t first, LineBlock& b);
+
+}  // namespace korval
