@@ -35,7 +35,7 @@ for n in "${sizes[@]}"; do
   drg_run() {
     local r
     r=$("$measure" run "$work/korval" "-infile=$d/text.dat" -informat=DRG -no3m= -cw=6.0 \
-        -grouper=1.11 "$@")
+        -grouper=1.11 "$@" 2>/dev/null)
     [ "$(echo "$r" | field exit)" = 0 ] || { echo "DRG run failed: $r" >&2; exit 1; }
     echo "$r"
   }
@@ -71,7 +71,7 @@ times=()
 floors=()
 for _ in $(seq 200); do
   r=$("$measure" run "$work/korval" "-indata=$line" "-outfile=$work/single.txt" \
-      -informat=DRG2009 -cw=6.0 -grouper=1.11)
+      -informat=DRG2009 -cw=6.0 -grouper=1.11 2>/dev/null)
   times+=("$(echo "$r" | field seconds)")
   floors+=("$("$measure" twice "$bin/korval_noop" | field seconds)")
 done

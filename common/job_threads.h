@@ -61,7 +61,8 @@ void RunInOrder(int threads, std::size_t slots, Read read, Work work, Write writ
   for (std::size_t i = 0; i < slots; ++i) blocks.push_back(std::make_unique<Block>());
   std::optional<JobThreads> pool;
   if (threads > 1) {
-    pool.emplace(threads, slots, [&](std::size_t slot, int thread) { work(*blocks[slot], thread); });
+    pool.emplace(threads, slots,
+                 [&](std::size_t slot, int thread) { work(*blocks[slot], thread); });
   }
   std::size_t read_count = 0;
   std::size_t written = 0;

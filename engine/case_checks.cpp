@@ -122,7 +122,7 @@ void CaseChecker::AddGatheredCase(std::string_view id, std::int64_t line, std::s
                                   FindingCounts counts) {
   out_.BeginCase(id);
   CheckCaseId(id, line);
-  out_.AddGathered(rows, counts.errors, counts.warnings);
+  out_.AddGathered(rows, counts);
 }
 
 void CaseChecker::CheckCase(const TSPGRec& r, const CaseLines& at, IdCheck ids) {

@@ -49,15 +49,14 @@ void FindingsFile::Row(std::string_view case_id, std::int64_t line, std::string_
   if (gather_ == nullptr) Put(row);
 }
 
-void FindingsFile::AddGathered(std::string_view rows, std::int64_t errors, std::int64_t warnings,
-                               bool of_case) {
-  if (errors + warnings == 0) return;
+void FindingsFile::AddGathered(std::string_view rows, FindingCounts counts, bool of_case) {
+  if (counts.errors + counts.warnings == 0) return;
   if (of_case && !case_counted_) {
     case_counted_ = true;
     ++cases_;
   }
-  errors_ += errors;
-  warnings_ += warnings;
+  errors_ += counts.errors;
+  warnings_ += counts.warnings;
   if (!path_.empty() && error_.empty()) Put(rows);
 }
 

@@ -53,9 +53,8 @@ class FindingsFile {
   // findings in case order with AddGathered. nullptr writes again.
   void GatherInto(std::string* rows) { gather_ = rows; }
   // Adds the gathered rows `rows` of the current case (of records outside any case when not
-  // `of_case`), of which `errors` are errors and `warnings` warnings.
-  void AddGathered(std::string_view rows, std::int64_t errors, std::int64_t warnings,
-                   bool of_case = true);
+  // `of_case`), `counts` of them.
+  void AddGathered(std::string_view rows, FindingCounts counts, bool of_case = true);
 
   // Puts the file in place when there is at least one finding. False, with `error` set, when it
   // could not be written (the run's results are not touched by that).

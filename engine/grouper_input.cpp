@@ -11,8 +11,8 @@
 #include "common/platform.h"
 #include "common/progress.h"
 #include "common/text_file.h"
-#include "engine/line_blocks.h"
 #include "engine/case_line.h"
+#include "engine/line_blocks.h"
 
 namespace korval {
 

@@ -4,9 +4,7 @@
 
 namespace korval {
 
-int CaseThreads(const TKorvalener& run) {
-  return run.Threads > 0 ? run.Threads : MachineCores();
-}
+int CaseThreads(const TKorvalener& run) { return run.Threads > 0 ? run.Threads : MachineCores(); }
 
 std::vector<std::unique_ptr<TKorvalener>> WorkerCopies(const TKorvalener& run, int count) {
   std::vector<std::unique_ptr<TKorvalener>> copies;
@@ -72,7 +70,9 @@ void CaseOutputs::Clear() {
   lines.clear();
   findings.clear();
   found.clear();
-  leading = {0, {}};
+  finding_ends.clear();
+  leading_end = 0;
+  leading = {};
 }
 
 void CaseOutputs::EndCase(std::string_view id, std::int64_t line) {

@@ -28,47 +28,48 @@ int CaseThreads(const TKorvalener& run);
 // `count` copies of the run for the threads that work cases, one each.
 std::vector<std::unique_ptr<TKorvalener>> WorkerCopies(const TKorvalener& run, int count);
 
+// Piece `i` of `all`, whose pieces end at `ends` one after the other from `start` on.
+inline std::string_view Piece(std::string_view all, const std::vector<std::size_t>& ends,
+                              std::size_t i, std::size_t start = 0) {
+  const std::size_t begin = i == 0 ? start : ends[i - 1];
+  return all.substr(begin, ends[i] - begin);
+}
+
 // What the work on a block made of its cases, for writing in case order: each case's lines, its
 // identifier, the input line it was read from and the findings gathered about it (when its
 // values were checked), and the findings about records outside any case before the first.
 struct CaseOutputs {
-  struct Found {
-    std::size_t end;  // where the case's rows end in `findings`
-    FindingCounts counts;
-  };
   TextWriter out;  // the lines, in memory
   std::vector<std::size_t> out_ends;
   std::vector<std::int64_t> out_line_ends;  // line ends written up to the end of each case's
   std::string ids;                          // the identifiers, one after the other
   std::vector<std::size_t> id_ends;
   std::vector<std::int64_t> lines;
-  std::string findings;  // gathered rows
-  std::vector<Found> found;
-  Found leading{0, {}};
+  std::string findings;                   // gathered rows
+  std::vector<std::size_t> finding_ends;  // where each case's rows end in `findings`
+  std::vector<FindingCounts> found;       // each case's
+  // The rows before the first case's (of records outside any case): where they end, how many.
+  std::size_t leading_end = 0;
+  FindingCounts leading;
 
   void Clear();
   // Ends the case whose lines were written to `out` last: its identifier and input line.
   void EndCase(std::string_view id, std::int64_t line);
   // Ends the findings gathered about the current case, `counts` of them.
-  void EndFindings(FindingCounts counts) { found.push_back({findings.size(), counts}); }
+  void EndFindings(FindingCounts counts) {
+    finding_ends.push_back(findings.size());
+    found.push_back(counts);
+  }
   std::size_t size() const { return out_ends.size(); }
-  std::string_view Id(std::size_t i) const {
-    return std::string_view(ids).substr(i == 0 ? 0 : id_ends[i - 1],
-                                        id_ends[i] - (i == 0 ? 0 : id_ends[i - 1]));
-  }
-  std::string_view Lines(std::size_t i) const {
-    return out.Bytes().substr(i == 0 ? 0 : out_ends[i - 1],
-                              out_ends[i] - (i == 0 ? 0 : out_ends[i - 1]));
-  }
+  std::string_view Id(std::size_t i) const { return Piece(ids, id_ends, i); }
+  std::string_view Lines(std::size_t i) const { return Piece(out.Bytes(), out_ends, i); }
   std::int64_t LineEnds(std::size_t i) const {
     return out_line_ends[i] - (i == 0 ? 0 : out_line_ends[i - 1]);
   }
   std::string_view Findings(std::size_t i) const {
-    return std::string_view(findings).substr(i == 0 ? leading.end : found[i - 1].end,
-                                             found[i].end - (i == 0 ? leading.end : found[i - 1].end));
+    return Piece(findings, finding_ends, i, leading_end);
   }
 };
-
 
 // Lines of a case text read in a block, each a case.
 struct LineBlock {
@@ -92,10 +93,7 @@ struct LineBlock {
   // makes the block the last.
   bool AtEnd(LineReader& text);
 
-  std::string_view Line(std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : line_ends[i - 1];
-    return std::string_view(text).substr(begin, line_ends[i] - begin);
-  }
+  std::string_view Line(std::size_t i) const { return Piece(text, line_ends, i); }
 };
 
 // Reads up to kCasesPerBlock lines of `text` into `b`, from case number `first` on; the end test

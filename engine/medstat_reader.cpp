@@ -13,9 +13,9 @@
 #include "common/platform.h"
 #include "common/progress.h"
 #include "common/text_file.h"
-#include "engine/line_blocks.h"
 #include "engine/case_line.h"
 #include "engine/code_normalise.h"
+#include "engine/line_blocks.h"
 
 namespace korval {
 
@@ -209,8 +209,8 @@ void ConvertMedstat(TKorvalener& run) {
     const std::int64_t warnings_before = w.Findings.warnings();
     // The rows gathered so far are of records outside any case.
     auto end_leading = [&] {
-      o.leading = {o.findings.size(),
-                   {w.Findings.errors() - errors_before, w.Findings.warnings() - warnings_before}};
+      o.leading_end = o.findings.size();
+      o.leading = {w.Findings.errors() - errors_before, w.Findings.warnings() - warnings_before};
     };
     auto write_case = [&] {
       if (o.size() == 0) end_leading();
@@ -250,10 +250,10 @@ void ConvertMedstat(TKorvalener& run) {
   };
   auto write = [&](MedstatBlock& b) {
     const CaseOutputs& o = b.done;
-    run.Findings.AddGathered(std::string_view(o.findings).substr(0, o.leading.end),
-                             o.leading.counts.errors, o.leading.counts.warnings, false);
+    run.Findings.AddGathered(std::string_view(o.findings).substr(0, o.leading_end), o.leading,
+                             false);
     for (std::size_t i = 0; i < o.size(); ++i) {
-      run.Checks.AddGatheredCase(o.Id(i), o.lines[i], o.Findings(i), o.found[i].counts);
+      run.Checks.AddGatheredCase(o.Id(i), o.lines[i], o.Findings(i), o.found[i]);
       out.WriteLines(o.Lines(i), o.LineEnds(i));
     }
     if (b.read_error) std::rethrow_exception(b.read_error);

@@ -1,10 +1,10 @@
 #include "engine/result_loop.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
@@ -137,8 +137,7 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
     for (std::size_t i = 0; i < done.size(); ++i) {
       const std::int64_t number = b.first + static_cast<std::int64_t>(i);
       if (check) {
-        run.Checks.AddGatheredCase(done.Id(i), done.lines[i], done.Findings(i),
-                                   done.found[i].counts);
+        run.Checks.AddGatheredCase(done.Id(i), done.lines[i], done.Findings(i), done.found[i]);
       }
       out.BeginRecord();
       try {

@@ -200,8 +200,8 @@ TEST_F(Findings, EveryThreadCountConvertsAndFindsAlike) {
     WriteFile(dir_ / (name + ".dat"), text);
     std::vector<std::string> seen;
     for (const char* threads : {"-threads=1", "-threads=2", "-threads=8"}) {
-      ProcessResult p = Run({"-infile=" + name + ".dat", "-informat=MS", "-cw=6.0",
-                             "-grouper=1.11", "-hide=0", threads});
+      ProcessResult p = Run({"-infile=" + name + ".dat", "-informat=MS", "-cw=6.0", "-grouper=1.11",
+                             "-hide=0", threads});
       ASSERT_EQ(p.exit_code, 0) << p.err;
       std::string all = p.out + p.err;
       for (const std::string ending : {".txt", ".gri", ".gro", "_drg.txt", "_drg_findings.csv"}) {

@@ -225,8 +225,9 @@ TEST_F(Engine, EveryThreadCountGroupsAndStopsAlike) {
     const char* named;  // what the reason names, when the run stops
   } rows[] = {
       {"every case grouped", 0, cases, 0, 0, nullptr},
-      {"a value that does not convert, block 5", 1204, cases, 0, 1, "Case 1204 (case id \"C004\")"},
-      {"no whole grouper record, block 6", 0, 1500, 0, 1, "Case 1501 (case id \"C001\")"},
+      {"a value that does not convert, block 10", 1204, cases, 0, 1,
+       "Case 1204 (case id \"C004\")"},
+      {"no whole grouper record, block 12", 0, 1500, 0, 1, "Case 1501 (case id \"C001\")"},
       {"no whole grouper record for the first case", 0, 0, 0, 1, "Case 1 (case id \"C001\")"},
 #ifndef _WIN32
       {"a full disk", 0, cases, 300 * 1024, 1, "and the ones after it not written"},
@@ -241,11 +242,13 @@ TEST_F(Engine, EveryThreadCountGroupsAndStopsAlike) {
     test::WriteFile(dir / "cases.gro", gro);
     std::vector<Outcome> outcomes;
     for (const char* threads : {"-threads=1", "-threads=2", "-threads=8"}) {
-      std::vector<std::string> argv = {korval, "-infile=" + (dir / "cases.spi"), "-informat=DRG",
-                                       "-no3m=", "-cw=6.0", "-grouper=1.11", "-hide=0", threads};
+      std::vector<std::string> argv = {korval,          "-infile=" + (dir / "cases.spi"),
+                                       "-informat=DRG", "-no3m=",
+                                       "-cw=6.0",       "-grouper=1.11",
+                                       "-hide=0",       threads};
       if (row.file_limit > 0) {
-        std::string cmd = "ulimit -f " + std::to_string(row.file_limit / 512) +
-                          "; trap '' XFSZ; exec \"$@\"";
+        std::string cmd =
+            "ulimit -f " + std::to_string(row.file_limit / 512) + "; trap '' XFSZ; exec \"$@\"";
         argv.insert(argv.begin(), {"/bin/sh", "-c", cmd, "sh"});
       }
       test::ProcessResult r = test::RunProgram(argv, dir.path());
@@ -264,7 +267,8 @@ TEST_F(Engine, EveryThreadCountGroupsAndStopsAlike) {
     }
     for (std::size_t i = 1; i < outcomes.size(); ++i) {
       EXPECT_TRUE(outcomes[i] == one) << (i == 1 ? "-threads=2" : "-threads=8") << "\n"
-                                      << outcomes[i].err << "\n---\n" << one.err;
+                                      << outcomes[i].err << "\n---\n"
+                                      << one.err;
     }
   }
 }
