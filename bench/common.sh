@@ -20,6 +20,7 @@ group_generated() {
   mkdir -p "$2"
   "$bin"/medstat_gen "$1" 42 long "$2/cases.dat" >/dev/null
   local r
+  sync
   r=$("$measure" run "$work/korval" "-infile=$2/cases.dat" -informat=MS -cw=6.0 -grouper=1.11 \
       2>/dev/null)
   [ "$(echo "$r" | field exit)" = 0 ] || { echo "MS run failed: $r" >&2; return 1; }

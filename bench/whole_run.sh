@@ -6,7 +6,8 @@
 # grouper, and the input/output floor (plain buffered copy of the same bytes); then
 # the median time to open drg.inx and dom.inx in a fresh process, and the median latency of 200
 # single-case "DRG2009" runs with -indata against the floor of starting two trivial processes
-# (the engine's and the grouper's), measured in turn.
+# (the engine's and the grouper's), measured in turn. Each batch run starts after `sync`: the
+# gigabytes that the run before it wrote are on the disk, not being written back during it.
 #
 #   bash bench/whole_run.sh [SIZES...]        (default: 10000 100000 1000000)
 set -euo pipefail
@@ -25,6 +26,7 @@ for n in "${sizes[@]}"; do
   ms=$(group_generated "$n" "$d")
   ms_s=$(echo "$ms" | field seconds); ms_kb=$(echo "$ms" | field maxrss_kb)
   # The grouper alone on the same input, to tell its share from the engine's.
+  sync
   grp=$("$measure" run "$work/tabgrouper" -i "$d/cases.gri" -u "$d/again.gro" \
         -it "$work/swissin2009.dic" -ut "$work/swissout2009.dic" -e -g 03111)
   grp_s=$(echo "$grp" | field seconds)
@@ -34,6 +36,7 @@ for n in "${sizes[@]}"; do
   cp "$d/cases.gro" "$d/text.gro"
   drg_run() {
     local r
+    sync
     r=$("$measure" run "$work/korval" "-infile=$d/text.dat" -informat=DRG -no3m= -cw=6.0 \
         -grouper=1.11 "$@" 2>/dev/null)
     [ "$(echo "$r" | field exit)" = 0 ] || { echo "DRG run failed: $r" >&2; exit 1; }
@@ -46,6 +49,7 @@ for n in "${sizes[@]}"; do
   eight=$(drg_run -threads=8)
   eight_s=$(echo "$eight" | field seconds); eight_kb=$(echo "$eight" | field maxrss_kb)
   out_bytes=$(stat -c %s "$d/text_drg.txt")
+  sync
   floor=$("$measure" copy "$d/floor.out" "$out_bytes" "$d/text.dat" "$d/text.gro")
   floor_s=$(echo "$floor" | field seconds)
   mb() { awk -v k="$1" 'BEGIN { print k / 1024 }'; }
