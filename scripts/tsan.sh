@@ -8,32 +8,42 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-packages.sh cmake g++ make libgtest-dev libsqlite3-dev nlohmann-json3-dev
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# ThreadSanitizer cannot start where the kernel spreads memory mappings wider than it knows
+# ("unexpected memory mapping"); there the build (which runs inxtool) and the runs go without
+# address randomisation.
+run=()
+echo 'int main() { return 0; }' | g++ -fsanitize=thread -x c++ - -o "$work/probe"
+if ! probe=$("$work/probe" 2>&1) && [[ $probe == *ThreadSanitizer* ]]; then
+  echo "tsan: address randomisation off for the build and the runs (setarch -R)"
+  run=(setarch "$(uname -m)" -R)
+fi
+
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVAL_TSAN=ON -DKORVAL_BENCH=OFF \
   >/dev/null
 tests=(results_test pipeline_test input_test spine_test)
-cmake --build build-tsan -j "$jobs" --target korval tabgrouper medstat_gen inxtool korval_data \
-  "${tests[@]}"
+"${run[@]}" cmake --build build-tsan -j "$jobs" --target korval tabgrouper medstat_gen inxtool \
+  korval_data "${tests[@]}"
 
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1"
 for t in "${tests[@]}"; do
   echo "-- $t"
-  build-tsan/bin/"$t" --gtest_brief=1
+  "${run[@]}" build-tsan/bin/"$t" --gtest_brief=1
 done
 
 bin=$PWD/build-tsan/bin
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cp "$bin"/korval "$bin"/tabgrouper "$bin"/drg.inx "$bin"/dom.inx "$bin"/korval.ini \
    "$bin"/auto.txt "$bin"/*.dic "$work"/
-"$bin"/medstat_gen 20000 5 long "$work/cases.dat" >/dev/null
-"$work"/korval "-infile=$work/cases.dat" -informat=MS -cw=6.0 -grouper=1.11 -threads=8
+"${run[@]}" "$bin"/medstat_gen 20000 5 long "$work/cases.dat" >/dev/null
+korval() { "${run[@]}" "$work"/korval -cw=6.0 -grouper=1.11 "$@"; }
+korval "-infile=$work/cases.dat" -informat=MS -threads=8
 cp "$work/cases.txt" "$work/text.dat"
 cp "$work/cases.gro" "$work/text.gro"
-"$work"/korval "-infile=$work/text.dat" -informat=DRG -no3m= -cw=6.0 -grouper=1.11 -threads=8 \
-  "-outfile=$work/eight.txt"
-"$work"/korval "-infile=$work/text.dat" -informat=DRG -no3m= -cw=6.0 -grouper=1.11 -threads=1 \
-  "-outfile=$work/one.txt"
+korval "-infile=$work/text.dat" -informat=DRG -no3m= -threads=8 "-outfile=$work/eight.txt"
+korval "-infile=$work/text.dat" -informat=DRG -no3m= -threads=1 "-outfile=$work/one.txt"
 cmp "$work/eight.txt" "$work/one.txt"
 cmp "$work/eight.txt" "$work/cases_drg.txt"
 echo "tsan: no data race; 20000 cases the same bytes with eight threads and with one"
