@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "lookup/index_writer.h"
 #include "lookup/read_mp_index.h"
 #include "lookup/shown_text.h"
+#include "tools/tool_requests.h"
 
 namespace korval {
 
@@ -161,14 +163,8 @@ int Dump(const std::string& file) {
 
 int InxtoolMain(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-  switch (FindStandardRequest(args)) {
-    case StandardRequest::kHelp:
-      return WriteHelp(kUsage);
-    case StandardRequest::kVersion:
-      return WriteVersion(ProgramVersionLine(kProgram),
-                          {CostWeightVersionsLine(ProgramDir() + "drg.inx")});
-    case StandardRequest::kNone:
-      break;
+  if (const std::optional<int> answered = AnswerToolRequest(args, kUsage, kProgram)) {
+    return *answered;
   }
   if (args.empty()) return Usage("no command given (build, get or dump)");
   const std::string& command = args[0];

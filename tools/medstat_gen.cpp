@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/medstat_layout.h"
 #include "lookup/index_meta.h"
 #include "tools/medstat_gen_codes.h"
+#include "tools/tool_requests.h"
 
 namespace korval {
 
@@ -519,14 +521,8 @@ bool GenerateMedstat(const MedstatGenOptions& options, std::string& error) {
 
 int MedstatGenMain(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-  switch (FindStandardRequest(args)) {
-    case StandardRequest::kHelp:
-      return WriteHelp(kUsage);
-    case StandardRequest::kVersion:
-      return WriteVersion(ProgramVersionLine(kProgram),
-                          {CostWeightVersionsLine(ProgramDir() + "drg.inx")});
-    case StandardRequest::kNone:
-      break;
+  if (const std::optional<int> answered = AnswerToolRequest(args, kUsage, kProgram)) {
+    return *answered;
   }
   if (args.size() < 4 || args.size() > 5) {
     return UsageError(kProgram, "COUNT, SEED, long|short and OUTFILE are needed (" +
