@@ -126,7 +126,7 @@ void WriteGrouperInput(TKorvalener& run) {
   ProgressMeter progress("cases to the grouper", FileSizeOf(run.CaseTextFileName));
   constexpr std::size_t kSize = kGrouperInputRecordSize;
   RunInOrder<GrouperInputBlock>(
-      threads, static_cast<std::size_t>(threads) + 2,
+      threads, BlocksInHand(threads),
       [&](GrouperInputBlock& b) {
         ReadLineBlock(in, cases + 1, b);
         cases += static_cast<std::int64_t>(b.count);

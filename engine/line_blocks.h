@@ -5,6 +5,7 @@
 // that came before) is settled as it is written.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -25,6 +26,11 @@ inline constexpr std::size_t kCasesPerBlock = 128;
 // The threads that work the cases of a case text: -threads, or one for each of the machine's
 // cores.
 int CaseThreads(const TKorvalener& run);
+// The blocks in hand for `threads` threads: one per thread at work, the one being written and the
+// one being read; at most 16 (a few MB), as more threads than that would wait for the writing.
+inline std::size_t BlocksInHand(int threads) {
+  return std::min<std::size_t>(static_cast<std::size_t>(threads) + 2, 16);
+}
 // `count` copies of the run for the threads that work cases, one each.
 std::vector<std::unique_ptr<TKorvalener>> WorkerCopies(const TKorvalener& run, int count);
 

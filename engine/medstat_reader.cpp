@@ -259,7 +259,7 @@ void ConvertMedstat(TKorvalener& run) {
     if (b.read_error) std::rethrow_exception(b.read_error);
     if (b.after) std::rethrow_exception(b.after);
   };
-  RunInOrder<MedstatBlock>(threads, static_cast<std::size_t>(threads) + 2, read, convert, write);
+  RunInOrder<MedstatBlock>(threads, BlocksInHand(threads), read, convert, write);
   progress.Finish();
   in.Close();
   out.Close();

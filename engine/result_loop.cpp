@@ -161,10 +161,7 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
     }
     if (b.after) std::rethrow_exception(b.after);
   };
-  // Blocks in hand: one per thread at work, the one being written and the one being read (at
-  // most 16, about 6 MB: more threads than that would wait for the writing anyway).
-  RunInOrder<CaseBlock>(threads, std::min<std::size_t>(static_cast<std::size_t>(threads) + 2, 16),
-                        read, group, write);
+  RunInOrder<CaseBlock>(threads, BlocksInHand(threads), read, group, write);
   run.Language = language;
   progress.Finish();
   text.Close();
