@@ -80,5 +80,7 @@ inline constexpr std::string_view kCheckNewbornWeightOutOfRange = "NEWBORN_WEIGH
 inline constexpr std::string_view kCheckLeaveLongerThanStay = "LEAVE_LONGER_THAN_STAY";
 inline constexpr std::string_view kCheckCaseEmpty = "CASE_EMPTY";
 inline constexpr std::string_view kCheckCostWeightVersion = "COST_WEIGHT_VERSION_WITHOUT_ROWS";
+inline constexpr std::string_view kCheckCostWeightVersionNotGiven = "COST_WEIGHT_VERSION_NOT_GIVEN";
+inline constexpr std::string_view kCheckAutoChoosesNoVersions = "AUTO_CHOOSES_NO_VERSIONS";
 
 }  // namespace korval

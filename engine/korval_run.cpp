@@ -198,6 +198,7 @@ int KorvalMain(int argc, char** argv) {
     ReportIndexFile(*run, run->DrgIndex, "drg.inx", run->DrgIndexError);
     ReportIndexFile(*run, run->DomIndex, "dom.inx", run->DomIndexError);
     RunPipeline(*run);
+    NoteVersionsUsed(*run);
     const std::string findings = CommitFindings(*run);
     if (run->ReportRequested) WriteReport(*run);
     Say(*run, kProgramName, " terminated.");

@@ -25,6 +25,37 @@ std::string_view GluedName(std::string_view text, std::span<const std::string_vi
   return best;
 }
 
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The known names nearest to a name, within their tolerance: all of them at the least distance,
+// in the order they were considered.
+struct Nearest {
+  int distance = 3;
+  std::vector<std::string_view> names;
+};
+
+void Consider(Nearest& nearest, std::string_view name, std::string_view known) {
+  if (known.empty()) return;
+  const int d = SpellingDistance(name, known);
+  if (d > Tolerance(known) || d > nearest.distance) return;
+  if (d < nearest.distance) {
+    nearest.distance = d;
+    nearest.names.clear();
+  }
+  nearest.names.push_back(known);
+}
+
+// The nearest names written with `value` ("-cw=6.0"), the flag alone, joined by " or ".
+std::string Offer(const Nearest& nearest, std::string_view value, std::string_view flag) {
+  std::string offer;
+  for (std::string_view known : nearest.names) {
+    if (!offer.empty()) offer.append(" or ");
+    offer.append(known);
+    if (known != flag) offer.append("=").append(value);
+  }
+  return offer;
+}
+
 }  // namespace
 
 int SpellingDistance(std::string_view a, std::string_view b) {
@@ -61,24 +92,43 @@ std::string CorrectedOption(std::string_view arg, std::span<const std::string_vi
   };
   if (eq == std::string_view::npos) return glued();
   if (name.empty()) return {};
-  const std::string_view value = arg.substr(eq + 1);
-  int nearest = 3;
-  std::string offer;
-  auto consider = [&](std::string_view known, std::string spelt) {
-    const int d = SpellingDistance(name, known);
-    if (d > Tolerance(known) || d > nearest) return;
-    if (d < nearest) {
-      nearest = d;
-      offer = std::move(spelt);
-    } else {
-      offer.append(" or ").append(spelt);
-    }
-  };
-  for (std::string_view known : names)
-    consider(known, std::string(known).append("=").append(value));
-  consider(flag, std::string(flag));
+  Nearest nearest;
+  for (std::string_view known : names) Consider(nearest, name, known);
+  Consider(nearest, name, flag);
+  std::string offer = Offer(nearest, arg.substr(eq + 1), flag);
   if (offer.empty()) offer = glued();
   return offer;
+}
+
+std::string JoinedOption(std::span<const std::string> args, std::size_t at,
+                         std::span<const std::string_view> names, std::string_view flag) {
+  const std::string_view bare = args[at];
+  if (bare.find('=') != std::string_view::npos || at + 1 >= args.size()) return {};
+  std::string_view value = args[at + 1];
+  // "-cw = 6.0" and "-cw =6.0": the "=" written apart.
+  if (value == "=" && at + 2 < args.size() && IsValueArgument(args[at + 2], names, flag)) {
+    value = args[at + 2];
+  } else if (!IsValueArgument(value, names, flag)) {
+    return {};
+  } else if (value.starts_with('=')) {
+    value.remove_prefix(1);
+  }
+  Nearest nearest;
+  for (std::string_view known : names) Consider(nearest, bare, known);
+  return Offer(nearest, value, {});
+}
+
+bool IsValueArgument(std::string_view arg, std::span<const std::string_view> names,
+                     std::string_view flag) {
+  if (arg.empty() || arg == flag) return false;
+  const std::string_view name = arg.substr(0, arg.find('='));
+  if (std::find(names.begin(), names.end(), name) != names.end()) return false;
+  if (!CorrectedOption(arg, names, flag).empty()) return false;
+  // A word written like an option ("-x=1", "-df", "--help"); a "|" in it makes it case data.
+  const bool option_like = arg.size() >= 2 && arg[0] == '-' &&
+                           (IsLetter(arg[1]) || arg[1] == '-') &&
+                           name.find('|') == std::string_view::npos;
+  return !option_like;
 }
 
 }  // namespace korval

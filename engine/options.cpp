@@ -11,6 +11,7 @@
 #include "common/korval_global.h"
 #include "common/platform.h"
 #include "common/text_file.h"
+#include "engine/case_checks.h"
 #include "engine/input_signature.h"
 #include "engine/option_spelling.h"
 #include "engine/run_files.h"
@@ -56,7 +57,11 @@ constexpr Option kOptions[] = {
     {"-outfile", [](TKorvalener& run, std::string_view v) { run.OutFileName = v; }},
     {"-informat", [](TKorvalener& run, std::string_view v) { run.InFormat = v; }},
     {"-outformat", [](TKorvalener& run, std::string_view v) { run.OutFormat = v; }},
-    {"-cw", [](TKorvalener& run, std::string_view v) { run.CostWeightVersion = v; }},
+    {"-cw",
+     [](TKorvalener& run, std::string_view v) {
+       run.CostWeightVersion = v;
+       run.CostWeightOption = v;
+     }},
     {"-grouper", [](TKorvalener& run, std::string_view v) { run.GrouperVersion = v; }},
     {"-language",
      [](TKorvalener& run, std::string_view v) {
@@ -117,6 +122,15 @@ bool IsDataRow(std::string_view line) {
   return std::string_view("0").compare(line) < 0 && !(line.size() == 1 && line[0] == '0');
 }
 
+// The minor number of a grouper version: its two characters from the third on ("1.11" gives
+// 11); 8 when they do not convert.
+std::int32_t GrouperMinor(std::string_view version) {
+  std::int32_t minor = 8;
+  const std::string_view digits = version.size() > 2 ? version.substr(2, 2) : std::string_view();
+  if (!TryStrToInt(digits, minor)) minor = 8;
+  return minor;
+}
+
 [[noreturn]] void Abort(const TKorvalener& run, std::string_view message, std::string reason) {
   Say(run, message);
   Say(run, "Programm aborted.");
@@ -139,6 +153,8 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
   run.GrouperVersion.clear();
   run.ExtraVersion.clear();
   run.CostWeightVersion.clear();
+  run.CostWeightOption.reset();
+  run.CostWeightDefaulted = false;
   run.InDataGiven = false;
   run.GrouperMinorAbove8 = run.GrouperMinorAbove10 = false;
   run.NoGrouperRun = false;
@@ -146,7 +162,8 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
   run.ReportRequested = false;
   run.ReportFileName.clear();
 
-  for (const std::string& arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     std::string_view name, value;
     SplitArgument(arg, name, value);
     if (arg == "-auto") {
@@ -159,13 +176,20 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
         throw OrderlyStop(1, "argument \"" + arg + "\" is no option: did you mean " + meant +
                                  "? Nothing was deleted or written.");
       }
+      // "-cw 6.0": the name and its value written apart, as other programs take them.
+      const std::string joined = JoinedOption(args, i, kOptionNames, kAutoFlag);
+      if (!joined.empty()) {
+        throw OrderlyStop(1, "argument \"" + arg + "\" has no value: did you mean " + joined +
+                                 "? Nothing was deleted or written.");
+      }
       Warn("argument \"" + arg + "\" matches no option and is ignored (options are written " +
            "-name=value; korval --help lists them)");
     }
   }
 
   if (run.CostWeightVersion.compare(0, 2, "CH") == 0) run.CostWeightVersion.erase(0, 2);
-  if (run.CostWeightVersion.empty()) run.CostWeightVersion = "3_1";
+  run.CostWeightDefaulted = run.CostWeightVersion.empty();
+  if (run.CostWeightDefaulted) run.CostWeightVersion = "3_1";
 
   if (run.InDataGiven) run.InFile = ChangeFileExt(run.OutFileName, ".in");
 
@@ -242,12 +266,42 @@ void ReadVersionTable(TKorvalener& run, const std::string& path) {
 }
 
 void SetGrouperFlags(TKorvalener& run) {
-  std::int32_t minor = 8;
-  std::string_view v = run.GrouperVersion;
-  std::string_view digits = v.size() > 2 ? v.substr(2, 2) : std::string_view();
-  if (!TryStrToInt(digits, minor)) minor = 8;
+  const std::int32_t minor = GrouperMinor(run.GrouperVersion);
   run.GrouperMinorAbove8 = minor > 8;
   run.GrouperMinorAbove10 = minor > 10;
+}
+
+void NoteVersionsUsed(TKorvalener& run) {
+  const std::string& cw = run.CostWeightVersion;
+  const std::string no_cw = run.CostWeightOption ? "-cw=" + *run.CostWeightOption + " names no version"
+                                                 : std::string("no -cw given");
+  if (!run.AutoMode) {
+    if (!run.CostWeightDefaulted) return;
+    Warn(no_cw + ": cost-weight version " + cw + " (the oldest catalogue) was used");
+    run.Findings.AddRunLevel(
+        "CostWeightVersion", cw, kCheckCostWeightVersionNotGiven, Severity::kWarning,
+        no_cw + ": every case was completed with the oldest catalogue, " + cw +
+            " (used as the default); give -cw=VERSION for the catalogue of the cases' year");
+    return;
+  }
+  if (run.RunModeVersion == "1.1") return;  // a version-table row was applied
+  const bool case_text = run.InFormat == "MS" || run.InFormat == "DRG";
+  std::string what = case_text ? "-auto chooses versions per case only for DRG2007, DRG2009 and "
+                                 "MEDSTATFAC input, not for " + run.InFormat
+                               : std::string("the case line is empty, so -auto chose no versions");
+  what.append(": cost-weight version ").append(cw);
+  if (run.CostWeightDefaulted) what.append(" (" + no_cw + ": the oldest catalogue)");
+  what.append(run.GrouperVersion.empty() ? " and no grouper version"
+                                         : " and grouper version " + run.GrouperVersion);
+  // Automatic mode leaves the grouper flags as they start: the codes go without the mappings
+  // that -grouper gives them outside it.
+  if (GrouperMinor(run.GrouperVersion) > 8 && !run.GrouperMinorAbove8) {
+    what.append(" without its code mappings");
+  }
+  what.append(case_text ? " were used for every case" : " were used for the case");
+  Warn(what);
+  run.Findings.AddRunLevel("CostWeightVersion", cw, kCheckAutoChoosesNoVersions,
+                           Severity::kWarning, what);
 }
 
 void SelectVersionRow(TKorvalener& run, std::string_view date) {

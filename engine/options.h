@@ -26,6 +26,13 @@ void SetVersionRules(TKorvalener& run);
 // characters of `date` (9999 when they do not convert).
 void SelectVersionRow(TKorvalener& run, std::string_view date);
 
+// Names a cost-weight version that the run took without being told: on standard error (a
+// warning) and as a finding about the whole run. Outside automatic mode, when no "-cw" named one
+// (the oldest catalogue, "3_1", stood in); in automatic mode, when no version-table row was
+// applied (MS and DRG choose no versions per case, nor does an empty DRG2007 or DRG2009 case
+// line). Run at the end of the pipeline, with the versions the cases were completed with.
+void NoteVersionsUsed(TKorvalener& run);
+
 // Reads the version table file; throws FileError when it cannot be opened and ConvertError for
 // a year that is not a whole number, OrderlyStop(1) when it holds more rows than the table.
 void ReadVersionTable(TKorvalener& run, const std::string& path);

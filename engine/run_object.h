@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,6 +82,10 @@ struct TKorvalener {
   std::string GrouperVersion;
   std::string ExtraVersion;
   std::string CostWeightVersion;
+  // The "-cw" value as given (the last one), none without the option; and whether
+  // CostWeightVersion is the default "3_1" because no "-cw" named a version.
+  std::optional<std::string> CostWeightOption;
+  bool CostWeightDefaulted = false;
   // What the versions above select, read once when they are set (SetVersionRules).
   VersionRules Rules;
 
