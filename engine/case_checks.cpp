@@ -170,26 +170,34 @@ void CaseChecker::CheckCase(const TSPGRec& r, const CaseLines& at, IdCheck ids) 
     }
   }
 
+  // A finding that refutes the premise of a later check keeps that check silent: a birth after
+  // the admission gives no age to compare, a discharge before the admission no stay for leave.
   std::int64_t admission_day = 0;
   const bool admission_read = admission.day >= 0 && CivilDay(r.AdmissionDate, admission_day);
+  bool birth_after_admission = false;
   if (birth_read && admission_read && birth_day > admission_day) {
+    birth_after_admission = true;
     out_.Add(line, "BirthDate", birth, kCheckBirthAfterAdmission, kWarning,
              "after the admission date: used as given");
   } else if (birth_year_only && admission.day >= 0 &&
              birth.substr(0, 4) > r.AdmissionDate.view().substr(0, 4)) {
+    birth_after_admission = true;
     out_.Add(line, "BirthDate", birth, kCheckBirthAfterAdmission, kWarning,
              "the birth year comes after the year of admission: used as given");
   }
 
   const StayFigures stay = ComputeStay(r.AdmissionDate, r.DischargeDate, {});
-  if (admission.day >= 0 && discharge.day >= 0 &&
-      (stay.days < 1 || stay.hours < 0 || stay.minutes < 0)) {
+  const bool discharge_before_admission =
+      admission.day >= 0 && discharge.day >= 0 &&
+      (stay.days < 1 || stay.hours < 0 || stay.minutes < 0);
+  if (discharge_before_admission) {
     out_.Add(line, "DischargeDate", r.DischargeDate, kCheckDischargeBeforeAdmission, kWarning,
              "before the admission: used as given (the stay is read as 0)");
   }
 
   // The age the SPG rules use: the one given, else the one from the birth date.
-  const bool dates_give_age = (birth_read || birth_year_only) && admission.day >= 0;
+  const bool dates_give_age =
+      (birth_read || birth_year_only) && admission.day >= 0 && !birth_after_admission;
   const std::int32_t age_from_dates = dates_give_age ? AgeInYears(birth, r.AdmissionDate) : 0;
   std::int32_t age = 0;
   if (!r.Age.empty()) {
@@ -241,7 +249,7 @@ void CaseChecker::CheckCase(const TSPGRec& r, const CaseLines& at, IdCheck ids) 
     } else if (leave < 0) {
       out_.Add(line, "LeaveHours", r.LeaveHours, kCheckNumberNegative, kWarning,
                "negative: used as given (it lengthens the stay)");
-    } else if (admission.day >= 0 && discharge.day >= 0 && stay.days >= 1) {
+    } else if (admission.day >= 0 && discharge.day >= 0 && !discharge_before_admission) {
       const bool by_hours = admission.hour && discharge.hour;
       const std::int64_t length = by_hours ? stay.hours : std::int64_t{stay.days} * 24;
       if (leave > length) {

@@ -107,6 +107,31 @@ TEST(CaseChecker, EachCheckFindsWhatItTests) {
       {"discharged earlier that day",
        [](TSPGRec& r) { r.DischargeDate = "201103010745"; },
        {"DISCHARGE_BEFORE_ADMISSION warning DischargeDate 4"}},
+      // A finding that refutes a later check's premise keeps that check silent. Before, a
+      // discharge an hour before the admission also gave LEAVE_LONGER_THAN_STAY ("longer than the
+      // stay of -1 hours") for no leave, and a birth after the admission AGE_MISMATCH ("the birth
+      // and admission dates give -1 years").
+      {"discharged an hour earlier that day, no leave",
+       [](TSPGRec& r) { r.DischargeDate = "201103010700"; },
+       {"DISCHARGE_BEFORE_ADMISSION warning DischargeDate 4"}},
+      {"discharged the day before, leave 5",
+       [](TSPGRec& r) {
+         r.DischargeDate = "201102280900";
+         r.LeaveHours = "5";
+       },
+       {"DISCHARGE_BEFORE_ADMISSION warning DischargeDate 4"}},
+      {"born after admission, age 0",
+       [](TSPGRec& r) {
+         r.BirthDate = "20110401";
+         r.Age = "0";
+       },
+       {"BIRTH_AFTER_ADMISSION warning BirthDate 4"}},
+      {"birth year after the year of admission, age 0",
+       [](TSPGRec& r) {
+         r.BirthDate = "20120000";
+         r.Age = "0";
+       },
+       {"BIRTH_AFTER_ADMISSION warning BirthDate 4"}},
       {"age abc", [](TSPGRec& r) { r.Age = "abc"; }, {"NUMBER_UNREADABLE error Age 4"}},
       {"age 136", [](TSPGRec& r) { r.Age = "136"; }, {"AGE_OUT_OF_RANGE warning Age 4"}},
       {"age -1", [](TSPGRec& r) { r.Age = "-1"; }, {"AGE_OUT_OF_RANGE warning Age 4"}},
