@@ -27,6 +27,14 @@ constexpr std::size_t kDrg2007Bars = 75;
 constexpr std::size_t kDrg2009Bars = 166;
 constexpr std::size_t kMedstatFacMaxBars = 3;  // DRG|stay|date|
 
+// Fields (1-based) of an SPG input text line and of a DRG2007 or DRG2009 case line.
+constexpr std::size_t kSpgAdmission = 16;
+constexpr std::size_t kSpgDischarge = 26;
+constexpr std::size_t kSpgFirstDiagnosis = 30;
+constexpr std::size_t kLineAdmission = 5;
+constexpr std::size_t kLineDischarge = 11;
+constexpr std::size_t kLineFirstDiagnosis = 15;
+
 struct Format {
   std::string_view name;
   std::string_view what;  // what a file of the format holds
@@ -143,17 +151,106 @@ std::vector<ProbeLine> FirstLines(const std::string& path) {
   return lines;
 }
 
+// The fields of a "|"-separated line, as the readers take them with SplitField (a field of one
+// blank is empty).
+std::vector<std::string_view> SplitFields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t bar = line.find('|');
+    std::string_view field = line.substr(0, bar);
+    fields.push_back(field == " " ? std::string_view() : field);
+    if (bar == std::string_view::npos) break;
+    line.remove_prefix(bar + 1);
+  }
+  return fields;
+}
+
+// Field `n` (1-based) of split fields; empty past the end.
+std::string_view At(const std::vector<std::string_view>& fields, std::size_t n) {
+  return n <= fields.size() ? fields[n - 1] : std::string_view();
+}
+
+// Field `from` to the last field of the line are all empty.
+bool EmptyFrom(const std::vector<std::string_view>& fields, std::size_t from) {
+  for (std::size_t n = from; n <= fields.size(); ++n)
+    if (!At(fields, n).empty()) return false;
+  return true;
+}
+
+// A value that begins with a digit: a procedure code or a date, never an ICD-10 diagnosis code,
+// which begins with a letter.
+bool DigitFirst(std::string_view v) { return !v.empty() && v[0] >= '0' && v[0] <= '9'; }
+
+// Whether the diagnosis fields `first` to `last` hold no value that begins with a digit.
+bool DiagnosesOnly(const std::vector<std::string_view>& fields, std::size_t first,
+                   std::size_t last) {
+  for (std::size_t n = first; n <= last; ++n)
+    if (DigitFirst(At(fields, n))) return false;
+  return true;
+}
+
+// An SPG input text line of another length than its layout's: a shorter line leaves the missing
+// fields empty, a longer one has its extra fields ignored. It reads as one when it reaches the
+// admission date, its admission and discharge are dates (or empty), no diagnosis field holds a
+// code that begins with a digit and the fields beyond the layout are empty.
+bool ReadsAsCaseText(const std::vector<std::string_view>& f, bool full_layout) {
+  const std::size_t last = full_layout ? kSpgFullBars : kSpgShortBars;
+  const std::size_t last_diagnosis = kSpgFirstDiagnosis + (full_layout ? 51 : 30) - 1;
+  return f.size() >= kSpgAdmission && DateOrEmpty(At(f, kSpgAdmission)) &&
+         DateOrEmpty(At(f, kSpgDischarge)) &&
+         DiagnosesOnly(f, kSpgFirstDiagnosis, last_diagnosis) && EmptyFrom(f, last + 1);
+}
+
+// A DRG2007 or DRG2009 case line (`diagnoses` and `procedures` long lists) of another length
+// than its 15 + D + P fields, as above: it reaches the admission date, its admission and
+// discharge are dates (or empty), no diagnosis field holds a code that begins with a digit, a
+// procedure list that holds a code begins with its principal procedure, and the fields beyond the
+// birth weight are empty.
+bool ReadsAsCaseLine(const std::vector<std::string_view>& f, std::size_t diagnoses,
+                     std::size_t procedures) {
+  const std::size_t principal = kLineFirstDiagnosis + diagnoses;
+  const std::size_t weight = principal + procedures;
+  if (f.size() < kLineAdmission || !DateOrEmpty(At(f, kLineAdmission)) ||
+      !DateOrEmpty(At(f, kLineDischarge)))
+    return false;
+  if (!DiagnosesOnly(f, kLineFirstDiagnosis, principal - 1) || !EmptyFrom(f, weight + 1))
+    return false;
+  if (At(f, principal).empty()) {
+    for (std::size_t n = principal + 1; n < weight; ++n)
+      if (!At(f, n).empty()) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool FormatReads(std::string_view format, std::string_view line) {
+  if (format == "MS") return IsMedstatRecordType(line);
+  unsigned bit = 0;
+  for (std::size_t i = 0; i < kFormats.size(); ++i)
+    if (kFormats[i].name == format) bit = 1u << i;
+  if ((FormatsMatching(line) & bit) != 0) return true;
+  // A line of another length than the format's own: a MEDSTATFAC line has no other, and a
+  // MEDSTAT record is no line of the other formats.
+  if (bit == kMedstatFac || IsMedstatRecord(line)) return false;
+  const std::vector<std::string_view> fields = SplitFields(line);
+  if (bit == kDrg) return ReadsAsCaseText(fields, line.starts_with("DRG09"));
+  if (bit == kDrg2007) return ReadsAsCaseLine(fields, 30, 30);
+  if (bit == kDrg2009) return ReadsAsCaseLine(fields, 51, 100);
+  return false;
+}
 
 unsigned FormatsMatching(std::string_view line) {
   unsigned mask = 0;
   if (IsMedstatRecord(line)) mask |= kMs;
   const std::size_t bars = static_cast<std::size_t>(std::count(line.begin(), line.end(), '|'));
   if ((line.starts_with("DRG09") && Bars(bars, kSpgFullBars)) ||
-      (Bars(bars, kSpgShortBars) && DateOrEmpty(Field(line, 16)) && DateOrEmpty(Field(line, 26)))) {
+      (Bars(bars, kSpgShortBars) && DateOrEmpty(Field(line, kSpgAdmission)) &&
+       DateOrEmpty(Field(line, kSpgDischarge)))) {
     mask |= kDrg;
   }
-  const bool case_dates = DateOrEmpty(Field(line, 5)) && DateOrEmpty(Field(line, 11));
+  const bool case_dates =
+      DateOrEmpty(Field(line, kLineAdmission)) && DateOrEmpty(Field(line, kLineDischarge));
   if (Bars(bars, kDrg2007Bars) && case_dates) mask |= kDrg2007;
   if (Bars(bars, kDrg2009Bars) && case_dates) mask |= kDrg2009;
   if (bars >= 1 && bars <= kMedstatFacMaxBars && Digits(Field(line, 1), 1, 4) &&
@@ -185,9 +282,7 @@ void CheckInputFormat(const TKorvalener& run) {
   const ProbeLine* first = nullptr;
   for (const ProbeLine& line : lines) {
     if (line.text.empty()) continue;
-    const bool chosen_reads_it = chosen_bit == kMs ? IsMedstatRecordType(line.text)
-                                                   : (FormatsMatching(line.text) & chosen_bit) != 0;
-    if (chosen_reads_it) return;
+    if (FormatReads(chosen, line.text)) return;
     if (first == nullptr) first = &line;
   }
   if (first == nullptr) return;

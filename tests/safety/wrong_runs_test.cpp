@@ -118,6 +118,60 @@ TEST_F(WrongRuns, InputWithoutAnotherSignatureRunsAsBefore) {
   }
 }
 
+// A line of a format may be shorter (its trailing empty fields left off) or longer (extra fields
+// ignored) than the format's layout. Before, such right runs were refused as another format by
+// their field count alone, by -infile and by -indata ("looks like a DRG2007 case line (75
+// fields) ... use -informat=DRG2007", whose advice read the procedures as other fields).
+TEST_F(WrongRuns, RightLinesOfAnotherLengthRunAsBefore) {
+  const std::string head = "C1|B|1|19500101|201104020800|1|1||0|0|201104040900|1|1|1|";
+  // A DRG2009 line with `diagnoses` and `procedures` codes, written up to its last procedure.
+  auto drg2009 = [&](int diagnoses, int procedures, bool last_bar) {
+    std::string line = head;
+    for (int i = 0; i < 51; ++i) line += (i < diagnoses ? "K8" + std::to_string(10 + i) : "") + "|";
+    for (int i = 0; i < procedures; ++i) line += std::to_string(5100 + i) + "|";
+    if (!last_bar) line.pop_back();
+    return line;
+  };
+  std::string drg2007_padded = Lines(ReadFile(test::SourceDir() + "data/samples/drg2007.txt"))[0];
+  drg2007_padded += std::string(166 - 75, '|');
+  // A case text of the short layout from another writer, without writer tag and sex, cut after
+  // field 75: a DRG2007 line by its field count.
+  const std::vector<std::string> spi = Lines(ReadFile(test::SourceDir() + "data/samples/cases.spi"));
+  std::vector<std::string> spg = {""};
+  for (char c : spi[1]) {
+    if (c == '|') spg.emplace_back();
+    else spg.back().push_back(c);
+  }
+  spg[4].clear();
+  spg[10].clear();
+  std::string spg_cut;
+  for (std::size_t i = 0; i < 75; ++i) spg_cut += spg[i] + "|";
+  struct Row {
+    const char* what;
+    const char* format;
+    std::string line;
+  } rows[] = {
+      {"DRG2009, 9 procedures, 74 fields", "DRG2009", drg2009(3, 9, true)},
+      {"DRG2009, 10 procedures, 75 fields", "DRG2009", drg2009(3, 10, true)},
+      {"DRG2009, 11 procedures, 76 fields without the last bar", "DRG2009",
+       drg2009(3, 11, false)},
+      {"DRG2009, 1 diagnosis and 40 procedures, 105 fields", "DRG2009", drg2009(1, 40, true)},
+      {"DRG2007 padded with empty fields to 166", "DRG2007", drg2007_padded},
+      {"SPG input text, short layout cut after field 75", "DRG", spg_cut},
+  };
+  for (const Row& r : rows) {
+    const std::string format = std::string("-informat=") + r.format;
+    WriteFile(dir_ / "input.dat", r.line + "\r\n");
+    ProcessResult p = Run({"-infile=input.dat", format, "-cw=6.0", "-grouper=1.11"});
+    EXPECT_EQ(p.exit_code, 0) << r.what << " by -infile\n" << p.err;
+    EXPECT_TRUE(test::Exists(dir_ / "input_drg.txt")) << r.what;
+    if (std::string(r.format) == "DRG") continue;
+    p = Run({"-indata=" + r.line, format, "-outfile=given.txt", "-cw=6.0", "-grouper=1.11"});
+    EXPECT_EQ(p.exit_code, 0) << r.what << " by -indata\n" << p.err;
+    EXPECT_TRUE(test::Exists(dir_ / "given.txt")) << r.what;
+  }
+}
+
 TEST_F(WrongRuns, MisspeltOptionsAreRefused) {
   WriteFile(dir_ / "input.dat", ReadFile(test::SourceDir() + "data/samples/medstat_short.dat"));
   const std::vector<std::string> base = {"-infile=input.dat", "-informat=MS", "-grouper=1.11"};
