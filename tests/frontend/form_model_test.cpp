@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/platform.h"
+#include "frontend/run_outcome.h"
 #include "tests/frontend/extended_form.h"
 #include "tests/support/test_support.h"
 
@@ -348,6 +349,33 @@ TEST(FormModel, RealEngineOnAnEmptyInputWarns) {
   EXPECT_EQ(message.text.rfind("Gruppierung beendet, aber korval warnt:\rkorval: warning: ", 0), 0u)
       << message.text;
   EXPECT_NE(message.text.find("holds no MEDSTAT case record"), std::string::npos) << message.text;
+}
+
+// A run that took the oldest catalogue because no -cw was given (a command line of the user's,
+// not the window's, which always names one): the window's outcome shows the engine's warning
+// and the finding about the whole run.
+TEST(FormModel, OutcomeOfARealRunWithoutCwNamesTheVersionUsed) {
+  TempDir prog, data;
+  std::filesystem::current_path(prog.path());  // as the window makes its folder the current one
+  const std::string korval = test::InstallBundledEngine(prog);
+  WriteFile(data / "long.dat", ReadFile(test::SourceDir() + "data/samples/medstat_long.dat"));
+  const test::ProcessResult p = test::RunProgram(
+      {korval, "-infile=" + (data / "long.dat"), "-informat=MS", "-grouper=1.11"}, prog.path());
+  ASSERT_EQ(p.exit_code, 0) << p.err;
+  ProcessEnd end;
+  end.started = end.exited = true;
+  const RunOutcome outcome = JudgeRun(end, p.err, "CMD", prog.path(), data / "long_drg.txt");
+  EXPECT_EQ(outcome.message.kind, FormMessage::Kind::kWarning);
+  EXPECT_EQ(outcome.message.text.rfind("Gruppierung beendet, aber korval warnt:\rkorval: warning: "
+                                       "no -cw given: cost-weight version 3_1 (the oldest "
+                                       "catalogue) was used\r",
+                                       0),
+            0u)
+      << outcome.message.text;
+  EXPECT_NE(outcome.message.text.find("\rzum ganzen Lauf: CostWeightVersion \"3_1\": no -cw given"),
+            std::string::npos)
+      << outcome.message.text;
+  EXPECT_EQ(outcome.findings_file, data / "long_drg_findings.csv");
 }
 
 TEST(FindingsFile, ReadsQuotedFieldsLineEndsAndRunRows) {

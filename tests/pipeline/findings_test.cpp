@@ -148,6 +148,106 @@ TEST_F(Findings, CostWeightVersionWithoutRowsIsARunLevelFinding) {
             "findings: c_drg.txt");
 }
 
+// Before, a run without -cw was completed with the oldest catalogue, 3_1, without a word, and
+// -auto on MEDSTAT or case-text input chose no versions per case although --help promised it.
+// Both runs keep their results; a warning on standard error and a finding about the whole run
+// name the version used, which the findings line counts and the report lists.
+TEST_F(Findings, ACostWeightVersionTakenByDefaultIsNamed) {
+  const std::string cw_default =
+      "korval: warning: no -cw given: cost-weight version 3_1 (the oldest catalogue) was used";
+  const std::string auto_none =
+      "korval: warning: -auto chooses versions per case only for DRG2007, DRG2009 and MEDSTATFAC "
+      "input, not for ";
+  struct Row {
+    const char* what;
+    const char* sample;  // in data/samples/
+    std::vector<std::string> args;
+    const char* check;  // empty: no such finding
+    const char* value;
+    std::string warning;
+    std::vector<std::string> same_result_as;  // the arguments of a run with the same result
+  } rows[] = {
+      {"MS without -cw", "medstat_short.dat", {"-informat=MS", "-grouper=1.11"},
+       "COST_WEIGHT_VERSION_NOT_GIVEN", "3_1", cw_default,
+       {"-informat=MS", "-grouper=1.11", "-cw=3_1"}},
+      {"DRG with -cw=CH", "cases.spi", {"-informat=DRG", "-cw=CH", "-grouper=1.10"},
+       "COST_WEIGHT_VERSION_NOT_GIVEN", "3_1",
+       "korval: warning: -cw=CH names no version: cost-weight version 3_1 (the oldest catalogue) "
+       "was used",
+       {"-informat=DRG", "-cw=3_1", "-grouper=1.10"}},
+      {"DRG2009 without -cw", "drg2009.txt", {"-informat=DRG2009", "-grouper=1.11"},
+       "COST_WEIGHT_VERSION_NOT_GIVEN", "3_1", cw_default,
+       {"-informat=DRG2009", "-grouper=1.11", "-cw=3_1"}},
+      {"MEDSTATFAC without -cw", "medstatfac.txt", {"-informat=MEDSTATFAC", "-grouper=1.11"},
+       "COST_WEIGHT_VERSION_NOT_GIVEN", "3_1", cw_default,
+       {"-informat=MEDSTATFAC", "-grouper=1.11", "-cw=3_1"}},
+      {"MS with -auto", "medstat_short.dat", {"-informat=MS", "-auto", "-grouper=1.11"},
+       "AUTO_CHOOSES_NO_VERSIONS", "3_1",
+       auto_none +
+           "MS: cost-weight version 3_1 (no -cw given: the oldest catalogue) and grouper version "
+           "1.11 without its code mappings were used for every case",
+       {}},
+      {"DRG with -auto and -cw=6.0", "cases.spi",
+       {"-informat=DRG", "-auto", "-cw=6.0", "-grouper=1.8"}, "AUTO_CHOOSES_NO_VERSIONS", "6.0",
+       auto_none + "DRG: cost-weight version 6.0 and grouper version 1.8 were used for every case",
+       {}},
+      {"MS with -cw=6.0", "medstat_short.dat", {"-informat=MS", "-cw=6.0", "-grouper=1.11"}, "",
+       "", "", {}},
+      {"DRG2009 with -auto: versions of the case's year", "drg2009.txt",
+       {"-informat=DRG2009", "-auto"}, "", "", "", {}},
+      {"MEDSTATFAC with -auto: versions of the line's year", "medstatfac.txt",
+       {"-informat=MEDSTATFAC", "-auto"}, "", "", "", {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string sample = ReadFile(test::SourceDir() + "data/samples/" + r.sample);
+    WriteFile(dir_ / "in.dat", sample);
+    std::vector<std::string> args = r.args;
+    args.insert(args.begin(), "-infile=in.dat");
+    ProcessResult p = Run(args);
+    ASSERT_EQ(p.exit_code, 0) << p.err;
+    std::vector<FindingRow> about_the_run;
+    if (Exists(dir_ / "in_drg_findings.csv")) {
+      FindingsReader reader(dir_ / "in_drg_findings.csv");
+      FindingRow row;
+      while (reader.Next(row))
+        if (row.field == "CostWeightVersion") about_the_run.push_back(row);
+    }
+    if (*r.check == '\0') {
+      EXPECT_TRUE(about_the_run.empty());
+      EXPECT_EQ(p.err.find("-cw"), std::string::npos) << p.err;
+      EXPECT_EQ(p.err.find("-auto"), std::string::npos) << p.err;
+      continue;
+    }
+    ASSERT_EQ(about_the_run.size(), 1u) << p.err;
+    const FindingRow& f = about_the_run[0];
+    EXPECT_EQ(f.case_id, "");
+    EXPECT_EQ(f.line, 0);
+    EXPECT_EQ(f.value, r.value);
+    EXPECT_EQ(f.check, r.check);
+    EXPECT_EQ(f.severity, "warning");
+    EXPECT_NE(f.note.find(std::string(r.check)[0] == 'A' ? "-auto" : "-cw"), std::string::npos)
+        << f.note;
+    const std::vector<std::string> err = Lines(p.err);
+    ASSERT_GE(err.size(), 3u) << p.err;
+    EXPECT_EQ(err[err.size() - 3], r.warning);
+    EXPECT_NE(err[err.size() - 2].find("warnings): in_drg_findings.csv"), std::string::npos)
+        << p.err;
+    // The report lists the finding about the whole run.
+    ProcessResult report = test::RunProgram(
+        {test::BinDir() + "korvalreport" + test::kProgramSuffix, dir_ / "in_drg.txt"});
+    EXPECT_NE(report.out.find(r.check), std::string::npos) << report.out << report.err;
+    if (r.same_result_as.empty()) continue;
+    const std::string result = ReadFile(dir_ / "in_drg.txt");
+    WriteFile(dir_ / "same.dat", sample);
+    args = r.same_result_as;
+    args.insert(args.begin(), "-infile=same.dat");
+    p = Run(args);
+    ASSERT_EQ(p.exit_code, 0) << p.err;
+    EXPECT_EQ(ReadFile(dir_ / "same_drg.txt"), result);
+  }
+}
+
 // MEDSTAT: each finding names the record its value came from (MB, MN, MD), records before the
 // first MB belong to no case.
 TEST_F(Findings, MedstatFindingsNameTheirRecords) {

@@ -3,6 +3,7 @@
 // plainly wrong results (the long MEDSTAT sample read as SPG input text gave 68 "cases").
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -193,6 +194,37 @@ TEST_F(WrongRuns, MisspeltOptionsAreRefused) {
                   "argument \"" + r.args[0] + "\" is no option: did you mean " + r.meant + "?",
                   r.args[0]);
   }
+}
+
+// Before, "-cw 6.0" ran with version 3_1 and replaced the result (a case mix index of 1.445 for
+// 1.189); now a known name followed by its value stops as the glued form does.
+TEST_F(WrongRuns, ANameWrittenApartFromItsValueIsRefused) {
+  WriteFile(dir_ / "input.dat", ReadFile(test::SourceDir() + "data/samples/medstat_short.dat"));
+  struct Row {
+    std::vector<std::string> args;
+    const char* meant;
+  } rows[] = {
+      {{"-infile=input.dat", "-informat=MS", "-grouper=1.11", "-cw", "6.0"}, "-cw=6.0"},
+      {{"-infile=input.dat", "-informat", "MS", "-cw=6.0", "-grouper=1.11"}, "-informat=MS"},
+      {{"-infile=input.dat", "-informat=MS", "-outfile", "r.txt", "-cw=6.0", "-grouper=1.11"},
+       "-outfile=r.txt"},
+  };
+  for (const Row& r : rows) {
+    const auto name = std::find_if(r.args.begin(), r.args.end(),
+                                   [](const std::string& a) { return a.find('=') == a.npos; });
+    ExpectRefused(r.args,
+                  "argument \"" + *name + "\" has no value: did you mean " + r.meant + "?",
+                  r.meant);
+  }
+  // A name alone at the end, or before another option, is ignored with its warning, as before.
+  ProcessResult p = Run({"-infile=input.dat", "-informat=MS", "-cw=6.0", "-grouper=1.11", "-no3m",
+                         "-hide=1", "-outformat"});
+  EXPECT_EQ(p.exit_code, 0) << p.err;
+  EXPECT_NE(p.err.find("argument \"-no3m\" matches no option and is ignored"), std::string::npos)
+      << p.err;
+  EXPECT_NE(p.err.find("argument \"-outformat\" matches no option and is ignored"),
+            std::string::npos)
+      << p.err;
 }
 
 }  // namespace

@@ -161,6 +161,63 @@ TEST(ReadOptions, StopsOnAMisspeltOption) {
   }
 }
 
+// Before, "-cw 6.0" (the name and its value as two arguments, as most programs take them) gave
+// two warnings and a run with version 3_1 that replaced the result. A known name followed by its
+// value stops; a name at the end or before another option is still ignored.
+TEST(ReadOptions, StopsOnANameWrittenApartFromItsValue) {
+  struct Row {
+    std::vector<std::string> args;
+    const char* meant;  // empty: ignored, the run goes on
+  } rows[] = {
+      {{"-cw", "6.0"}, "-cw=6.0"},
+      {{"-informat", "MS"}, "-informat=MS"},
+      {{"-outfile", "r.txt"}, "-outfile=r.txt"},
+      {{"-outfile", "x=y.txt"}, "-outfile=x=y.txt"},
+      {{"-outfile", "-"}, "-outfile=-"},
+      {{"-timeout", "-5"}, "-timeout=-5"},
+      {{"-indata", "-C1|B|1|"}, "-indata=-C1|B|1|"},
+      {{"-cw", "=", "6.0"}, "-cw=6.0"},
+      {{"-cw", "=6.0"}, "-cw=6.0"},
+      {{"-hide", "0"}, "-hide=0"},
+      {{"-no3m", "1"}, "-no3m=1"},
+      {{"-report", "r.html"}, "-report=r.html"},
+      {{"-langauge", "F"}, "-language=F"},
+      {{"-CW", "6.0"}, "-cw=6.0"},
+      {{"-cw"}, ""},
+      {{"-cw", "-informat=DRG"}, ""},
+      {{"-cw", "-auto"}, ""},
+      {{"-no3m", "-hide=0"}, ""},
+      {{"-hide", "-no3m"}, ""},
+      {{"-cw", "-x=1"}, ""},
+      {{"-cw", "-df"}, ""},
+      {{"-cw", ""}, ""},
+      {{"-auto", "2011"}, ""},
+      {{"-df", "x"}, ""},
+      {{"-v", "1"}, ""},
+  };
+  test::TempDir dir;
+  test::WriteFile(dir / "auto.txt", "heading\r\n");  // for the rows with -auto
+  for (const Row& r : rows) {
+    TKorvalener run(dir.path());
+    std::vector<std::string> args{"-infile=a.dat", "-informat=DRG", "-grouper=1.11"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    std::string where;
+    for (const std::string& a : r.args) where += "[" + a + "]";
+    if (*r.meant == '\0') {
+      EXPECT_NO_THROW(ReadOptions(run, args)) << where;
+      continue;
+    }
+    try {
+      ReadOptions(run, args);
+      ADD_FAILURE() << where << " was not refused";
+    } catch (const OrderlyStop& stop) {
+      EXPECT_EQ(stop.reason(), "argument \"" + r.args[0] + "\" has no value: did you mean " +
+                                   r.meant + "? Nothing was deleted or written.")
+          << where;
+    }
+  }
+}
+
 TEST(SpellingDistance, CountsChangesInsertionsDeletionsAndSwaps) {
   EXPECT_EQ(SpellingDistance("-language", "-language"), 0);
   EXPECT_EQ(SpellingDistance("-langauge", "-language"), 1);
