@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: Korvalener [-df]\n"
+    "       Korvalener --screenshot FILE [INPUT]\n"
     "       Korvalener --help | --version\n"
     "\n"
     "The window program of Korvalen: choose an input file, the cost-weight version, the\n"
@@ -20,6 +21,9 @@ constexpr std::string_view kUsage =
     "findings file and the case-mix report.\n"
     "\n"
     "  -df          also write every engine command line to korvalen.txt in the home folder\n"
+    "  --screenshot FILE [INPUT]\n"
+    "               save a picture of the window as it starts, or after grouping the MEDSTAT\n"
+    "               file INPUT (whose run writes its files beside it), in FILE, and end\n"
     "  --help, -h   print this text\n"
     "  --version    print the version, the tables beside Korvalener and the build\n";
 

@@ -32,12 +32,18 @@ build/bin/korval "-infile=$out/cases.dat" -informat=MS -cw=6.0 -grouper=1.11 -hi
 result=$out/cases_drg.txt
 report=$out/cases_drg_report.html
 
-# The report's first three blocks: the file, the key figures and the outlier classes (read
-# whole first: awk stops early, which must not cut korvalreport's output short).
+# The report's blocks up to the outlier classes: the file and its stamps, the key figures and the
+# outlier classes (read whole first: awk stops early, which must not cut korvalreport's output
+# short). A report without the outlier classes' block fails the run.
 report_text=$(build/bin/korvalreport "$result")
 echo
-awk '/^$/ { if (++blank == 3) exit } { print }' <<<"$report_text"
-echo
+if ! awk 'BEGIN { RS = ""; ORS = "\n\n" }
+          { print }
+          /^(Outlier-Klassen|Classes d.outliers)\n/ { found = 1; exit }
+          END { exit !found }' <<<"$report_text"; then
+  echo "The report of $result shows no outlier classes" >&2
+  exit 1
+fi
 echo "Result file: $result ($(wc -l <"$result") cases)"
 echo "Report:      $report (open it in a browser)"
 echo "Beside them: cases.txt (SPG input text), cases.gri and cases.gro (grouper input and output)"

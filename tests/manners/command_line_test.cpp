@@ -68,6 +68,26 @@ TEST(CommandLine, HelpGoesToStandardOutput) {
   }
 }
 
+// Before, Korvalener --help left out --screenshot, and korval --help wrote -report=[FILE] for
+// an option whose bare name is ignored.
+TEST(CommandLine, HelpNamesTheArgumentsAsTheyAreWritten) {
+  struct Row {
+    std::string program;
+    std::vector<std::string> written;
+  } rows[] = {
+      {"korval", {"-report=FILE ", "-report= ", "-cw=VERSION "}},
+#ifdef KORVAL_HAS_WINDOW_PROGRAM
+      {"Korvalener", {"Korvalener [-df]", "Korvalener --screenshot FILE [INPUT]"}},
+#endif
+  };
+  for (const Row& row : rows) {
+    const std::string help = RunTool(row.program, {"--help"}).out;
+    for (const std::string& w : row.written)
+      EXPECT_TRUE(Contains(help, w)) << row.program << ": " << w << "\n" << help;
+    EXPECT_FALSE(Contains(help, "=[")) << row.program << "\n" << help;
+  }
+}
+
 TEST(CommandLine, VersionNamesTheProgramTheTablesAndTheBuild) {
   const std::string drg = "drg.inx (" + test::BinDir() + "drg.inx): cost-weight versions ";
   const std::string table = "auto.txt (" + test::BinDir() + "auto.txt): 2007-2008 5.1 with grouper";
