@@ -187,9 +187,8 @@ void CaseChecker::CheckCase(const TSPGRec& r, const CaseLines& at, IdCheck ids) 
   }
 
   const StayFigures stay = ComputeStay(r.AdmissionDate, r.DischargeDate, {});
-  const bool discharge_before_admission =
-      admission.day >= 0 && discharge.day >= 0 &&
-      (stay.days < 1 || stay.hours < 0 || stay.minutes < 0);
+  const bool discharge_before_admission = admission.day >= 0 && discharge.day >= 0 &&
+                                          (stay.days < 1 || stay.hours < 0 || stay.minutes < 0);
   if (discharge_before_admission) {
     out_.Add(line, "DischargeDate", r.DischargeDate, kCheckDischargeBeforeAdmission, kWarning,
              "before the admission: used as given (the stay is read as 0)");

@@ -30,9 +30,9 @@ bool FormatReads(std::string_view format, std::string_view line);
 // Stops the run with OrderlyStop(1) when the first case records of the input (the "-indata"
 // value of a single-case format, or the first lines of InFile) match the signature of exactly one
 // other format and the chosen one reads none of them (FormatReads); the reason names the file,
-// the line and the format it looks like. An input that matches no signature, that cannot be read or is
-// no regular file (a pipe) passes: the pipeline then does what it always did with it.
-// REQUIRES: InFormat is one of the five formats.
+// the line and the format it looks like. An input that matches no signature, that cannot be read or
+// is no regular file (a pipe) passes: the pipeline then does what it always did with it. REQUIRES:
+// InFormat is one of the five formats.
 void CheckInputFormat(const TKorvalener& run);
 
 }  // namespace korval

@@ -273,8 +273,9 @@ void SetGrouperFlags(TKorvalener& run) {
 
 void NoteVersionsUsed(TKorvalener& run) {
   const std::string& cw = run.CostWeightVersion;
-  const std::string no_cw = run.CostWeightOption ? "-cw=" + *run.CostWeightOption + " names no version"
-                                                 : std::string("no -cw given");
+  const std::string no_cw = run.CostWeightOption
+                                ? "-cw=" + *run.CostWeightOption + " names no version"
+                                : std::string("no -cw given");
   if (!run.AutoMode) {
     if (!run.CostWeightDefaulted) return;
     Warn(no_cw + ": cost-weight version " + cw + " (the oldest catalogue) was used");
@@ -286,9 +287,12 @@ void NoteVersionsUsed(TKorvalener& run) {
   }
   if (run.RunModeVersion == "1.1") return;  // a version-table row was applied
   const bool case_text = run.InFormat == "MS" || run.InFormat == "DRG";
-  std::string what = case_text ? "-auto chooses versions per case only for DRG2007, DRG2009 and "
-                                 "MEDSTATFAC input, not for " + run.InFormat
-                               : std::string("the case line is empty, so -auto chose no versions");
+  std::string what = "the case line is empty, so -auto chose no versions";
+  if (case_text) {
+    what =
+        "-auto chooses versions per case only for DRG2007, DRG2009 and MEDSTATFAC input, not for ";
+    what.append(run.InFormat);
+  }
   what.append(": cost-weight version ").append(cw);
   if (run.CostWeightDefaulted) what.append(" (" + no_cw + ": the oldest catalogue)");
   what.append(run.GrouperVersion.empty() ? " and no grouper version"
@@ -300,8 +304,8 @@ void NoteVersionsUsed(TKorvalener& run) {
   }
   what.append(case_text ? " were used for every case" : " were used for the case");
   Warn(what);
-  run.Findings.AddRunLevel("CostWeightVersion", cw, kCheckAutoChoosesNoVersions,
-                           Severity::kWarning, what);
+  run.Findings.AddRunLevel("CostWeightVersion", cw, kCheckAutoChoosesNoVersions, Severity::kWarning,
+                           what);
 }
 
 void SelectVersionRow(TKorvalener& run, std::string_view date) {
