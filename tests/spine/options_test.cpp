@@ -105,6 +105,20 @@ TEST(ReadOptions, ReadsValuesAndSwitches) {
   }
 }
 
+// The reason ReadOptions stops with for a DRG run's arguments and `extra`; empty when the run
+// goes on.
+std::string StopReason(const test::TempDir& dir, const std::vector<std::string>& extra) {
+  TKorvalener run(dir.path());
+  std::vector<std::string> args{"-infile=a.dat", "-informat=DRG", "-grouper=1.11"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  try {
+    ReadOptions(run, args);
+  } catch (const OrderlyStop& stop) {
+    return stop.reason();
+  }
+  return {};
+}
+
 // Before, a misspelt option was ignored with a warning and the run went on without it ("-cw6.0"
 // ran version 3_1). Now such an argument stops the run and says what was meant; an option name
 // alone and other stray arguments are still ignored.
@@ -143,21 +157,11 @@ TEST(ReadOptions, StopsOnAMisspeltOption) {
   };
   test::TempDir dir;
   for (const Row& r : rows) {
-    TKorvalener run(dir.path());
-    std::vector<std::string> args{"-infile=a.dat", "-informat=DRG", "-grouper=1.11", r.arg};
-    if (*r.meant == '\0') {
-      EXPECT_NO_THROW(ReadOptions(run, args)) << r.arg;
-      continue;
-    }
-    try {
-      ReadOptions(run, args);
-      ADD_FAILURE() << r.arg << " was not refused";
-    } catch (const OrderlyStop& stop) {
-      EXPECT_EQ(stop.reason(), "argument \"" + std::string(r.arg) +
-                                   "\" is no option: did you mean " + r.meant +
-                                   "? Nothing was deleted or written.")
-          << r.arg;
-    }
+    const std::string reason = *r.meant == '\0' ? std::string()
+                                                : "argument \"" + std::string(r.arg) +
+                                                      "\" is no option: did you mean " + r.meant +
+                                                      "? Nothing was deleted or written.";
+    EXPECT_EQ(StopReason(dir, {r.arg}), reason) << r.arg;
   }
 }
 
@@ -198,23 +202,13 @@ TEST(ReadOptions, StopsOnANameWrittenApartFromItsValue) {
   test::TempDir dir;
   test::WriteFile(dir / "auto.txt", "heading\r\n");  // for the rows with -auto
   for (const Row& r : rows) {
-    TKorvalener run(dir.path());
-    std::vector<std::string> args{"-infile=a.dat", "-informat=DRG", "-grouper=1.11"};
-    args.insert(args.end(), r.args.begin(), r.args.end());
     std::string where;
     for (const std::string& a : r.args) where += "[" + a + "]";
-    if (*r.meant == '\0') {
-      EXPECT_NO_THROW(ReadOptions(run, args)) << where;
-      continue;
-    }
-    try {
-      ReadOptions(run, args);
-      ADD_FAILURE() << where << " was not refused";
-    } catch (const OrderlyStop& stop) {
-      EXPECT_EQ(stop.reason(), "argument \"" + r.args[0] + "\" has no value: did you mean " +
-                                   r.meant + "? Nothing was deleted or written.")
-          << where;
-    }
+    const std::string reason = *r.meant == '\0' ? std::string()
+                                                : "argument \"" + r.args[0] +
+                                                      "\" has no value: did you mean " + r.meant +
+                                                      "? Nothing was deleted or written.";
+    EXPECT_EQ(StopReason(dir, r.args), reason) << where;
   }
 }
 
