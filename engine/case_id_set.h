@@ -8,8 +8,10 @@
 namespace korval {
 
 // Holds a 64-bit fingerprint of each identifier with the line it was first seen on: 16 bytes a
-// case at most twice over, whatever the identifiers' length. Two different identifiers share a
-// fingerprint with a chance of about one in 10^19 per pair.
+// case at most twice over, whatever the identifiers' length. The fingerprint is the keyed hash of
+// common/keyed_hash.h, so that the writer of a file can neither choose identifiers that crowd
+// one part of the set (which would make the check quadratic) nor two that share a fingerprint:
+// two different identifiers share one with a chance of about one in 10^19 per pair.
 class CaseIdSet {
  public:
   // Adds `id`, seen at input line `line` (1 or more); returns the line it was seen on first, or 0
@@ -30,8 +32,5 @@ class CaseIdSet {
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
 };
-
-// A 64-bit fingerprint of `bytes` (MurmurHash64A-style mixing).
-std::uint64_t Fingerprint(std::string_view bytes);
 
 }  // namespace korval

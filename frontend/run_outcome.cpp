@@ -5,6 +5,7 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "common/keyed_hash.h"
 #include "common/korval_global.h"
 #include "frontend/native_text.h"
 
@@ -176,7 +177,7 @@ std::optional<FindingsSummary> ReadFindingsFile(const std::string& path) {
 
   FindingsSummary summary;
   summary.file = path;
-  std::unordered_set<std::string> cases;
+  std::unordered_set<std::string, KeyedTextHash> cases;  // the ids come from the input
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const std::vector<std::string>& row = rows[r];
     if (at(row, severity) == "error") ++summary.errors;

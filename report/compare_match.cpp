@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "common/keyed_hash.h"
+
 namespace korval {
 
 namespace {
@@ -14,31 +16,9 @@ constexpr std::size_t kMaxUsedEighths = 5;
 // The ids' block is compacted when erased ids fill more than half of it and it is this large.
 constexpr std::size_t kCompactFrom = std::size_t{1} << 16;
 
-// A hash of the id's bytes, read eight at a time; its low bits pick the slot.
-std::uint32_t HashId(std::string_view id) {
-  constexpr std::uint64_t kMultiplier = 0xff51afd7ed558ccdull;
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ id.size();
-  const char* p = id.data();
-  std::size_t n = id.size();
-  auto mix = [&h](std::uint64_t word) {
-    h = (h ^ word) * kMultiplier;
-    h ^= h >> 32;
-  };
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    mix(word);
-  }
-  if (n > 0) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, n);
-    mix(word);
-  }
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ull;
-  h ^= h >> 33;
-  return static_cast<std::uint32_t>(h);
-}
+// The keyed hash of the id (common/keyed_hash.h): the ids come from outside files, and ids
+// chosen to share a slot would otherwise make every look-up walk past all of them.
+std::uint32_t HashId(std::string_view id) { return static_cast<std::uint32_t>(KeyedHash(id)); }
 
 }  // namespace
 

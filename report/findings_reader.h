@@ -13,6 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/keyed_hash.h"
+
 namespace korval {
 
 // One finding, its texts in UTF-8.
@@ -96,8 +98,10 @@ class FindingsMerge {
   // Makes `pending_` the next finding about a case, if any.
   bool NextCaseRow();
 
-  std::unordered_set<std::string> twice_;               // identifiers of more than one case
-  std::unordered_map<std::string, std::int64_t> seen_;  // ... and how many of them were read
+  // Identifiers of more than one case, and how many of their cases were read; keyed by the
+  // hash of common/keyed_hash.h, since the identifiers come from the input.
+  std::unordered_set<std::string, KeyedTextHash> twice_;
+  std::unordered_map<std::string, std::int64_t, KeyedTextHash> seen_;
   FindingsReader reader_;
   FindingRow pending_;
   bool has_pending_ = false;
