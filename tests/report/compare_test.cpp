@@ -223,6 +223,38 @@ TEST(CaseMatcher, PairsEveryCaseOfLargeReorderings) {
   }
 }
 
+// The waiting cases are kept under a hash key drawn by each process: two runs of the comparison
+// on the same files must still write the same bytes, the cases of one file only in the order of
+// their lines, whatever the order of the slots they waited in.
+TEST(CaseMatcher, OutputsDoNotDependOnTheProcessHashKey) {
+  test::TempDir dir;
+  constexpr int kCases = 3000;  // more than the store's first slots: it grows and is rehashed
+  std::vector<CaseRow> old_rows, new_rows;
+  for (int i = 0; i < kCases; ++i) {
+    std::string id(1, 'K');
+    id += std::to_string(i * 7919 % 100003);
+    if (i % 5 != 0) old_rows.push_back(Case(id.c_str(), "123", "1.250"));
+    if (i % 7 != 0) new_rows.push_back(Case(id.c_str(), i % 3 == 0 ? "124" : "123", "1.250"));
+  }
+  std::reverse(new_rows.begin(), new_rows.end());
+  test::WriteFile(dir / "old.txt", test::FullFile(old_rows));
+  test::WriteFile(dir / "new.txt", test::FullFile(new_rows));
+  std::string first;
+  for (const char* csv : {"a.csv", "b.csv"}) {
+    test::ProcessResult r =
+        test::RunReport({"--compare", "--csv=" + (dir / csv), dir / "old.txt", dir / "new.txt"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string bytes = test::ReadFile(dir / csv);
+    EXPECT_NE(bytes.find(",old only,"), std::string::npos);
+    EXPECT_NE(bytes.find(",new only,"), std::string::npos);
+    if (first.empty()) {
+      first = bytes;
+    } else {
+      EXPECT_TRUE(bytes == first) << "the two runs' CSV files differ";
+    }
+  }
+}
+
 TEST_F(HandMadePair, ProgramWritesJsonCsvAndHtml) {
   test::ProcessResult r = test::RunReport({"--compare", "--json", "--csv=" + (dir_ / "c.csv"),
                                            "--html=" + (dir_ / "c.html"), dir_ / "old.txt",
