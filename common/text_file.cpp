@@ -56,7 +56,8 @@ bool LineReader::AtEnd() {
   return !Fill();
 }
 
-std::string_view LineReader::ReadLine() {
+std::string_view LineReader::ReadLine(std::size_t limit, bool& cut) {
+  cut = false;
   if (pending_empty_lines_ > 0) {
     --pending_empty_lines_;
     return {};
@@ -69,11 +70,18 @@ std::string_view LineReader::ReadLine() {
     const std::size_t avail = end_ - pos_;
     // The line ends at the first CR or LF: look for the LF, then for a CR before it.
     const void* lf = std::memchr(start, '\n', avail);
-    const std::size_t limit =
+    const std::size_t end =
         lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : avail;
-    const void* cr = std::memchr(start, '\r', limit);
+    const void* cr = std::memchr(start, '\r', end);
     std::size_t len =
-        cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : limit;
+        cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : end;
+    const std::size_t kept = spilled ? long_line_.size() : 0;
+    if (len > limit - kept) {  // the line goes on past the limit: its first `limit` bytes only
+      long_line_.append(start, limit - kept);
+      pos_ += limit - kept;
+      cut = true;
+      return long_line_;
+    }
     if (len == avail) {  // no line end in the buffer: keep the piece, read on
       long_line_.append(start, avail);
       spilled = true;

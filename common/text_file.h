@@ -30,7 +30,14 @@ class LineReader {
 
   // Reads the next line without its line end. At the end of the file an empty line is read.
   // The view stays valid until the next call. Throws FileError on a read error.
-  std::string_view ReadLine();
+  std::string_view ReadLine() {
+    bool cut = false;
+    return ReadLine(std::string_view::npos, cut);
+  }
+  // As ReadLine, holding no more than `limit` bytes of a line in memory: a longer line gives its
+  // first `limit` bytes and sets `cut`, and the rest of it stays unread (the next call reads on
+  // from there). For readers that refuse such a line, so that no line can take all memory.
+  std::string_view ReadLine(std::size_t limit, bool& cut);
   // True when no byte is left to read (the end test of a "repeat ... until end" loop). May refill
   // the buffer, so it ends the life of a view that ReadLine returned.
   bool AtEnd();

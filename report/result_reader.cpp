@@ -11,16 +11,26 @@
 
 namespace korval {
 
+namespace {
+
+// The fields a split keeps at most: one more than a full line has tells a line with too many.
+constexpr int kKeptFields = kFullFieldCount + 1;
+
+}  // namespace
+
 int SplitResultFields(std::string_view line, std::vector<std::string_view>& fields) {
   fields.clear();
   const char* const begin = line.data();
   std::size_t start = 0;
+  int count = 0;
   ForEachByte(line, '|', [&](std::size_t bar) {
-    fields.emplace_back(begin + start, bar - start);
+    if (++count <= kKeptFields) fields.emplace_back(begin + start, bar - start);
     start = bar + 1;
   });
-  if (start < line.size()) fields.emplace_back(begin + start, line.size() - start);
-  return static_cast<int>(fields.size());
+  if (start < line.size() && ++count <= kKeptFields) {
+    fields.emplace_back(begin + start, line.size() - start);
+  }
+  return count;
 }
 
 int SplitFullLine(std::string_view line, ResultRecord& record) {
@@ -46,13 +56,15 @@ int SplitFullLine(std::string_view line, ResultRecord& record) {
     ++bars;
     if (bars == kCaseBars) {
       record.case_fields = line.substr(0, bar);
-    } else if (bars > kCaseBars) {
+    } else if (bars > kCaseBars && bars <= kKeptFields) {
       record.fields.emplace_back(p + start, bar - start);
     }
     start = bar + 1;
   });
   const bool open_end = line.back() != '|';  // a last field without its "|"
-  if (open_end && bars >= kCaseBars) record.fields.emplace_back(p + start, line.size() - start);
+  if (open_end && bars >= kCaseBars && bars < kKeptFields) {
+    record.fields.emplace_back(p + start, line.size() - start);
+  }
   return bars + (open_end ? 1 : 0);
 }
 
@@ -66,9 +78,11 @@ ResultReader::ResultReader(std::string path) : path_(std::move(path)) {
 bool ResultReader::ReadNonEmpty(std::string_view& line) {
   try {
     while (!in_.AtEnd()) {
-      line = in_.ReadLine();
+      bool cut = false;
+      line = in_.ReadLine(kLongestResultLine, cut);
       ++line_no_;
       bytes_read_ += static_cast<std::int64_t>(line.size()) + 2;
+      if (cut) LongLineError(line);
       if (!line.empty()) return true;
     }
   } catch (const FileError& e) {
@@ -82,7 +96,23 @@ int ResultReader::VariantFieldCount() const {
 }
 
 void ResultReader::FieldCountError(std::int64_t line, int count) const {
-  std::string reason = std::to_string(count) + (count == 1 ? " field" : " fields");
+  FieldCountError(line, std::to_string(count) + (count == 1 ? " field" : " fields"));
+}
+
+void ResultReader::LongLineError(std::string_view kept) const {
+  // Its fields so far tell a line of too many of them as such, as a shorter one is told.
+  std::int64_t bars = 0;
+  ForEachByte(kept, '|', [&bars](std::size_t) { ++bars; });
+  if (bars >= kFullFieldCount) {
+    FieldCountError(line_no_, "more than " + std::to_string(kFullFieldCount) + " fields");
+  }
+  throw ReportError(path_, line_no_, 0, {},
+                    "a line longer than " + std::to_string(kLongestResultLine >> 20) +
+                        " MiB, where a result line holds a few kB; not a result file");
+}
+
+void ResultReader::FieldCountError(std::int64_t line, const std::string& fields) const {
+  std::string reason = fields;
   if (!started_) {
     reason += " where a result line holds " + std::to_string(kFullFieldCount) +
               " (full layout) or " + std::to_string(kShortDefaultFieldCount) + ", " +

@@ -1,6 +1,8 @@
 // Reads a result file record by record, streaming: the layout is decided by the first line (217
 // fields: full; 16, 17 or 22: short), and every later line must fit it. Empty lines are skipped
-// (MEDSTATFAC writes one after its case line).
+// (MEDSTATFAC writes one after its case line). No line is held whole beyond kLongestResultLine,
+// and no more of its fields are kept than a result line has, so that a file that is no result
+// file (one line of a gigabyte, a million fields) is refused with little memory.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +47,8 @@ class ResultReader {
   explicit ResultReader(std::string path);
 
   // Reads the next record into `record`; false at the end of the file. Throws ReportError naming
-  // the file and line when a line has a field count that does not fit the layout.
+  // the file and line when a line has a field count that does not fit the layout, or is longer
+  // than kLongestResultLine.
   bool Next(ResultRecord& record);
 
   // Valid after the first record: the layout and the field count of its (case) lines.
@@ -62,6 +65,10 @@ class ResultReader {
   // The fields the short layout's case lines and variant lines hold.
   int VariantFieldCount() const;
   [[noreturn]] void FieldCountError(std::int64_t line, int count) const;
+  // The same refusal, the count told in `fields` ("216 fields", "more than 217 fields").
+  [[noreturn]] void FieldCountError(std::int64_t line, const std::string& fields) const;
+  // Refuses the line `line_no_` that was cut at kLongestResultLine bytes, `kept`.
+  [[noreturn]] void LongLineError(std::string_view kept) const;
   bool NextShort(ResultRecord& record);
 
   std::string path_;
@@ -81,12 +88,18 @@ class ResultReader {
   std::vector<std::string_view> probe_;
 };
 
+// No line the engine writes comes near this length (its fields' capacities add up to about 7 kB);
+// a longer line is no result line.
+inline constexpr std::size_t kLongestResultLine = std::size_t{1} << 20;
+
 // Splits `line` at "|" into `fields`; the "|" after the last field ends it and adds no empty
-// field. Returns the field count.
+// field. Returns the field count; `fields` keeps no more than the 217 fields of a full line and
+// one more.
 int SplitResultFields(std::string_view line, std::vector<std::string_view>& fields);
 // Splits a line of the full layout into record.case_fields and record.fields (the case's own
 // fields are only counted: a batch has hundreds of them per line, and the report needs none
-// apart). Returns the field count; the record is complete only when it is 217.
+// apart). Returns the field count; the record is complete only when it is 217, and
+// record.fields keeps no more than the result fields of such a line and one more.
 int SplitFullLine(std::string_view line, ResultRecord& record);
 
 }  // namespace korval

@@ -64,6 +64,42 @@ TEST(LineReader, ReadsLinesLikeRepeatUntilEnd) {
   EXPECT_EQ(lines[150000], "");
 }
 
+// A reader that refuses overlong lines holds no more than its limit of one: the line's first
+// bytes, marked as cut here with " (cut)", and the rest is read by the next call.
+TEST(LineReader, HoldsNoMoreOfALineThanItsLimit) {
+  test::TempDir dir;
+  struct Row {
+    std::size_t limit;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {4, "abcd\r\nx", {"abcd", "x"}},
+      {4, "abcd", {"abcd"}},
+      {4, "abcde\r\nx", {"abcd (cut)", "e", "x"}},
+      {4, "abcde", {"abcd (cut)", "e"}},
+      {4, "ab\rabcdefghij\n", {"ab", "abcd (cut)", "efgh (cut)", "ij"}},
+      // Lines that span the read buffer's fills (256 KiB).
+      {300000,
+       std::string(700000, 'q') + "\r\nz",
+       {std::string(300000, 'q') + " (cut)", std::string(300000, 'q') + " (cut)",
+        std::string(100000, 'q'), "z"}},
+      {262144, std::string(262144, 'q') + "\r\nz", {std::string(262144, 'q'), "z"}},
+      {262143, std::string(262144, 'q') + "\r\nz", {std::string(262143, 'q') + " (cut)", "q", "z"}},
+  };
+  for (const Row& r : rows) {
+    test::WriteFile(dir / "f.txt", r.bytes);
+    LineReader in;
+    ASSERT_TRUE(in.Open(dir / "f.txt"));
+    std::vector<std::string> lines;
+    do {
+      bool cut = false;
+      std::string line(in.ReadLine(r.limit, cut));
+      lines.push_back(cut ? line + " (cut)" : line);
+    } while (!in.AtEnd());
+    EXPECT_EQ(lines, r.lines) << "limit " << r.limit << ", input of " << r.bytes.size() << " bytes";
+  }
+}
+
 TEST(TextWriter, DiscardedRecordNeverReachesTheFile) {
   test::TempDir dir;
   TextWriter out;

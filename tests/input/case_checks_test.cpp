@@ -279,25 +279,26 @@ TEST(CaseChecker, ACaseIdTwiceNamesTheFirstLine) {
 // was built to share the first one's fingerprint, and a file with both had a false CASE_ID_TWICE.
 TEST(CaseIdSet, TellsEachIdFromEveryOther) {
   struct Row {
+    const char* what;
     std::string id;
     std::int64_t first;  // the line Add answers: where the id was first seen, 0 when new
   } rows[] = {
-      {"CASE000000000001", 0},
-      {"KV000993(4ik&pBM", 0},  // the old fingerprint of the id before
-      {"CASE000000000001", 1},
-      {"CASE00000000000", 0},   // a part word at the end
-      {"CASE0000000000010", 0},
-      {std::string("C\0", 2), 0},
-      {"C", 0},
-      {"", 0},
-      {std::string(128, 'x'), 0},
-      {"KV000993(4ik&pBM", 2},
-      {"C", 7},
+      {"two words", "CASE000000000001", 0},
+      {"the old fingerprint of the id before", "KV000993(4ik&pBM", 0},
+      {"the first id again", "CASE000000000001", 1},
+      {"a part word at the end", "CASE00000000000", 0},
+      {"one byte more", "CASE0000000000010", 0},
+      {"a NUL byte", std::string("C\0", 2), 0},
+      {"the id without it", "C", 0},
+      {"empty", "", 0},
+      {"the longest case id", std::string(128, 'x'), 0},
+      {"the built id again", "KV000993(4ik&pBM", 2},
+      {"the short id again", "C", 7},
   };
   CaseIdSet set;
   std::int64_t line = 0;
   for (const Row& r : rows) {
-    EXPECT_EQ(set.Add(r.id, ++line), r.first) << "'" << r.id << "' at line " << line;
+    EXPECT_EQ(set.Add(r.id, ++line), r.first) << r.what << ": '" << r.id << "'";
   }
 }
 

@@ -75,6 +75,26 @@ TEST(NotAResultFile, OneLineNamingFileLineAndFieldNothingWritten) {
       {"a short-layout outlier letter that is none",
        "R1|6.0|1.11||05|123|T|13|290|X|6.5|2|12|20|1.250|1.715|\r\n",
        ", line 1, field 10 (OutlierLetter): 'X' is not an outlier letter (I, L, H, HH)"},
+      // Before, a line was split whole before its fields were counted: one line of 100 MB took
+      // 2.2 GB to be refused, a garbled file of a gigabyte was killed for want of memory. Now a
+      // line is read no further than 1 MiB; below that its fields are counted as before.
+      {"a line of 300 fields", good + std::string(300, '|') + "\r\n",
+       ", line 2: 300 fields where a full result line holds 217; not a result file"},
+      {"a first line of 8 MiB of fields", std::string(8 << 20, '|'),
+       ", line 1: more than 217 fields where a result line holds 217 (full layout) or 16, 17 or "
+       "22 (short layouts); not a result file"},
+      {"a line of 8 MiB of fields after a case", good + std::string(8 << 20, '|') + "\r\n" + good,
+       ", line 2: more than 217 fields where a full result line holds 217; not a result file"},
+      {"a line of 8 MiB of fields after a short-layout case",
+       "R1|6.0|1.11||05|123|T|13|290|H|6.5|2|12|20|1.250|1.715|123|\r\n" +
+           std::string(8 << 20, '|'),
+       ", line 2: more than 217 fields where the lines of this short-layout file hold 17 (a case) "
+       "or 4 (a variant); not a result file"},
+      {"2 MiB without a field or line end", std::string(2 << 20, 'x'),
+       ", line 1: a line longer than 1 MiB, where a result line holds a few kB; not a result file"},
+      {"a case whose last field is 2 MiB long",
+       good + WithField(good, 217, std::string(2 << 20, 'x')),
+       ", line 2: a line longer than 1 MiB, where a result line holds a few kB; not a result file"},
   };
   for (const Row& row : rows) {
     test::TempDir dir;
