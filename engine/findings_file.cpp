@@ -6,6 +6,20 @@
 
 namespace korval {
 
+namespace {
+
+// A text column: a text a spreadsheet would take for a formula guarded (report/findings_format.h),
+// then as a CSV field.
+void AppendText(std::string_view text, std::string& out) {
+  if (NeedsFormulaGuard(text)) {
+    AppendCsvField(GuardFormula(text), out);
+  } else {
+    AppendCsvField(text, out);
+  }
+}
+
+}  // namespace
+
 void FindingsFile::Add(std::int64_t line, std::string_view field, std::string_view value,
                        std::string_view check, Severity severity, std::string_view note) {
   if (!case_counted_) {
@@ -32,19 +46,19 @@ void FindingsFile::Row(std::string_view case_id, std::int64_t line, std::string_
   if (gather_ == nullptr && (path_.empty() || !error_.empty())) return;
   std::string row;
   std::string& out = gather_ != nullptr ? *gather_ : row;
-  AppendCsvField(case_id, out);
+  AppendText(case_id, out);
   out.push_back(',');
   if (line > 0) out.append(std::to_string(line));
   out.push_back(',');
-  AppendCsvField(field, out);
+  AppendText(field, out);
   out.push_back(',');
-  AppendCsvField(value, out);
+  AppendText(value, out);
   out.push_back(',');
   AppendCsvField(check, out);
   out.push_back(',');
   out.append(severity == Severity::kError ? kSeverityError : kSeverityWarning);
   out.push_back(',');
-  AppendCsvField(note, out);
+  AppendText(note, out);
   out.append("\r\n");
   if (gather_ == nullptr) Put(row);
 }

@@ -8,6 +8,7 @@
 #include "common/keyed_hash.h"
 #include "common/korval_global.h"
 #include "frontend/native_text.h"
+#include "report/findings_format.h"
 
 namespace korval {
 
@@ -179,7 +180,11 @@ std::optional<FindingsSummary> ReadFindingsFile(const std::string& path) {
   summary.file = path;
   std::unordered_set<std::string, KeyedTextHash> cases;  // the ids come from the input
   for (std::size_t r = 1; r < rows.size(); ++r) {
-    const std::vector<std::string>& row = rows[r];
+    std::vector<std::string>& row = rows[r];
+    // The texts as the input had them, without the file's guard against spreadsheet formulas.
+    for (std::size_t c : {case_id, field, value, note}) {
+      if (c < row.size()) UnguardFormula(row[c]);
+    }
     if (at(row, severity) == "error") ++summary.errors;
     if (at(row, severity) == "warning") ++summary.warnings;
     if (!at(row, case_id).empty()) {

@@ -7,6 +7,11 @@
 // `case_id` is the case's identifier and `line` the input line the value was read from; a finding
 // about the whole run has both empty, one about a record outside any case has only `line`. The
 // checks are described in doc/checks.md.
+//
+// The file is opened in spreadsheet programs (the window's button does so), and its case ids and
+// values come from outside files: a text that the spreadsheet would take for a formula is written
+// with a leading "'" (GuardFormula), which the readers take off again (UnguardFormula), so that
+// what they show is the text as the input had it.
 #pragma once
 
 #include <string>
@@ -29,6 +34,15 @@ inline constexpr std::string_view kSeverityWarning = "warning";
 // case.
 inline constexpr std::string_view kCheckCaseIdTwice = "CASE_ID_TWICE";
 inline constexpr std::string_view kCheckRecordBeforeMb = "RECORD_BEFORE_MB";
+
+// True when the text column `text` (case_id, field, value, note) is written with a leading "'":
+// the spreadsheet would read it as a formula (LooksLikeFormula, report/csv_output.h), or it is
+// such a text behind one or more "'" of its own, so that every text reads back as it was.
+bool NeedsFormulaGuard(std::string_view text);
+// `text` as the file holds it: with the leading "'" when it needs one.
+std::string GuardFormula(std::string_view text);
+// A text column as the file holds it, back to the text it was written from.
+void UnguardFormula(std::string& text);
 
 // The findings file of the result file `result`: its extension replaced by "_findings.csv".
 inline std::string FindingsFileNameOf(std::string_view result) {

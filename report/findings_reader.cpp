@@ -197,6 +197,8 @@ bool FindingsReader::Next(FindingRow& row) {
       throw ReportError(path_, record_line_, i + 1, kColumns[i], "not UTF-8");
     }
   }
+  // The text columns as the input had them: the guard against formulas taken off.
+  for (int i : {0, 2, 3, 6}) UnguardFormula(fields_[static_cast<std::size_t>(i)]);
   row.case_id = std::move(fields_[0]);
   if (!ParseLine(fields_[1], row.line)) {
     throw ReportError(path_, record_line_, 2, "line", "'" + fields_[1] + "' is no line number");

@@ -410,6 +410,15 @@ TEST(FindingsFile, ReadsQuotedFieldsLineEndsAndRunRows) {
        1,
        0,
        {"CostWeightVersion \"7\": none"}},
+      // The texts as the input had them, the file's guard against formulas taken off: one case.
+      {"texts guarded against formulas",
+       std::string(kFindingsHeader) +
+           "\r\n'=1+1,1,Age,'-x,C,error,n\r\n=1+1,2,Sex,9,C,warning,n\r\n,,'@f,'+v,C,warning,'=n\r\n",
+       true,
+       1,
+       1,
+       2,
+       {"@f \"+v\": =n"}},
       {"no findings file", "this,is,other\r\n", false, 0, 0, 0, {}},
       {"empty", "", false, 0, 0, 0, {}},
   };

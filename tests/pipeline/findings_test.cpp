@@ -119,6 +119,64 @@ TEST_F(Findings, CrCrLfEndsOneLine) {
       << p.err;
 }
 
+// `line` with its field `number` (from 1) set to `value`.
+std::string WithField(const std::string& line, int number, const std::string& value) {
+  std::size_t start = 0;
+  for (int i = 1; i < number; ++i) start = line.find('|', start) + 1;
+  return std::string(line).replace(start, line.find('|', start) - start, value);
+}
+
+// Before, the findings file wrote case ids and values as they came: a case id
+// "=HYPERLINK(...)" of an outside file became a live formula in the spreadsheet the window opens
+// the file with. Now a text that would be one is written behind a "'", and the readers take it
+// off: the report names every case's findings, the texts as the input had them.
+TEST_F(Findings, TextsASpreadsheetWouldTakeForAFormulaAreGuarded) {
+  const std::vector<std::string> sample = Lines(FindingsData("bad_fields.spi"));
+  const std::string sex_unknown = sample[12];    // F13: Sex 9
+  const std::string leave_unread = sample[2];    // F03: LeaveHours abc
+  struct Row {
+    std::string case_id;
+    std::string leave;  // empty: the case of the unknown sex
+    std::string written;  // how the finding's row begins in the file
+  } rows[] = {
+      {"=HYPERLINK(\"http://x.ch\",\"y\")", "",
+       "\"'=HYPERLINK(\"\"http://x.ch\"\",\"\"y\"\")\",1,Sex,9,SEX_UNKNOWN,"},
+      {"@SUM(1+1)", "", "'@SUM(1+1),2,Sex,9,SEX_UNKNOWN,"},
+      {"+41 79", "", "'+41 79,3,Sex,9,SEX_UNKNOWN,"},
+      {"-5", "", "-5,4,Sex,9,SEX_UNKNOWN,"},  // a number: as it is
+      {"'=1", "", "''=1,5,Sex,9,SEX_UNKNOWN,"},  // its own "'" kept behind the guard
+      {"C6", "=1+1", "C6,6,LeaveHours,'=1+1,NUMBER_UNREADABLE,"},
+      {"C7", "-1.5", "C7,7,LeaveHours,-1.5,NUMBER_UNREADABLE,"},
+  };
+  std::string text;
+  for (const Row& r : rows) {
+    std::string line = r.leave.empty() ? sex_unknown : WithField(leave_unread, 23, r.leave);
+    text += WithField(WithField(line, 2, r.case_id), 9, r.case_id) + "\r\n";
+  }
+  WriteFile(dir_ / "f.spi", text);
+  ProcessResult p = Run({"-infile=f.spi", "-informat=DRG", "-cw=6.0", "-grouper=1.11"});
+  ASSERT_EQ(p.exit_code, 0) << p.err;
+  const std::string file = ReadFile(dir_ / "f_drg_findings.csv");
+  std::vector<Seen> want;
+  std::int64_t line = 0;
+  for (const Row& r : rows) {
+    EXPECT_NE(file.find("\r\n" + r.written), std::string::npos) << r.written << "\n" << file;
+    want.push_back({r.case_id, ++line, r.leave.empty() ? "Sex" : "LeaveHours",
+                    r.leave.empty() ? "SEX_UNKNOWN" : "NUMBER_UNREADABLE",
+                    r.leave.empty() ? "warning" : "error"});
+  }
+  EXPECT_EQ(ReadSeen(dir_ / "f_drg_findings.csv"), want);
+  // The report pairs each result line with its findings by the case id as the input had it.
+  p = test::RunProgram({test::BinDir() + "korvalreport", "--csv=r.csv", "f_drg.txt"}, dir_.path());
+  ASSERT_EQ(p.exit_code, 0) << p.err;
+  const std::vector<std::string> csv = Lines(ReadFile(dir_ / "r.csv"));
+  ASSERT_EQ(csv.size(), std::size(rows) + 1);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_TRUE(csv[i + 1].ends_with(rows[i].leave.empty() ? ",SEX_UNKNOWN" : ",NUMBER_UNREADABLE"))
+        << csv[i + 1];
+  }
+}
+
 // A cost-weight version without rows runs as before (its weights 0, exit 0, the warning), and
 // the findings name it once for the whole run.
 TEST_F(Findings, CostWeightVersionWithoutRowsIsARunLevelFinding) {

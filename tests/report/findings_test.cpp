@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "report/findings_format.h"
 #include "report/findings_reader.h"
 #include "report/korval_report.h"
 #include "tests/report/report_fixture.h"
@@ -39,6 +40,30 @@ TEST(FindingsReader, ReadsEveryRowAsWritten) {
   ASSERT_EQ(s.by_check.size(), 5u);
   EXPECT_EQ(s.by_check[0].severity, "error");
   EXPECT_EQ(s.by_check[3].severity, "warning");
+}
+
+// The guard against spreadsheet formulas reads back to every text exactly, a text's own leading
+// "'" included; a formula without it (a findings file of an earlier engine) stays as it is.
+TEST(FindingsFormat, FormulaGuardReadsBackToTheText) {
+  struct Row {
+    std::string text;
+    std::string written;
+  } rows[] = {
+      {"C1", "C1"},          {"", ""},         {"=1+1", "'=1+1"}, {"@SUM(A1)", "'@SUM(A1)"},
+      {"+41 79", "'+41 79"}, {"+3", "+3"},     {"-1.5", "-1.5"},  {"-", "'-"},
+      {"-1.5.2", "'-1.5.2"}, {"\tx", "'\tx"},  {"\rx", "'\rx"},   {"'", "'"},
+      {"''", "''"},          {"'abc", "'abc"}, {"'-1", "'-1"},    {"'=1", "''=1"},
+      {"''@x", "'''@x"},     {"x=1", "x=1"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(GuardFormula(r.text), r.written) << "'" << r.text << "'";
+    std::string back = r.written;
+    UnguardFormula(back);
+    EXPECT_EQ(back, r.text) << "'" << r.written << "'";
+  }
+  std::string old_file = "=1+1";
+  UnguardFormula(old_file);
+  EXPECT_EQ(old_file, "=1+1");
 }
 
 TEST(FindingsReader, RefusesWhatIsNoFindingsFile) {
