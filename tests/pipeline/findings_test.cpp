@@ -3,6 +3,7 @@
 // was before the checks, so the result bytes are shown to stay as they were.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -132,18 +133,18 @@ std::string WithField(const std::string& line, int number, const std::string& va
 // off: the report names every case's findings, the texts as the input had them.
 TEST_F(Findings, TextsASpreadsheetWouldTakeForAFormulaAreGuarded) {
   const std::vector<std::string> sample = Lines(FindingsData("bad_fields.spi"));
-  const std::string sex_unknown = sample[12];    // F13: Sex 9
-  const std::string leave_unread = sample[2];    // F03: LeaveHours abc
+  const std::string sex_unknown = sample[12];  // F13: Sex 9
+  const std::string leave_unread = sample[2];  // F03: LeaveHours abc
   struct Row {
     std::string case_id;
-    std::string leave;  // empty: the case of the unknown sex
+    std::string leave;    // empty: the case of the unknown sex
     std::string written;  // how the finding's row begins in the file
   } rows[] = {
       {"=HYPERLINK(\"http://x.ch\",\"y\")", "",
        "\"'=HYPERLINK(\"\"http://x.ch\"\",\"\"y\"\")\",1,Sex,9,SEX_UNKNOWN,"},
       {"@SUM(1+1)", "", "'@SUM(1+1),2,Sex,9,SEX_UNKNOWN,"},
       {"+41 79", "", "'+41 79,3,Sex,9,SEX_UNKNOWN,"},
-      {"-5", "", "-5,4,Sex,9,SEX_UNKNOWN,"},  // a number: as it is
+      {"-5", "", "-5,4,Sex,9,SEX_UNKNOWN,"},     // a number: as it is
       {"'=1", "", "''=1,5,Sex,9,SEX_UNKNOWN,"},  // its own "'" kept behind the guard
       {"C6", "=1+1", "C6,6,LeaveHours,'=1+1,NUMBER_UNREADABLE,"},
       {"C7", "-1.5", "C7,7,LeaveHours,-1.5,NUMBER_UNREADABLE,"},
@@ -175,6 +176,16 @@ TEST_F(Findings, TextsASpreadsheetWouldTakeForAFormulaAreGuarded) {
     EXPECT_TRUE(csv[i + 1].ends_with(rows[i].leave.empty() ? ",SEX_UNKNOWN" : ",NUMBER_UNREADABLE"))
         << csv[i + 1];
   }
+  // A spreadsheet program opens the file with no formula in it (LibreOffice Calc, headless, as it
+  // reads comma-separated UTF-8; skipped where it is not installed).
+  if (!std::filesystem::exists("/usr/bin/soffice")) return;
+  p = test::RunProgram({"/usr/bin/soffice", "-env:UserInstallation=file://" + (dir_ / "profile"),
+                        "--headless", "--infilter=CSV:44,34,76,1,,2055", "--convert-to", "fods",
+                        "--outdir", dir_.path(), dir_ / "f_drg_findings.csv"});
+  ASSERT_EQ(p.exit_code, 0) << p.out << p.err;
+  const std::string sheet = ReadFile(dir_ / "f_drg_findings.fods");
+  EXPECT_NE(sheet.find("&apos;@SUM(1+1)"), std::string::npos);
+  EXPECT_EQ(sheet.find("table:formula"), std::string::npos) << "a cell became a formula";
 }
 
 // A cost-weight version without rows runs as before (its weights 0, exit 0, the warning), and
