@@ -7,5 +7,7 @@ namespace korval {
 
 // True when standard error is a terminal (not a file, a pipe or the null device).
 bool StandardErrorIsTerminal();
+// The same for standard output: an output written there for a pipe is shown to a person.
+bool StandardOutputIsTerminal();
 
 }  // namespace korval

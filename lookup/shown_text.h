@@ -12,4 +12,13 @@ namespace korval {
 // `text` with every control byte below 0x20 but TAB written as "\x" and two hex digits.
 std::string ShownText(std::string_view text);
 
+// The same for a UTF-8 text (a report's), which holds one more kind of control: the characters
+// U+0080 to U+009F, which a terminal acts on as on ESC (U+009B starts a control sequence, U+009D
+// an operating system command). Code page 1252's five undefined bytes 0x81, 0x8D, 0x8F, 0x90 and
+// 0x9D become them, so each is written as "\x" and the two hex digits of that byte.
+std::string ShownUtf8Text(std::string_view utf8);
+
+// Appends `byte` as "\x" and two hex digits.
+void AppendByteEscape(unsigned char byte, std::string& out);
+
 }  // namespace korval

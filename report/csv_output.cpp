@@ -4,7 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "common/terminal.h"
 #include "lookup/cp1252.h"
+#include "lookup/shown_text.h"
 #include "report/byte_scan.h"
 #include "report/result_layout.h"
 
@@ -144,7 +146,29 @@ bool AppendPlainRun(std::string_view run, char separator, std::string& out) {
   return true;
 }
 
+// `cp1252` with its control bytes shown as "\x1b": those below 0x20 but TAB, and the five bytes
+// the code page leaves undefined, which become the controls U+0081 ... U+009D in UTF-8.
+std::string ShownControls(std::string_view cp1252) {
+  std::string shown;
+  shown.reserve(cp1252.size());
+  for (char c : cp1252) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && c != '\t') || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) {
+      AppendByteEscape(b, shown);
+    } else {
+      shown.push_back(c);
+    }
+  }
+  return shown;
+}
+
 }  // namespace
+
+CsvDialect DialectFor(const std::string& path, const CsvDialect& dialect) {
+  CsvDialect d = dialect;
+  d.show_controls = path == "-" && StandardOutputIsTerminal();
+  return d;
+}
 
 bool LooksLikeFormula(std::string_view text) {
   if (text.empty()) return false;
@@ -167,6 +191,12 @@ bool LooksLikeFormula(std::string_view text) {
 }
 
 void AppendCsvField(std::string_view text, std::string& out, const CsvDialect& dialect) {
+  if (dialect.show_controls) {
+    CsvDialect d = dialect;
+    d.show_controls = false;
+    AppendCsvField(ShownControls(text), out, d);
+    return;
+  }
   if (dialect.separator == ',' && !dialect.guard_formulas) {
     AppendCsvField(text, out);
     return;
@@ -316,7 +346,7 @@ void CsvOutput::AddStatus(const CaseFigures& f, bool with_label) {
 }
 
 void CsvOutput::Run(std::string_view run, char separator) {
-  if (dialect_.separator != ',' || dialect_.guard_formulas) {
+  if (dialect_.separator != ',' || dialect_.guard_formulas || dialect_.show_controls) {
     // Field by field: each value is looked at for the guard.
     for (;;) {
       std::size_t end = run.find(separator);

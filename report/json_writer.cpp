@@ -48,7 +48,25 @@ Json JsonContext(const ReportContext& c) {
 std::string JsonText(const Json& json) {
   // Texts reach here as UTF-8 converted from code page 1252; a byte that is not UTF-8 all the
   // same is replaced rather than failing the report.
-  return json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  // The library escapes the controls below U+0020; U+0080 to U+009F (code page 1252's undefined
+  // bytes) it writes as they are, and a terminal would act on them. JSON's own escape keeps the
+  // text the same for every reader. They stand only inside strings: JSON's syntax is ASCII.
+  std::string out;
+  out.reserve(text.size() + 1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+    if (static_cast<unsigned char>(text[i]) == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out.append("\\u00").push_back(kHex[next >> 4]);
+      out.push_back(kHex[next & 0xF]);
+      ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  out.push_back('\n');
+  return out;
 }
 
 }  // namespace korval

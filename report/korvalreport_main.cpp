@@ -206,7 +206,8 @@ int WriteSummary(const Options& o, std::string_view text) {
 
 int RunComparison(const Options& o) {
   std::optional<CompareCsv> csv;
-  if (!o.csv_file.empty()) csv.emplace(o.csv_file, o.excel ? kSpreadsheetCsv : kPlainCsv);
+  if (!o.csv_file.empty())
+    csv.emplace(o.csv_file, DialectFor(o.csv_file, o.excel ? kSpreadsheetCsv : kPlainCsv));
   Comparison c = CompareResultFiles(o.result_file, o.new_file, csv ? &*csv : nullptr, true);
   const char language = o.language != 0 ? o.language : c.language;
   const ReportContext context = MakeReportContext({&c.old_file, &c.new_file});
@@ -224,7 +225,8 @@ int RunComparison(const Options& o) {
 int Run(const Options& o) {
   if (o.compare) return RunComparison(o);
   std::optional<CsvOutput> csv;
-  if (!o.csv_file.empty()) csv.emplace(o.csv_file, o.excel ? kSpreadsheetCsv : kPlainCsv);
+  if (!o.csv_file.empty())
+    csv.emplace(o.csv_file, DialectFor(o.csv_file, o.excel ? kSpreadsheetCsv : kPlainCsv));
   Summary summary = SummariseResultFile(o.result_file, csv ? &*csv : nullptr, true);
   const char language = o.language != 0 ? o.language : summary.file_language;
   const ReportContext context = MakeReportContext({&summary});

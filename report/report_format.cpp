@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/korval_global.h"
+#include "lookup/shown_text.h"
 
 namespace korval {
 
@@ -26,7 +27,8 @@ std::string Pad(std::string_view utf8, std::size_t width, bool right) {
   return right ? fill + std::string(utf8) : std::string(utf8) + fill;
 }
 
-std::string HtmlEscape(std::string_view utf8) {
+std::string HtmlEscape(std::string_view text) {
+  const std::string utf8 = ShownUtf8Text(text);
   std::string out;
   out.reserve(utf8.size());
   for (char c : utf8) {

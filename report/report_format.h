@@ -15,7 +15,9 @@ std::size_t DisplayWidth(std::string_view utf8);
 // `text` padded with blanks to `width` characters, on the left when `right` is true.
 std::string Pad(std::string_view utf8, std::size_t width, bool right);
 
-// Text with &, <, >, " and ' escaped for HTML text and attribute values.
+// Text with &, <, >, " and ' escaped for HTML text and attribute values, and its control
+// characters (C0 but TAB, and U+0080 to U+009F) shown as "\x1b" as the text report shows them: a
+// page may go to a terminal (--html=-), and a browser shows them as nothing at all.
 std::string HtmlEscape(std::string_view utf8);
 // Text as a JSON string literal, quotes included.
 std::string JsonString(std::string_view utf8);

@@ -14,11 +14,11 @@ constexpr std::string_view kGap = "  ";
 }  // namespace
 
 // The table as text for a terminal: the cells that come from the file (its name, codes, labels)
-// may hold control bytes, which are shown escaped before the columns are measured.
+// may hold control characters, which are shown escaped before the columns are measured.
 void RenderTableText(const Table& table, std::string& out) {
   Table t = table;
   for (std::vector<std::string>& row : t.rows) {
-    for (std::string& cell : row) cell = ShownText(cell);
+    for (std::string& cell : row) cell = ShownUtf8Text(cell);
   }
   if (!t.title.empty()) out.append(t.title).append("\n");
   std::size_t columns = t.right.size();

@@ -1,8 +1,13 @@
 // Result files made to break the reports: texts that are not UTF-8 and control bytes, in the
 // fields the summary shows and in the file's name. Every report must be UTF-8, and a control byte
 // must never reach the terminal raw.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +104,152 @@ TEST(HostileResultFile, ComparisonIsUtf8AndShowsNoControlByteRaw) {
   EXPECT_FALSE(HasControlByte(text.out)) << text.out;
   EXPECT_NE(text.out.find("9\xC3\xB6\\x1b[2J"), std::string::npos) << text.out;
   EXPECT_NE(test::ReadFile(csv).find("6.\xC3\xBC"), std::string::npos);  // the version
+}
+
+// True when `utf8` holds a control character a terminal acts on: a C0 byte but TAB, CR and LF,
+// or one of U+0080 to U+009F.
+bool HasControl(const std::string& utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x20 && b != '\n' && b != '\t' && b != '\r') return true;
+    if (b == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A case id and a final group that set a terminal's title and ring its bell (ESC ] ... BEL),
+// with code page 1252's undefined bytes, which become the C1 controls U+0081 ... U+009D in UTF-8
+// (U+009D starts an operating system command, as ESC ] does). How the outputs a person reads
+// show them, as JSON writes them, and as a CSV for programs keeps them.
+struct Controlled {
+  std::string cp1252, shown, json, kept;
+};
+const Controlled kId = {"T\x1B]0;x\x07\x81\x8D\x8F\x90\x9D",
+                        "T\\x1b]0;x\\x07\\x81\\x8d\\x8f\\x90\\x9d",
+                        "T\\u001b]0;x\\u0007\\u0081\\u008d\\u008f\\u0090\\u009d",
+                        "T\x1B]0;x\x07\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"};
+const Controlled kGroup = {"9\x9D\x1B]0;x\x07", "9\\x9d\\x1b]0;x\\x07",
+                           "9\\u009d\\u001b]0;x\\u0007", "9\xC2\x9D\x1B]0;x\x07"};
+
+// Before, --csv=- and --html=- wrote the ESC and BEL of a case id to the terminal as they stood
+// (a crafted id retitled and cleared it), and the undefined bytes reached every UTF-8 output as
+// C1 controls. Now every output a person reads shows them escaped, the JSON in its own escape;
+// a CSV written to a file or a pipe keeps them, for the programs that read it.
+TEST(HostileResultFile, NoOutputDrivesATerminal) {
+  test::TempDir dir;
+  CaseRow c;
+  c.case_id = kId.cp1252;
+  c.final_drg = kGroup.cp1252;
+  CaseRow plain = c;
+  plain.final_drg = "123";
+  test::WriteFile(dir / "r_drg.txt", test::FullFile({c}));
+  test::WriteFile(dir / "r_drg_findings.csv", "case_id,line,field,value,check,severity,note\r\n" +
+                                                  kId.kept + ",1,Sex,9,SEX_UNKNOWN,warning,n\r\n");
+  test::WriteFile(dir / "new_drg.txt", test::FullFile({plain}));
+  enum Form { kShown, kJson, kKept };
+  struct Row {
+    std::vector<std::string> args;
+    std::string file;  // where the output goes; empty: standard output
+    Form form;
+  } rows[] = {
+      {{}, "", kShown},
+      {{"--json"}, "", kJson},
+      {{"--html=-"}, "", kShown},
+      {{"--html=" + (dir / "r.html")}, dir / "r.html", kShown},
+      {{"--csv=-"}, "", kKept},  // a pipe: for a program
+      {{"--csv=-", "--excel"}, "", kKept},
+      {{"--csv=" + (dir / "r.csv")}, dir / "r.csv", kKept},
+      {{"--compare"}, "", kShown},
+      {{"--compare", "--json"}, "", kJson},
+      {{"--compare", "--html=-"}, "", kShown},
+      {{"--compare", "--csv=-"}, "", kKept},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> args = row.args;
+    args.push_back(dir / "r_drg.txt");
+    const bool compare = !args.empty() && args.front() == "--compare";
+    if (compare) args.push_back(dir / "new_drg.txt");
+    const std::string what = testing::PrintToString(row.args);
+    test::ProcessResult r = test::RunReport(args);
+    ASSERT_EQ(r.exit_code, 0) << what << r.err;
+    const std::string out = row.file.empty() ? r.out : test::ReadFile(row.file);
+    EXPECT_TRUE(IsUtf8(out)) << what;
+    for (const Controlled* text : {&kId, &kGroup}) {
+      if (compare && text == &kId && row.form != kKept) continue;  // ids only in the CSV
+      const std::string& form = row.form == kShown  ? text->shown
+                                : row.form == kJson ? text->json
+                                                    : text->kept;
+      EXPECT_NE(out.find(form), std::string::npos) << what << ": " << form << "\n" << out;
+    }
+    if (row.form != kKept) {
+      EXPECT_FALSE(HasControl(out)) << what << "\n" << out;
+    }
+  }
+}
+
+// Runs korvalreport with `args`, its standard output a terminal (a pseudo-terminal whose other
+// end this process reads); returns what it wrote there, or nothing when no terminal could be had.
+std::optional<std::string> RunReportOnTerminal(const std::vector<std::string>& args) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return std::nullopt;
+  const std::string slave_name = ::ptsname(master);
+  std::vector<std::string> argv = {test::BinDir() + "korvalreport"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> c_argv;
+  for (std::string& a : argv) c_argv.push_back(a.data());
+  c_argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    const int slave = ::open(slave_name.c_str(), O_RDWR);
+    if (slave < 0) ::_exit(127);
+    ::dup2(slave, STDOUT_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDERR_FILENO);
+    ::close(master);
+    ::execv(c_argv[0], c_argv.data());
+    ::_exit(127);
+  }
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;  // EIO once the child has closed its end
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(master);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return out;
+}
+
+// The CSV on a terminal is read by a person: it shows the controls as the text report does.
+TEST(HostileResultFile, CsvOnATerminalShowsControlsEscaped) {
+  test::TempDir dir;
+  CaseRow c;
+  c.case_id = kId.cp1252;
+  c.final_drg = kGroup.cp1252;
+  test::WriteFile(dir / "r_drg.txt", test::FullFile({c}));
+  CaseRow plain = c;
+  plain.final_drg = "123";
+  test::WriteFile(dir / "new_drg.txt", test::FullFile({plain}));
+  const std::vector<std::string> rows[] = {
+      {"--csv=-", dir / "r_drg.txt"},
+      {"--csv=-", "--excel", dir / "r_drg.txt"},
+      {"--compare", "--csv=-", dir / "r_drg.txt", dir / "new_drg.txt"},
+  };
+  for (const std::vector<std::string>& args : rows) {
+    const std::string what = testing::PrintToString(args);
+    const std::optional<std::string> out = RunReportOnTerminal(args);
+    ASSERT_TRUE(out.has_value()) << what;
+    EXPECT_NE(out->find(kId.shown), std::string::npos) << what << "\n" << *out;
+    EXPECT_NE(out->find(kGroup.shown), std::string::npos) << what << "\n" << *out;
+    EXPECT_FALSE(HasControl(*out)) << what << "\n" << *out;
+  }
 }
 
 // Before, a value quoted in a message went to standard error as it stood.
