@@ -59,7 +59,6 @@ SipKey DrawKey() {
     int here = 0;
     key.k0 = now ^ reinterpret_cast<std::uintptr_t>(&here);
     key.k1 = std::rotl(now, 29) ^ reinterpret_cast<std::uintptr_t>(&DrawKey);
-    key.k0 = SipHash24("korval", key);
   }
   return key;
 }
