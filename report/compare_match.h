@@ -29,10 +29,10 @@ enum class CompareSide : std::uint8_t { kOld, kNew };
 // Built for millions of waiting cases (two files in different orders): the ids are in a flat
 // table (open addressing, linear probing) of plain entries that hold a short id's bytes
 // themselves (a longer id's stand in one shared block), the cases in blocks of a pool that reuses
-// the places of taken cases. Nothing is allocated per case. The slots are chosen by a keyed hash,
-// so that no file can pick ids that crowd one slot; the cases come out by their lines, never in
-// the slots' order. With millions waiting, a look-up
-// costs mostly the wait for its entry from memory: Prefetch asks for it ahead.
+// the places of taken cases. Nothing is allocated per case. With millions waiting, a look-up
+// costs mostly the wait for its entry from memory: Prefetch asks for it ahead. The slots are
+// chosen by a keyed hash, so that no file can pick ids that crowd one slot; the cases come out
+// by their lines, never in the slots' order.
 class WaitingCases {
  public:
   WaitingCases();
