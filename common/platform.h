@@ -113,4 +113,20 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
 // The user's home folder, ending in kPathSeparator.
 std::string HomeDir();
 
+// While it lives, the C library writes and reads the numbers of the calling thread with "." as
+// decimal point whatever locale the process has taken (a window toolkit takes the user's, and
+// "1,25" in a file format that wants "1.25" breaks it). REQUIRES: destroyed on the thread that
+// made it, in the reverse order of others.
+class ClassicNumbers {
+ public:
+  ClassicNumbers();
+  ~ClassicNumbers();
+  ClassicNumbers(const ClassicNumbers&) = delete;
+  ClassicNumbers& operator=(const ClassicNumbers&) = delete;
+
+ private:
+  void* classic_ = nullptr;
+  void* previous_ = nullptr;
+};
+
 }  // namespace korval

@@ -1,5 +1,6 @@
 // Linux implementation of the platform unit.
 #include <fcntl.h>
+#include <locale.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -303,6 +304,19 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
 std::string HomeDir() {
   const char* home = std::getenv("HOME");
   return WithSeparator(home != nullptr && *home != '\0' ? home : CurrentDir());
+}
+
+ClassicNumbers::ClassicNumbers() {
+  locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  if (classic == static_cast<locale_t>(nullptr)) return;
+  classic_ = classic;
+  previous_ = uselocale(classic);
+}
+
+ClassicNumbers::~ClassicNumbers() {
+  if (classic_ == nullptr) return;
+  uselocale(static_cast<locale_t>(previous_));
+  freelocale(static_cast<locale_t>(classic_));
 }
 
 }  // namespace korval

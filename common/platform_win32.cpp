@@ -439,4 +439,9 @@ std::string HomeDir() {
   return WithSeparator(CurrentDir());
 }
 
+// The Windows programs never leave the C locale, and the libraries built for them format numbers
+// without it: nothing to do.
+ClassicNumbers::ClassicNumbers() = default;
+ClassicNumbers::~ClassicNumbers() = default;
+
 }  // namespace korval

@@ -110,6 +110,7 @@ void SetWeight(CaseFigures& f, std::string_view effective_text, std::string_view
   f.weight_text = f.has_effective_weight ? effective_text : cost_text;
   const Place& at = f.has_effective_weight ? effective : cost;
   f.weight_place = FigurePlace{at.field, at.name};
+  f.weight_exact = WeightUnitsOf(f.weight, f.weight_units);
 }
 
 void SetMeanStay(CaseFigures& f, std::string_view text, const Place& at) {

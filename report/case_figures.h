@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/exact_sums.h"
 #include "report/not_groupable.h"
 #include "report/result_layout.h"
 #include "report/result_reader.h"
@@ -63,6 +64,10 @@ struct CaseFigures {
   double weight = 0;
   std::string_view weight_text;
   FigurePlace weight_place;
+  // The weight in millionths, exact (weight_exact) when it lies below kWeightLimit, as every
+  // weight the engine writes does.
+  WeightSum weight_units = 0;
+  bool weight_exact = false;
   int outlier_class = 0;  // 1 to 4; 0 when the record gives none
 
   bool has_stay = false;
@@ -79,6 +84,7 @@ struct CaseFigures {
   // The ids of the checks the findings file names for the case, joined by " "; empty when it has
   // none or the result file has no findings file.
   std::string_view findings;
+  std::int64_t findings_count = 0;  // the findings themselves
 
   CaseStatus status = CaseStatus::kGrouped;
   SpgLabelKind spg_label_kind = SpgLabelKind::kNone;

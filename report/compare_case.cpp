@@ -10,10 +10,6 @@ namespace korval {
 
 namespace {
 
-// The effective cost weight holds at most 12 characters: every weight of a result file lies
-// below a trillion, and a million of them sum without overflow in the 128-bit sums.
-constexpr double kWeightLimit = 1e12;
-
 // FNV-1a over the trace's bytes: equal traces give equal hashes, and two different traces of a
 // case the same hash once in 2^64 comparisons.
 std::uint64_t TraceHash(std::string_view trace) {
@@ -35,8 +31,6 @@ std::string_view CaseIdOf(const ResultRecord& record) {
   fields.remove_prefix(first + 1);
   return fields.substr(0, fields.find('|'));
 }
-
-double WeightValue(WeightSum units) { return static_cast<double>(units) / kWeightUnitsPerOne; }
 
 ValuePool::ValuePool() {
   values_.emplace_back();
@@ -72,7 +66,7 @@ CompareCase MakeCompareCase(const ResultRecord& record, const CaseFigures& f,
                             const std::string& file, ComparePools& pools) {
   CompareCase c;
   c.line = record.line;
-  if (!(std::fabs(f.weight) < kWeightLimit)) {
+  if (!f.weight_exact) {
     const bool full = record.layout == ResultLayout::kFull;
     const int field = f.has_effective_weight
                           ? (full ? kEffectiveCostWeightField : kShortEffectiveCostWeightField)
@@ -82,7 +76,7 @@ CompareCase MakeCompareCase(const ResultRecord& record, const CaseFigures& f,
                       "'" + std::string(f.weight_text) +
                           "' is beyond the weights a result file holds");
   }
-  c.weight = std::llround(f.weight * kWeightUnitsPerOne);
+  c.weight = static_cast<std::int64_t>(f.weight_units);
   c.final_group = pools.groups.Index(f.final_drg, f.group_text);
   c.grouper_drg = pools.groups.Index(f.grouper_drg);
   c.mdc = pools.mdcs.Index(f.mdc, f.mdc_text);

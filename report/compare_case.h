@@ -10,18 +10,13 @@
 #include <vector>
 
 #include "report/case_figures.h"
+#include "report/exact_sums.h"
 #include "report/result_reader.h"
 
 namespace korval {
 
 // The case id of a record: field 2 of a full result line, field 1 of a short-layout case line.
 std::string_view CaseIdOf(const ResultRecord& record);
-
-// Weights are summed as whole millionths, so that the parts of a case-mix change add up to the
-// whole change exactly. A result file writes them with at most four decimals.
-inline constexpr double kWeightUnitsPerOne = 1e6;
-using WeightSum = __int128;
-double WeightValue(WeightSum units);
 
 // Distinct texts, each stored once and named by its index; index 0 is the empty text. A text
 // is kept as the file holds it (code page 1252, for matching and the CSV) and in UTF-8 (for the

@@ -34,7 +34,7 @@ std::string TickText(double v, double step) {
 }  // namespace
 
 std::string WaterfallChart(const ChartFrame& frame, const std::vector<WaterfallBar>& bars,
-                           std::string_view value_axis, std::string_view from_zero_note) {
+                           std::string_view value_axis) {
   const double left = 90, right = 20, top = 22, plot_height = 260, bottom = 40;
   const int height = static_cast<int>(top + plot_height + bottom);
   const double plot_width = frame.width - left - right;
@@ -42,25 +42,19 @@ std::string WaterfallChart(const ChartFrame& frame, const std::vector<WaterfallB
   std::vector<std::pair<double, double>> spans;
   double running = 0;
   double low = 0, high = 0;
-  bool first = true;
   for (const WaterfallBar& b : bars) {
     // A total stands from the axis; a step from the running total.
     const double to = b.total ? b.value : running + b.value;
-    const double from = b.total ? to : running;
+    const double from = b.total ? 0 : running;
     running = to;
     spans.emplace_back(from, to);
-    for (double v : {from, to}) {
-      low = first ? v : std::min(low, v);
-      high = first ? v : std::max(high, v);
-      first = false;
-    }
+    low = std::min({low, from, to});
+    high = std::max({high, from, to});
   }
-  // The steps are small beside the totals: the axis spans the running totals with a margin and
-  // starts at 0 only where that keeps the steps visible.
-  double margin = std::max((high - low) * 0.15, std::fabs(high) * 1e-4 + 1e-9);
-  double axis_low = low - margin, axis_high = high + margin;
-  bool from_zero = axis_low <= 0 || low < (high - low) * 2;
-  if (from_zero) axis_low = std::min(0.0, axis_low);
+  // The axis starts at zero, so that every bar's length is its value: a rise of a tenth looks
+  // a tenth, however small the steps beside the totals.
+  const double margin = (high - low) * 0.08 + 1e-9;
+  double axis_low = low < 0 ? low - margin : 0, axis_high = high > 0 ? high + margin : 0;
   const double step = TickStep(axis_low, axis_high, 5);
   axis_low = std::floor(axis_low / step) * step;
   axis_high = std::ceil(axis_high / step) * step;
@@ -76,8 +70,7 @@ std::string WaterfallChart(const ChartFrame& frame, const std::vector<WaterfallB
   for (std::size_t i = 0; i < bars.size(); ++i) {
     const WaterfallBar& b = bars[i];
     double x = left + i * slot + slot * 0.15, w = slot * 0.7;
-    double a = b.total ? std::max(axis_low, 0.0) : spans[i].first, z = spans[i].second;
-    if (b.total && axis_low > 0) a = axis_low;
+    const auto [a, z] = spans[i];
     double y1 = y_of(std::max(a, z)), y2 = y_of(std::min(a, z));
     std::string_view color = b.total ? kTotal : (b.value >= 0 ? kRise : kFall);
     s += SvgRect(x, y1, w, std::max(1.0, y2 - y1), color, b.label + ": " + b.value_text);
@@ -87,11 +80,8 @@ std::string WaterfallChart(const ChartFrame& frame, const std::vector<WaterfallB
     s += SvgText(x + w / 2, y1 - 5, b.value_text, "middle");
     s += SvgText(x + w / 2, top + plot_height + 16, b.label, "middle", "font-size=\"11\"");
   }
-  s += SvgLine(left, top + plot_height, frame.width - right, top + plot_height, "#888");
+  s += SvgLine(left, y_of(0), frame.width - right, y_of(0), "#888");
   s += SvgAxisTitle(18, top + plot_height / 2, value_axis, true);
-  if (!from_zero && !from_zero_note.empty()) {
-    s += SvgText(left + 4, top - 6, from_zero_note, "start", "font-style=\"italic\"");
-  }
   return s + SvgClose(frame.caption);
 }
 

@@ -20,11 +20,10 @@ struct WaterfallBar {
   std::string value_text;
 };
 
-// Columns for the totals and the steps between them; the value axis spans the running totals
-// (`from_zero_note` is added to its title when it does not start at 0, as the steps are small
-// beside the totals).
+// Columns for the totals and the steps between them on an axis that starts at zero: a total
+// stands on the axis, a step floats from the running total before it.
 std::string WaterfallChart(const ChartFrame& frame, const std::vector<WaterfallBar>& bars,
-                           std::string_view value_axis, std::string_view from_zero_note);
+                           std::string_view value_axis);
 
 // Horizontal bars to the left (negative) and right (positive) of a zero line, one row each, with
 // the value axis titled under them.

@@ -20,6 +20,8 @@ constexpr std::array<std::string_view, 23> kColumns = {
     "SpgLabelOld",     "SpgLabelNew",      "CostWeightVersionOld",
     "CostWeightVersionNew", "StatusOld"};
 constexpr std::string_view kLastColumn = "StatusNew";
+// With a base rate.
+constexpr std::string_view kRevenueColumns[] = {"RevenueOld", "RevenueNew", "RevenueChange"};
 
 std::string ChangeWords(unsigned changes) {
   static constexpr std::pair<unsigned, std::string_view> kWords[] = {
@@ -52,11 +54,15 @@ std::string ExactWeight(WeightSum units) {
   return text;
 }
 
-CompareCsv::CompareCsv(const std::string& path, const CsvDialect& dialect)
-    : file_(path, DashName::kStandardOutput), out_(file_.buffer()), dialect_(dialect) {
+CompareCsv::CompareCsv(const std::string& path, const CsvDialect& dialect,
+                       std::optional<BaseRate> rate)
+    : file_(path, DashName::kStandardOutput), out_(file_.buffer()), dialect_(dialect), rate_(rate) {
   if (dialect_.byte_order_mark) out_.append(kUtf8ByteOrderMark);
   for (std::string_view c : kColumns) Field(c);
   Field(kLastColumn);
+  if (rate_) {
+    for (std::string_view c : kRevenueColumns) Field(c);
+  }
   out_.append(kLineEnd);
   first_ = true;
 }
@@ -108,6 +114,15 @@ void CompareCsv::Add(std::string_view id, const CompareCase* o, const CompareCas
     return p.versions.Value(c.version);
   }, pools);
   both([](const CompareCase& c) { return std::string(StatusWord(c.status)); });
+  if (rate_) {
+    const BaseRate rate = *rate_;
+    auto revenue = [rate](const CompareCase& c) {
+      return FrancsPlain(RoundToCentimes(RevenueOf(c.weight, rate)));
+    };
+    both(revenue);
+    Field(FrancsPlain(RevenueChangeOf(o != nullptr ? o->weight : 0, n != nullptr ? n->weight : 0,
+                                      rate)));
+  }
   out_.append(kLineEnd);
   file_.MaybeFlush();
 }

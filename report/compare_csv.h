@@ -4,6 +4,7 @@
 // (report/csv_output.h).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "common/staged_file.h"
@@ -16,7 +17,9 @@ class CompareCsv : public ChangeSink {
  public:
   // Writes to a temporary file beside `path`, "-" to standard output; Commit puts it in place.
   // Throws FileError.
-  CompareCsv(const std::string& path, const CsvDialect& dialect);
+  // With `rate`, three last columns hold each case's revenue old and new and its change.
+  CompareCsv(const std::string& path, const CsvDialect& dialect,
+             std::optional<BaseRate> rate = std::nullopt);
   void Add(std::string_view id, const CompareCase* old_case, const CompareCase* new_case,
            unsigned changes, const ComparePools& pools) override;
   void Commit();
@@ -30,6 +33,7 @@ class CompareCsv : public ChangeSink {
   StagedFile file_;
   std::string& out_;
   CsvDialect dialect_;
+  std::optional<BaseRate> rate_;
   bool first_ = true;
   std::string text_;
 };

@@ -39,8 +39,7 @@ std::string Waterfall(const Comparison& c, const CompareLabels& l) {
       {std::string(l.case_mix_new), WeightValue(c.case_mix_new), true,
        WeightText(c.case_mix_new)},
   };
-  return WaterfallChart({l.waterfall_title, {}, kWideChart}, bars, l.waterfall_axis,
-                        l.axis_not_from_zero);
+  return WaterfallChart({l.waterfall_title, {}, kWideChart}, bars, l.waterfall_axis);
 }
 
 std::string TransitionChart(const Comparison& c, const CompareLabels& l) {
@@ -48,7 +47,8 @@ std::string TransitionChart(const Comparison& c, const CompareLabels& l) {
   for (const CompareTransition& t : c.group_transitions) {
     if (rows.size() == kChartTransitions) break;
     std::string label = c.pools.groups.Utf8(t.from) + " → " + c.pools.groups.Utf8(t.to) + " (" +
-                        GroupThousands(t.cases) + " " + std::string(l.cases) + ")";
+                        GroupThousands(t.cases) + " " +
+                        std::string(t.cases == 1 ? l.one_case : l.cases) + ")";
     rows.push_back({label, WeightValue(t.Change()), WeightText(t.Change(), true), {}});
   }
   return DivergingBarChart({l.transitions_chart, {}, kWideChart}, rows, l.transitions_axis);
@@ -87,23 +87,28 @@ std::string CompareHtml(const Comparison& c, const ReportContext& context, char 
        GroupThousands(c.matched) + " " + std::string(l.matched), out);
   Card(l.only_old, GroupThousands(c.only_old), {}, out);
   Card(l.only_new, GroupThousands(c.only_new), {}, out);
-  Card(l.case_mix, WeightText(c.change.Total(), true),
-       WeightText(c.case_mix_old) + " → " + WeightText(c.case_mix_new), out);
-  Card(l.cmi, CaseMixTable(c, l).rows[1][3],
-       CaseMixTable(c, l).rows[1][1] + " → " + CaseMixTable(c, l).rows[1][2], out);
+  const std::optional<BaseRate>& rate = context.base_rate;
+  Table mix = CaseMixTable(c, l, fl, rate);
+  // A figure's card: its change, old → new below it.
+  auto card = [&out, &mix](std::string_view key, std::size_t row) {
+    Card(key, mix.rows[row][3].text, mix.rows[row][1].text + " → " + mix.rows[row][2].text, out);
+  };
+  card(l.case_mix, 0);
+  card(l.cmi, 1);
+  card(fl.dmi, 3);
+  if (rate) card(fl.revenue, 4);
   Card(l.group_changed, GroupThousands(c.final_group_changed),
        Percent(c.final_group_changed, c.matched), out);
   out += "</section>\n";
 
   Heading(l.case_mix_title, out);
   out += Waterfall(c, l);
-  Table mix = CaseMixTable(c, l);
   mix.title.clear();  // the heading above says it
-  Table2(mix, CaseMixPartsTable(c, l), out);
+  Table2(mix, CaseMixPartsTable(c, l, rate), out);
 
   Heading(l.transitions_title, out);
   if (!c.group_transitions.empty()) out += TransitionChart(c, l);
-  Table transitions = GroupTransitionsTable(c, l, kShownTransitions);
+  Table transitions = GroupTransitionsTable(c, l, kShownTransitions, rate);
   transitions.title.clear();
   RenderTableHtml(transitions, out);
 

@@ -53,7 +53,6 @@ const CompareLabels kGerman = {
     "%d weitere in der JSON- und der CSV-Ausgabe",
     "Veränderung des Case Mix in ihren Teilen",
     "Case Mix (Summe der Kostengewichte)",
-    "Achse beginnt nicht bei 0",
     "Die grössten Wechsel der Endgruppe",
     "Veränderung des Case Mix (Kostengewicht)",
     "Outlier-Klassen der zugeordneten Fälle (Fälle)",
@@ -64,6 +63,8 @@ const CompareLabels kGerman = {
     "gleiche Gruppe",
     "nur alt (weg)",
     "nur neu (dazu)",
+    "Fall",
+    "Veränderung Erlös CHF",
 };
 
 const CompareLabels kFrench = {
@@ -115,7 +116,6 @@ const CompareLabels kFrench = {
     "%d de plus dans les sorties JSON et CSV",
     "Variation du case mix par parties",
     "Case mix (somme des cost-weights)",
-    "l'axe ne commence pas à 0",
     "Les plus grands changements de groupe final",
     "Variation du case mix (cost-weight)",
     "Classes d'outliers des cas appariés (cas)",
@@ -126,6 +126,8 @@ const CompareLabels kFrench = {
     "même groupe",
     "ancien seulement",
     "nouveau seulement",
+    "cas",
+    "Variation recettes CHF",
 };
 
 }  // namespace

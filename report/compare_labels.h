@@ -55,7 +55,6 @@ struct CompareLabels {
   std::string_view more_rows;  // "%d more in the JSON and the CSV"
   std::string_view waterfall_title;
   std::string_view waterfall_axis;
-  std::string_view axis_not_from_zero;
   std::string_view transitions_chart;
   std::string_view transitions_axis;
   std::string_view heat_title;
@@ -67,6 +66,8 @@ struct CompareLabels {
   std::string_view step_within;
   std::string_view step_only_old;
   std::string_view step_only_new;
+  std::string_view one_case;        // "case", for a count of 1 ("1 Fall")
+  std::string_view revenue_change;  // column head of the revenue change at a base rate
 };
 
 // The labels of `language`: 'F' French, anything else German.

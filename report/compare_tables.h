@@ -2,6 +2,7 @@
 // columns) and the HTML form (<table>) alike.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "report/compare_labels.h"
@@ -16,13 +17,21 @@ inline constexpr std::size_t kShownTransitions = 20;
 
 // A weight for people: three decimals, thousands separated; `sign` adds "+" to a positive one.
 std::string WeightText(WeightSum units, bool sign = false);
+// The same as a cell that holds the weight.
+TableCell WeightCell(WeightSum units, bool sign = false);
 
+// With a base rate the tables add the revenue: of each file and its change (CaseMixTable), the
+// change split as the case mix's (CaseMixPartsTable), the change of each transition.
 Table CompareFilesTable(const Comparison& c, const CompareLabels& l, const Labels& file_labels);
 Table CompareCountsTable(const Comparison& c, const CompareLabels& l);
-Table CaseMixTable(const Comparison& c, const CompareLabels& l);
-Table CaseMixPartsTable(const Comparison& c, const CompareLabels& l);
+// Case mix, CMI, care days and day-mix index of each file and their change.
+Table CaseMixTable(const Comparison& c, const CompareLabels& l, const Labels& file_labels,
+                   const std::optional<BaseRate>& rate);
+Table CaseMixPartsTable(const Comparison& c, const CompareLabels& l,
+                        const std::optional<BaseRate>& rate);
 Table ChangesTable(const Comparison& c, const CompareLabels& l);
-Table GroupTransitionsTable(const Comparison& c, const CompareLabels& l, std::size_t rows);
+Table GroupTransitionsTable(const Comparison& c, const CompareLabels& l, std::size_t rows,
+                            const std::optional<BaseRate>& rate);
 Table OutlierMatrixTable(const Comparison& c, const CompareLabels& l, const Labels& file_labels);
 Table MdcTransitionsTable(const Comparison& c, const CompareLabels& l);
 Table TraceTransitionsTable(const Comparison& c, const CompareLabels& l);

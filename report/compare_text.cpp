@@ -10,10 +10,11 @@ std::string CompareText(const Comparison& c, const ReportContext& context, char 
   const Labels& fl = LabelsFor(language);
   std::string out(l.title);
   out.append("\n").append(DisplayWidth(l.title), '=').append("\n");
+  const std::optional<BaseRate>& rate = context.base_rate;
   for (const Table& t :
        {CompareFilesTable(c, l, fl), ContextTable(context, fl), CompareCountsTable(c, l),
-        CaseMixTable(c, l), CaseMixPartsTable(c, l), ChangesTable(c, l),
-        GroupTransitionsTable(c, l, kShownTransitions), OutlierMatrixTable(c, l, fl),
+        CaseMixTable(c, l, fl, rate), CaseMixPartsTable(c, l, rate), ChangesTable(c, l),
+        GroupTransitionsTable(c, l, kShownTransitions, rate), OutlierMatrixTable(c, l, fl),
         MdcTransitionsTable(c, l), TraceTransitionsTable(c, l)}) {
     RenderTableText(t, out);
   }

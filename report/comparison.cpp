@@ -32,7 +32,7 @@ class Side {
         builder_.AddVariant();
         continue;
       }
-      builder_.Add(figures_);
+      builder_.Add(figures_, record_.line);
       id_ = CaseIdOf(record_);
       case_ = MakeCompareCase(record_, figures_, reader_.path(), pools);
       case_mix_ += case_.weight;
@@ -190,6 +190,30 @@ class ComparisonBuilder {
 };
 
 }  // namespace
+
+std::int64_t RevenueChangeOf(WeightSum old_units, WeightSum new_units, const BaseRate& rate) {
+  return RoundToCentimes(RevenueOf(new_units, rate)) - RoundToCentimes(RevenueOf(old_units, rate));
+}
+
+RevenueChange Comparison::RevenueAt(const BaseRate& rate) const {
+  RevenueChange r;
+  r.old_revenue = RoundToCentimes(RevenueOf(case_mix_old, rate));
+  r.new_revenue = RoundToCentimes(RevenueOf(case_mix_new, rate));
+  r.total = r.new_revenue - r.old_revenue;
+  const CaseMixChange& ch = change;
+  const std::vector<std::int64_t> parts = CentimesAddingUpTo(
+      r.total, {RevenueOf(ch.group_change, rate), RevenueOf(ch.within_group, rate),
+                RevenueOf(-ch.only_old, rate), RevenueOf(ch.only_new, rate)});
+  r.group_change = parts[0];
+  r.within_group = parts[1];
+  r.only_old = parts[2];
+  r.only_new = parts[3];
+  const std::vector<std::int64_t> within = CentimesAddingUpTo(
+      r.within_group, {RevenueOf(ch.outlier_class, rate), RevenueOf(ch.weight_only, rate)});
+  r.outlier_class = within[0];
+  r.weight_only = within[1];
+  return r;
+}
 
 unsigned ChangesOf(const CompareCase& o, const CompareCase& n) {
   unsigned changes = 0;

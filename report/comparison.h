@@ -39,6 +39,27 @@ struct CaseMixChange {
   WeightSum Total() const { return group_change + within_group + Unmatched(); }
 };
 
+// The revenue change at a base rate, in centimes, split as the case-mix change is. Each file's
+// revenue is rounded to the centime, the change is new minus old as shown, and the parts are
+// rounded so that they add up to it (and the two parts of the same group to theirs): old plus the
+// parts is new, to the centime.
+struct RevenueChange {
+  std::int64_t old_revenue = 0;
+  std::int64_t new_revenue = 0;
+  std::int64_t total = 0;
+  std::int64_t group_change = 0;
+  std::int64_t within_group = 0;
+  std::int64_t outlier_class = 0;
+  std::int64_t weight_only = 0;
+  std::int64_t only_old = 0;  // the revenue of the old-only cases, taken away (0 or negative)
+  std::int64_t only_new = 0;
+  std::int64_t Unmatched() const { return only_new + only_old; }
+};
+
+// The revenue change of a case (or a set of cases) whose weight went from `old_units` to
+// `new_units`: new minus old, each rounded to the centime.
+std::int64_t RevenueChangeOf(WeightSum old_units, WeightSum new_units, const BaseRate& rate);
+
 inline constexpr int kCompareClasses = kOutlierClasses;  // [0] no class, [1] to [4]
 
 struct Comparison {
@@ -74,6 +95,9 @@ struct Comparison {
 
   ComparePools pools;
   char language = 'D';  // of most cases of both files
+
+  // The revenue change at `rate`, split (see RevenueChange).
+  RevenueChange RevenueAt(const BaseRate& rate) const;
 };
 
 // What changed in a matched pair, as bits (the CSV's Changes column).

@@ -22,16 +22,9 @@ constexpr std::string_view kOutlierColumn = "OutlierClass";
 constexpr std::string_view kLabelColumn = "SpgLabel";
 constexpr std::string_view kWeightColumn = "CaseMixWeight";
 constexpr std::string_view kFindingsColumn = "Findings";
+constexpr std::string_view kRevenueColumn = "Revenue";  // with a base rate
 // Short layouts: whether the row is a case line or one of its variants.
 constexpr std::string_view kRecordColumn = "Record";
-
-// Where the fields of a variant line stand among the positions of a case line.
-constexpr std::pair<int, int> kVariantPlaces[] = {
-    {kShortFinalDrgField, kVariantFinalDrgField},
-    {kShortOutlierLetterField, kVariantOutlierLetterField},
-    {kShortEffectiveCostWeightField, kVariantEffectiveCostWeightField},
-    {kShortGrouperDrgField, kVariantGrouperDrgField},
-};
 
 // Bytes that need more than a copy: quoting or conversion.
 constexpr std::array<bool, 256> SpecialBytes() {
@@ -286,8 +279,12 @@ std::string_view OutlierWord(int outlier_class) {
   return outlier_class >= 1 && outlier_class <= 4 ? kWords[outlier_class] : kWords[0];
 }
 
-CsvOutput::CsvOutput(const std::string& path, const CsvDialect& dialect)
-    : file_(path, DashName::kStandardOutput), out_(file_.buffer()), dialect_(dialect) {}
+CsvOutput::CsvOutput(const std::string& path, const CsvDialect& dialect,
+                     std::optional<BaseRate> rate)
+    : file_(path, DashName::kStandardOutput),
+      out_(file_.buffer()),
+      dialect_(dialect),
+      rate_(rate) {}
 
 void CsvOutput::Separate() {
   if (!first_in_row_) out_.push_back(dialect_.separator);
@@ -304,24 +301,7 @@ void CsvOutput::Begin(ResultLayout layout, int /*case_fields*/) {
   first_in_row_ = true;
   if (dialect_.byte_order_mark) out_.append(kUtf8ByteOrderMark);
   if (layout == ResultLayout::kFull) {
-    for (int f = 1; f <= kFullFieldCount; ++f) {
-      switch (f) {
-        case kGroupAField:
-          for (int i = 0; i < kGroupASubCount; ++i) Field(GroupASubName(i));
-          break;
-        case kGroupBField:
-          for (int i = 0; i < kGroupBSubCount; ++i) Field(GroupBSubName(i));
-          break;
-        case kGroupCField:
-          for (int i = 0; i < kGroupCSubCount; ++i) Field(GroupCSubName(i));
-          break;
-        case kGroupDField:
-          for (int i = 0; i < kGroupDSubCount; ++i) Field(GroupDSubName(i));
-          break;
-        default:
-          Field(FullFieldName(f));
-      }
-    }
+    for (std::string_view c : FullLayoutColumns()) Field(c);
     for (std::string_view c :
          {kStatusColumn, kOutlierColumn, kLabelColumn, kWeightColumn, kFindingsColumn}) {
       Field(c);
@@ -333,6 +313,7 @@ void CsvOutput::Begin(ResultLayout layout, int /*case_fields*/) {
       Field(c);
     }
   }
+  if (rate_) Field(kRevenueColumn);
   out_.append(kLineEnd);
   file_.MaybeFlush();
 }
@@ -343,6 +324,7 @@ void CsvOutput::AddStatus(const CaseFigures& f, bool with_label) {
   if (with_label) Field(SpgLabelWord(f.spg_label_kind, f.spg_label));
   Field(f.weight_text);
   Field(f.findings);
+  if (rate_) Field(FrancsPlain(RoundToCentimes(RevenueOf(f.weight_units, *rate_))));
 }
 
 void CsvOutput::Run(std::string_view run, char separator) {

@@ -4,10 +4,12 @@
 // four columns at the end say what the report made of the case (doc/korvalreport.md).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/staged_file.h"
+#include "report/exact_sums.h"
 #include "report/summary.h"
 
 namespace korval {
@@ -47,7 +49,9 @@ class CsvOutput : public RecordSink {
  public:
   // Writes to a temporary file beside `path`, "-" to standard output; Commit puts it in place.
   // Throws FileError.
-  explicit CsvOutput(const std::string& path, const CsvDialect& dialect = kPlainCsv);
+  // With `rate`, a last column holds each case's revenue at that base rate.
+  explicit CsvOutput(const std::string& path, const CsvDialect& dialect = kPlainCsv,
+                     std::optional<BaseRate> rate = std::nullopt);
   void Begin(ResultLayout layout, int case_fields) override;
   void Add(const ResultRecord& record, const CaseFigures& figures) override;
   // Completes the file under its name. Throws FileError.
@@ -69,6 +73,7 @@ class CsvOutput : public RecordSink {
   StagedFile file_;
   std::string& out_;
   CsvDialect dialect_;
+  std::optional<BaseRate> rate_;
   ResultLayout layout_ = ResultLayout::kFull;
   bool first_in_row_ = true;
   std::string case_id_;  // short layouts: the case a variant belongs to

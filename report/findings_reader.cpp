@@ -271,6 +271,7 @@ bool FindingsMerge::NextCaseRow() {
 
 std::string_view FindingsMerge::ChecksOf(std::string_view case_id) {
   checks_.clear();
+  rows_ = 0;
   std::int64_t occurrence = 1;
   if (!twice_.empty()) {
     if (auto it = twice_.find(std::string(case_id)); it != twice_.end()) occurrence = ++seen_[*it];
@@ -279,6 +280,7 @@ std::string_view FindingsMerge::ChecksOf(std::string_view case_id) {
   // The first case with an identifier never begins with CASE_ID_TWICE, a later one always does.
   if ((pending_.check == kCheckCaseIdTwice) != (occurrence > 1)) return {};
   do {
+    ++rows_;
     if (!HasWord(checks_, pending_.check)) {
       if (!checks_.empty()) checks_.push_back(' ');
       checks_.append(pending_.check);

@@ -93,6 +93,8 @@ class FindingsMerge {
   // The check ids of the next case of the result file, whose identifier is `case_id` (UTF-8),
   // each once, joined by " "; empty when it has none. Throws ReportError.
   std::string_view ChecksOf(std::string_view case_id);
+  // The findings of the case ChecksOf was last asked about.
+  std::int64_t RowsOfLast() const { return rows_; }
 
  private:
   // Makes `pending_` the next finding about a case, if any.
@@ -107,6 +109,7 @@ class FindingsMerge {
   bool has_pending_ = false;
   bool at_end_ = false;
   std::string checks_;
+  std::int64_t rows_ = 0;
 };
 
 }  // namespace korval

@@ -1,33 +1,22 @@
 #include "report/findings_tables.h"
 
 #include "common/number_text.h"
+#include "report/check_words.h"
 #include "report/findings_format.h"
 
 namespace korval {
 
 namespace {
 
-struct Words {
-  std::string_view title;
-  std::string_view cases, errors, warnings;
-  std::string_view check, severity, findings;
-  std::string_view error, warning;
-  std::string_view listed;  // "the first %d findings"
-  std::string_view case_id, line, field, value, note;
-  std::string_view all_listed;
-  std::string_view none;
-};
-
-constexpr Words kGerman = {
+constexpr FindingsWords kGerman = {
     "Auffälligkeiten der Eingabe",
     "Fälle mit Auffälligkeiten",
     "Fehler",
     "Warnungen",
     "Prüfung",
+    "Kennung",
     "Schwere",
     "Auffälligkeiten",
-    "Fehler",
-    "Warnung",
     "Die ersten %d Auffälligkeiten",
     "Fall",
     "Zeile",
@@ -38,16 +27,15 @@ constexpr Words kGerman = {
     "Die Datei nennt keine Auffälligkeit.",
 };
 
-constexpr Words kFrench = {
+constexpr FindingsWords kFrench = {
     "Constats sur les données d'entrée",
     "cas avec constats",
     "erreurs",
     "avertissements",
     "Contrôle",
+    "Code",
     "Gravité",
     "Constats",
-    "erreur",
-    "avertissement",
     "Les %d premiers constats",
     "Cas",
     "Ligne",
@@ -58,14 +46,14 @@ constexpr Words kFrench = {
     "Le fichier ne nomme aucun constat.",
 };
 
-std::string_view SeverityWord(const Words& w, std::string_view severity) {
-  return severity == kSeverityError ? w.error : w.warning;
-}
-
 }  // namespace
 
+const FindingsWords& FindingsWordsFor(char language) {
+  return language == 'F' ? kFrench : kGerman;
+}
+
 FindingsSection FindingsTables(const FindingsOverview& f, char language) {
-  const Words& w = language == 'F' ? kFrench : kGerman;
+  const FindingsWords& w = FindingsWordsFor(language);
   FindingsSection s;
   s.title = w.title;
   s.totals = f.file + ": " + GroupThousands(f.cases) + " " + std::string(w.cases) + ", " +
@@ -73,11 +61,13 @@ FindingsSection FindingsTables(const FindingsOverview& f, char language) {
              GroupThousands(f.warnings) + " " + std::string(w.warnings);
 
   s.counts.title = s.title;
-  s.counts.header = {std::string(w.check), std::string(w.severity), std::string(w.findings)};
-  s.counts.right = {false, false, true};
+  s.counts.header = {std::string(w.check), std::string(w.check_id), std::string(w.severity),
+                     std::string(w.findings)};
+  s.counts.right = {false, false, false, true};
   for (const FindingCount& c : f.by_check) {
-    s.counts.rows.push_back(
-        {c.check, std::string(SeverityWord(w, c.severity)), GroupThousands(c.findings)});
+    s.counts.rows.push_back({CheckName(c.check, language), c.check,
+                             std::string(SeverityName(c.severity, language)),
+                             CountCell(c.findings)});
   }
   s.counts.note = s.counts.rows.empty() ? std::string(w.none) : s.totals;
 
@@ -93,9 +83,11 @@ FindingsSection FindingsTables(const FindingsOverview& f, char language) {
                      std::string(w.note)};
   s.listed.right = {false, true, false, false, false, false, false};
   for (const FindingRow& r : f.listed) {
-    s.listed.rows.push_back({r.case_id, r.line > 0 ? std::to_string(r.line) : std::string(),
-                             r.field, r.value, r.check, std::string(SeverityWord(w, r.severity)),
-                             r.note});
+    s.listed.rows.push_back({r.case_id, r.line > 0 ? LineCell(r.line) : TableCell(),
+                             FindingField(r.field, language), r.value,
+                             CheckName(r.check, language),
+                             std::string(SeverityName(r.severity, language)),
+                             FindingNote(r.check, r.note, language)});
   }
   return s;
 }

@@ -16,7 +16,20 @@ struct FindingsSection {
   Table listed;        // the first kListedFindings findings
 };
 
-// The section in `language` ('D' or 'F'). The checks' notes stay as the engine wrote them.
+// The words of the findings tables in one language.
+struct FindingsWords {
+  std::string_view title;
+  std::string_view cases, errors, warnings;
+  std::string_view check, check_id, severity, findings;
+  std::string_view listed;  // "the first %d findings"
+  std::string_view case_id, line, field, value, note;
+  std::string_view all_listed;
+  std::string_view none;
+};
+const FindingsWords& FindingsWordsFor(char language);
+
+// The section in `language` ('D' or 'F'): the checks, severities, fields and notes in its words
+// (report/check_words.h).
 FindingsSection FindingsTables(const FindingsOverview& f, char language);
 
 }  // namespace korval

@@ -2,6 +2,7 @@
 
 #include "common/number_text.h"
 #include "report/findings_tables.h"
+#include "report/mdc_names.h"
 #include "report/report_format.h"
 #include "report/report_output.h"
 #include "report/report_tables.h"
@@ -71,7 +72,7 @@ void RenderTableHtml(const Table& t, std::string& out) {
     out += "<tr>";
     for (std::size_t c = 0; c < row.size(); ++c) {
       out += c < t.right.size() && t.right[c] ? "<td class=\"n\">" : "<td>";
-      out += HtmlEscape(row[c]) + "</td>";
+      out += HtmlEscape(row[c].text) + "</td>";
     }
     out += "</tr>\n";
   }
@@ -108,7 +109,8 @@ std::string HtmlPageEnd() { return "</main>\n</body>\n</html>\n"; }
 
 namespace {
 
-void Cards(const Summary& s, const Labels& l, std::string& out) {
+void Cards(const Summary& s, const Labels& l, const std::optional<BaseRate>& rate,
+           std::string& out) {
   const CaseSums& t = s.total;
   out += "<section class=\"cards\">\n";
   Card(l.cases_read, GroupThousands(t.cases),
@@ -129,6 +131,13 @@ void Cards(const Summary& s, const Labels& l, std::string& out) {
                               " " + std::string(l.days)
                         : std::string(),
        out);
+  Card(l.care_days, GroupThousands(t.care_days),
+       std::string(l.dmi) + " " + (t.HasDayMixIndex() ? GroupThousands(t.DayMixIndex(), 3) : "-"),
+       out);
+  if (rate) {
+    Card(l.revenue, FrancsText(RoundToCentimes(RevenueOf(t.weight_units, *rate))),
+         std::string(l.base_rate) + ": " + FrancsText(rate->centimes), out);
+  }
   out += "</section>\n";
 }
 
@@ -145,35 +154,27 @@ std::string OutlierChart(const Summary& s, const Labels& l) {
   return HorizontalBarChart({l.chart_outliers, {}, 560, l.axis_cases}, bars, kClassColor[1]);
 }
 
-// A category's bar label: its code and its name, cut to fit.
-std::string MdcBarLabel(const MdcFigures& m, const Labels& l) {
-  constexpr std::size_t kNameChars = 30;
-  std::string name = MdcName(m, l);
-  const std::string& text = TextIn(m.text, l.language);
-  if (m.mdc.empty() || text.empty()) return name;
-  std::string cut;
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++chars > kNameChars) {
-      cut += "…";
-      break;
-    }
-    cut.push_back(text[i]);
-  }
-  return name + " " + cut;
-}
+// Room for a category's short name beside its code on a bar label.
+constexpr std::size_t kMdcLabelChars = 26;
 
+// The categories' bars are labelled with the code and a short name that tells them apart; the
+// full name shows on the label's and the bars' tooltips, and stands in the table below.
 std::string MdcChart(const Summary& s, const Labels& l) {
-  std::vector<std::string> labels;
-  std::vector<ChartBar> cases, mix;
+  std::vector<std::string> codes, names, full;
   for (const MdcFigures& m : s.mdcs) {
-    std::string name = MdcName(m, l);
-    labels.push_back(MdcBarLabel(m, l));
-    cases.push_back({name, static_cast<double>(m.sums.cases), GroupThousands(m.sums.cases), {}});
-    mix.push_back({name, m.sums.case_mix, GroupThousands(m.sums.case_mix, 1), {}});
+    codes.push_back(MdcName(m, l));
+    names.push_back(m.mdc.empty() ? std::string() : TextIn(m.text, l.language));
+    full.push_back(names.back().empty() ? codes.back() : codes.back() + " " + names.back());
   }
-  return PairedBarChart({l.chart_mdc, l.chart_mdc, kWideChart}, labels, l.cases, cases, l.case_mix,
-                        mix, l.axis_cases, l.axis_case_mix, 290);
+  const std::vector<std::string> labels = MdcLabels(codes, names, l.language, kMdcLabelChars);
+  std::vector<ChartBar> cases, mix;
+  for (std::size_t i = 0; i < s.mdcs.size(); ++i) {
+    const CaseSums& sums = s.mdcs[i].sums;
+    cases.push_back({full[i], static_cast<double>(sums.cases), GroupThousands(sums.cases), {}});
+    mix.push_back({full[i], sums.case_mix, GroupThousands(sums.case_mix, 1), {}});
+  }
+  return PairedBarChart({l.chart_mdc, l.chart_mdc, kWideChart}, labels, full, l.cases, cases,
+                        l.case_mix, mix, l.axis_cases, l.axis_case_mix, 290);
 }
 
 std::string WeightChart(const Summary& s, const Labels& l) {
@@ -257,21 +258,23 @@ std::string HtmlReport(const Summary& s, const ReportContext& context, char lang
   out += "<p class=\"file\">";
   for (std::size_t i = 0; i < file.rows.size(); ++i) {
     if (i > 0) out += " &middot; ";
-    out += HtmlEscape(file.rows[i][0]) + ": <b>" + HtmlEscape(file.rows[i][1]) + "</b>";
+    out += HtmlEscape(file.rows[i][0].text) + ": <b>" + HtmlEscape(file.rows[i][1].text) + "</b>";
   }
   out += "</p>\n";
   Table facts = ContextTable(context, l);
   out += "<p class=\"file\">";
   for (std::size_t i = 0; i < facts.rows.size(); ++i) {
     if (i > 0) out += " &middot; ";
-    out += HtmlEscape(facts.rows[i][0]) + ": <b>" + HtmlEscape(facts.rows[i][1]) + "</b>";
+    out += HtmlEscape(facts.rows[i][0].text) + ": <b>" + HtmlEscape(facts.rows[i][1].text) +
+           "</b>";
   }
   out += "</p>\n";
-  Cards(s, l, out);
+  const std::optional<BaseRate>& rate = context.base_rate;
+  Cards(s, l, rate, out);
 
   Heading(l.outlier_title, out);
   out += "<div class=\"row\"><div>";
-  RenderTableHtml(OutlierTable(s, l), out);
+  RenderTableHtml(OutlierTable(s, l, rate), out);
   out += "</div><div>" + OutlierChart(s, l) + "</div></div>\n";
 
   Heading(l.stay_title, out);
@@ -282,7 +285,7 @@ std::string HtmlReport(const Summary& s, const ReportContext& context, char lang
          ". " + HtmlEscape(l.note_trim) + "</p>\n";
 
   Heading(l.mdc_title, out);
-  Table mdc = MdcTable(s, l);
+  Table mdc = MdcTable(s, l, rate);
   if (!mdc.rows.empty()) out += MdcChart(s, l);
   RenderTableHtml(mdc, out);
 
@@ -290,7 +293,7 @@ std::string HtmlReport(const Summary& s, const ReportContext& context, char lang
   out += WeightChart(s, l);
 
   for (bool by_case_mix : {false, true}) {
-    Table top = TopGroupsTable(s, l, by_case_mix);
+    Table top = TopGroupsTable(s, l, by_case_mix, rate);
     Heading(top.title, out);
     RenderTableHtml(top, out);
   }
@@ -319,7 +322,9 @@ std::string HtmlReport(const Summary& s, const ReportContext& context, char lang
   std::vector<std::string> seen;
   for (const LabelCount& c : s.spg_labels) seen.emplace_back(SpgLabelWord(c.kind, c.label));
   RenderTableHtml(TermsTable(l.language, false, seen), out);
-  out += "<ul class=\"notes\"><li>" + HtmlEscape(l.note_language) + "</li></ul>\n";
+  out += "<ul class=\"notes\"><li>" + HtmlEscape(l.note_care_days) + "</li>";
+  if (rate) out += "<li>" + HtmlEscape(l.note_revenue) + "</li>";
+  out += "<li>" + HtmlEscape(l.note_language) + "</li></ul>\n";
   out += HtmlPageEnd();
   return out;
 }

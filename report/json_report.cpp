@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kWeightDecimals = 4;
 constexpr int kStayDecimals = 3;
+constexpr int kFrancsDecimals = 2;
 
 // The findings file beside the result file: null when there is none.
 Json Findings(const std::optional<FindingsOverview>& f) {
@@ -39,12 +40,24 @@ Json Findings(const std::optional<FindingsOverview>& f) {
   return j;
 }
 
-Json Sums(const CaseSums& s, std::int64_t all) {
+// The revenue of weights summing to `units` at `rate`, in francs rounded to the centime.
+Json Revenue(WeightSum units, const BaseRate& rate) {
+  return JsonFigure(FrancsValue(RoundToCentimes(RevenueOf(units, rate))), kFrancsDecimals);
+}
+
+Json DayMixIndex(const CaseSums& s) {
+  return s.HasDayMixIndex() ? JsonFigure(s.DayMixIndex(), kWeightDecimals) : Json(nullptr);
+}
+
+Json Sums(const CaseSums& s, std::int64_t all, const std::optional<BaseRate>& rate) {
   Json j;
   j["cases"] = s.cases;
   j["share"] = JsonShare(s.cases, all);
   j["case_mix"] = JsonFigure(s.case_mix, kWeightDecimals);
   j["case_mix_index"] = JsonFigure(s.CaseMixIndex(), kWeightDecimals);
+  j["care_days"] = s.care_days;
+  j["day_mix_index"] = DayMixIndex(s);
+  if (rate) j["revenue"] = Revenue(s.weight_units, *rate);
   j["not_groupable"] = s.not_groupable;
   j["reassigned_by_spg"] = s.reassigned;
   Json outliers;
@@ -57,14 +70,15 @@ Json Sums(const CaseSums& s, std::int64_t all) {
   return j;
 }
 
-Json Groups(const std::vector<const GroupFigures*>& groups, std::int64_t all, char language) {
+Json Groups(const std::vector<const GroupFigures*>& groups, std::int64_t all, char language,
+            const std::optional<BaseRate>& rate) {
   Json list = Json::array();
   for (const GroupFigures* g : groups) {
     Json j;
     j["group"] = g->group;
     j["mdc"] = g->mdc;
     j["text"] = TextIn(g->text, language);
-    j.update(Sums(g->sums, all));
+    j.update(Sums(g->sums, all, rate));
     list.push_back(std::move(j));
   }
   return list;
@@ -74,6 +88,7 @@ Json Groups(const std::vector<const GroupFigures*>& groups, std::int64_t all, ch
 
 std::string JsonReport(const Summary& s, const ReportContext& context) {
   const std::int64_t n = s.total.cases;
+  const std::optional<BaseRate>& rate = context.base_rate;
   Json j;
   j["file"] = s.file;
   j["layout"] = s.layout == ResultLayout::kFull ? "full" : "short";
@@ -108,14 +123,25 @@ std::string JsonReport(const Summary& s, const ReportContext& context) {
 
   j["case_mix"] = JsonFigure(s.total.case_mix, kWeightDecimals);
   j["case_mix_index"] = JsonFigure(s.total.CaseMixIndex(), kWeightDecimals);
+  j["care_days"] = s.total.care_days;
+  j["day_mix_index"] = DayMixIndex(s.total);
   j["cases_without_effective_weight"] = s.without_effective_weight;
+  if (rate) {
+    j["base_rate"] = JsonFigure(FrancsValue(rate->centimes), kFrancsDecimals);
+    j["revenue"] = Revenue(s.total.weight_units, *rate);
+  }
 
   static constexpr std::string_view kNames[] = {"none", "inlier", "low", "high", "second_high"};
   j["outliers"] = Json::array();
   for (int c : {1, 2, 3, 4, 0}) {
     const std::int64_t k = s.total.outliers[static_cast<std::size_t>(c)];
-    j["outliers"].push_back(
-        {{"class", c}, {"name", kNames[c]}, {"cases", k}, {"share", JsonShare(k, n)}});
+    Json outlier = {{"class", c},
+                    {"name", kNames[c]},
+                    {"cases", k},
+                    {"share", JsonShare(k, n)},
+                    {"case_mix", JsonFigure(s.outlier_case_mix[c], kWeightDecimals)}};
+    if (rate) outlier["revenue"] = Revenue(s.outlier_units[c], *rate);
+    j["outliers"].push_back(std::move(outlier));
   }
 
   const bool any = s.total.stay_cases > 0;
@@ -133,8 +159,8 @@ std::string JsonReport(const Summary& s, const ReportContext& context) {
     j["cost_weight_versions"].push_back({{"version", version}, {"cases", cases}});
   }
 
-  j["top_groups_by_cases"] = Groups(s.TopByCases(kTopGroups), n, s.file_language);
-  j["top_groups_by_case_mix"] = Groups(s.TopByCaseMix(kTopGroups), n, s.file_language);
+  j["top_groups_by_cases"] = Groups(s.TopByCases(kTopGroups), n, s.file_language, rate);
+  j["top_groups_by_case_mix"] = Groups(s.TopByCaseMix(kTopGroups), n, s.file_language, rate);
 
   if (n > 0 && s.category_given == 0) {
     j["mdc"] = nullptr;
@@ -144,7 +170,7 @@ std::string JsonReport(const Summary& s, const ReportContext& context) {
       Json cat;
       cat["mdc"] = m.mdc;
       cat["text"] = TextIn(m.text, s.file_language);
-      cat.update(Sums(m.sums, n));
+      cat.update(Sums(m.sums, n, rate));
       j["mdc"].push_back(std::move(cat));
     }
   }
@@ -174,7 +200,7 @@ std::string JsonReport(const Summary& s, const ReportContext& context) {
 
   std::vector<const GroupFigures*> all;
   for (const GroupFigures& g : s.groups) all.push_back(&g);
-  j["groups"] = Groups(all, n, s.file_language);
+  j["groups"] = Groups(all, n, s.file_language, rate);
   j["findings"] = Findings(s.findings);
   return JsonText(j);
 }

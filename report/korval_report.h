@@ -51,6 +51,13 @@ ReportTotals ReadReportTotals(const std::string& result_file);
 void WriteHtmlReport(const std::string& result_file, const std::string& html_file,
                      char language = 0);
 
+// Reads `result_file` and writes its workbook (".xlsx": an overview, the cases, every result
+// field and the findings; report/report_workbook.h) to `xlsx_file`, whole or not at all, in
+// `language` as WriteHtmlReport chooses it. In the library korval_report_workbook. Throws
+// ReportError.
+void WriteWorkbookReport(const std::string& result_file, const std::string& xlsx_file,
+                         char language = 0);
+
 // The program korvalreport: `argc`/`argv` as given to main; returns the exit code (0 done, 1 a
 // file could not be read or written or is not a result file, 2 wrong command line).
 int KorvalReportMain(int argc, char** argv);

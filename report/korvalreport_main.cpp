@@ -1,7 +1,8 @@
 // korvalreport: the case-mix report of a result file on standard output, and on request as CSV,
 // JSON or HTML.
 //
-//   korvalreport [--csv=FILE [--excel]] [--html=FILE] [--json] [--language=D|F] RESULT_FILE
+//   korvalreport [--csv=FILE [--excel]] [--html=FILE] [--xlsx=FILE] [--json] [--language=D|F]
+//                [--base-rate=AMOUNT] RESULT_FILE
 //   korvalreport --compare [options] OLD_RESULT NEW_RESULT
 //   korvalreport --help | --version
 //
@@ -26,12 +27,14 @@
 #include "lookup/shown_text.h"
 #include "report/compare_csv.h"
 #include "report/compare_output.h"
+#include "report/compare_workbook.h"
 #include "report/csv_output.h"
 #include "report/findings_format.h"
 #include "report/korval_report.h"
 #include "report/labels.h"
 #include "report/report_context.h"
 #include "report/report_output.h"
+#include "report/report_workbook.h"
 #include "report/summary.h"
 
 namespace korval {
@@ -41,8 +44,8 @@ namespace {
 constexpr std::string_view kProgram = "korvalreport";
 
 constexpr std::string_view kUsage =
-    "Usage: korvalreport [--csv=FILE [--excel]] [--html=FILE] [--json] [--language=D|F] "
-    "RESULT_FILE\n"
+    "Usage: korvalreport [--csv=FILE [--excel]] [--html=FILE] [--json] [--language=D|F]\n"
+    "                    [--xlsx=FILE] [--base-rate=AMOUNT] RESULT_FILE\n"
     "       korvalreport --compare [same options] OLD_RESULT_FILE NEW_RESULT_FILE\n"
     "       korvalreport --help | --version\n"
     "\n"
@@ -56,6 +59,12 @@ constexpr std::string_view kUsage =
     "                   between fields, a byte-order mark, texts that would read as a formula\n"
     "                   guarded with a leading \"'\"\n"
     "  --html=FILE      also write the report as one HTML file with charts\n"
+    "  --xlsx=FILE      also write the report as an Excel workbook: an overview, the cases, every\n"
+    "                   result field and the findings (with --compare: the changed cases); codes\n"
+    "                   stay text (05, 0293, 6.0), figures are numbers, dates are dates\n"
+    "  --base-rate=AMOUNT  francs per cost weight 1.0 (e.g. 9650.50): the revenue of every case\n"
+    "                   (weight x base rate) and its totals, and in --compare the revenue change\n"
+    "                   split as the case-mix change is\n"
     "  --json           print the summary as JSON instead of text\n"
     "  --language=D|F   German or French labels (the first letter counts); by default the\n"
     "                   language of the result file's texts\n"
@@ -79,6 +88,8 @@ struct Options {
   bool excel = false;
   std::string csv_file;
   std::string html_file;
+  std::string xlsx_file;
+  std::optional<BaseRate> base_rate;
   bool json = false;
   char language = 0;  // 0: the file's
   bool help = false;
@@ -86,7 +97,8 @@ struct Options {
 
   // True when an output file option names standard output: the summary is then not printed.
   bool OutputOnStandardOutput() const {
-    return IsStandardOutputName(csv_file) || IsStandardOutputName(html_file);
+    return IsStandardOutputName(csv_file) || IsStandardOutputName(html_file) ||
+           IsStandardOutputName(xlsx_file);
   }
 };
 
@@ -130,7 +142,12 @@ Options ParseArguments(int argc, char** argv) {
       o.compare = true;
     } else if (arg == "--excel") {
       o.excel = true;
-    } else if (Takes(arg, "--csv", o.csv_file) || Takes(arg, "--html", o.html_file)) {
+    } else if (Takes(arg, "--csv", o.csv_file) || Takes(arg, "--html", o.html_file) ||
+               Takes(arg, "--xlsx", o.xlsx_file)) {
+    } else if (Takes(arg, "--base-rate", value)) {
+      std::string reason;
+      o.base_rate = ParseBaseRate(value, reason);
+      if (!o.base_rate) throw CommandLineError{"--base-rate=" + value + ": " + reason};
     } else if (Takes(arg, "--language", value)) {
       o.language = LabelLanguage(value[0], 0);
       if (o.language == 0) {
@@ -142,8 +159,18 @@ Options ParseArguments(int argc, char** argv) {
   }
   if (o.help || o.version) return o;
   if (o.excel && o.csv_file.empty()) throw CommandLineError{"--excel needs --csv=FILE"};
-  if (IsStandardOutputName(o.csv_file) && IsStandardOutputName(o.html_file)) {
-    throw CommandLineError{"--csv=- and --html=- both name standard output; one of them can go there"};
+  std::vector<std::string> dashes;
+  for (const auto& [name, file] : {std::pair{"--csv=-", &o.csv_file}, std::pair{"--html=-", &o.html_file},
+                                   std::pair{"--xlsx=-", &o.xlsx_file}}) {
+    if (IsStandardOutputName(*file)) dashes.emplace_back(name);
+  }
+  if (dashes.size() == 2) {
+    throw CommandLineError{dashes[0] + " and " + dashes[1] +
+                           " both name standard output; one of them can go there"};
+  }
+  if (dashes.size() == 3) {
+    throw CommandLineError{"--csv=-, --html=- and --xlsx=- all name standard output; one of them "
+                           "can go there"};
   }
   if (o.json && o.OutputOnStandardOutput()) {
     throw CommandLineError{"--json prints on standard output, which an output named - takes; leave "
@@ -177,6 +204,7 @@ std::string CheckOutputs(const Options& o) {
   };
   if (is_file(o.csv_file)) files.Written("the CSV file", o.csv_file);
   if (is_file(o.html_file)) files.Written("the HTML report", o.html_file);
+  if (is_file(o.xlsx_file)) files.Written("the workbook", o.xlsx_file);
   files.Read(o.compare ? "the old result file" : "the result file", o.result_file);
   if (o.compare) files.Read("the new result file", o.new_file);
   files.Read("the result's findings file", FindingsFileNameOf(o.result_file));
@@ -206,15 +234,20 @@ int WriteSummary(const Options& o, std::string_view text) {
 
 int RunComparison(const Options& o) {
   std::optional<CompareCsv> csv;
-  if (!o.csv_file.empty())
-    csv.emplace(o.csv_file, DialectFor(o.csv_file, o.excel ? kSpreadsheetCsv : kPlainCsv));
+  if (!o.csv_file.empty()) {
+    csv.emplace(o.csv_file, DialectFor(o.csv_file, o.excel ? kSpreadsheetCsv : kPlainCsv), o.base_rate);
+  }
   Comparison c = CompareResultFiles(o.result_file, o.new_file, csv ? &*csv : nullptr, true);
   const char language = o.language != 0 ? o.language : c.language;
-  const ReportContext context = MakeReportContext({&c.old_file, &c.new_file});
+  ReportContext context = MakeReportContext({&c.old_file, &c.new_file});
+  context.base_rate = o.base_rate;
   std::optional<StagedFile> html;
   if (!o.html_file.empty()) {
     html.emplace(o.html_file, DashName::kStandardOutput);
     html->Write(CompareHtml(c, context, language));
+  }
+  if (!o.xlsx_file.empty()) {
+    WriteCompareWorkbook(o.result_file, o.new_file, c, context, language, o.xlsx_file);
   }
   std::string text = o.json ? CompareJson(c, context) : CompareText(c, context, language);
   if (csv) csv->Commit();
@@ -225,16 +258,26 @@ int RunComparison(const Options& o) {
 int Run(const Options& o) {
   if (o.compare) return RunComparison(o);
   std::optional<CsvOutput> csv;
-  if (!o.csv_file.empty())
-    csv.emplace(o.csv_file, DialectFor(o.csv_file, o.excel ? kSpreadsheetCsv : kPlainCsv));
+  if (!o.csv_file.empty()) {
+    csv.emplace(o.csv_file, DialectFor(o.csv_file, o.excel ? kSpreadsheetCsv : kPlainCsv), o.base_rate);
+  }
   Summary summary = SummariseResultFile(o.result_file, csv ? &*csv : nullptr, true);
+  if (o.base_rate && summary.weight_beyond) {
+    const Summary::WeightBeyond& w = *summary.weight_beyond;
+    throw ReportError(o.result_file, w.line, w.place.field, w.place.name,
+                      "'" + w.text + "' is beyond the weights whose revenue can be summed exactly");
+  }
   const char language = o.language != 0 ? o.language : summary.file_language;
-  const ReportContext context = MakeReportContext({&summary});
+  ReportContext context = MakeReportContext({&summary});
+  context.base_rate = o.base_rate;
 
   std::optional<StagedFile> html;
   if (!o.html_file.empty()) {
     html.emplace(o.html_file, DashName::kStandardOutput);
     html->Write(HtmlReport(summary, context, language));
+  }
+  if (!o.xlsx_file.empty()) {
+    WriteReportWorkbook(o.result_file, summary, context, language, o.xlsx_file);
   }
   std::string text = o.json ? JsonReport(summary, context) : TextReport(summary, context, language);
   if (csv) csv->Commit();

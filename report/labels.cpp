@@ -98,6 +98,22 @@ const Labels kGerman = {
     "Aufenthaltsdauer in Tagen",
     "Ø %s Tage",
     "Begriffe",
+
+    "Pflegetage",
+    "Day Mix Index (DMI)",
+    "DMI",
+    "Basispreis (CHF je Kostengewicht 1.0)",
+    "Erlös zum Basispreis (CHF)",
+    "Erlös CHF",
+    "Pflegetage: die Aufenthaltstage der Fälle zusammengezählt (Austritts- minus Eintrittsdatum, "
+    "ohne Urlaub: der Eintrittstag zählt, der Austrittstag nicht; die Eintagesgruppen mit 1 Tag). "
+    "DMI = Case Mix der Fälle mit Aufenthaltsdauer / Pflegetage: das mittlere Gewicht eines "
+    "Pflegetags.",
+    "Erlös = Gewicht, mit dem der Fall zählt, × Basispreis; die Summen sind exakt und erst in der "
+    "Anzeige auf den Rappen gerundet.",
+    {"gruppiert", "nicht gruppierbar", "durch SPG umgeteilt"},
+    "(gespeicherter Code)",
+    "(unlesbar)",
 };
 
 const Labels kFrench = {
@@ -194,6 +210,22 @@ const Labels kFrench = {
     "Durée de séjour en jours",
     "Ø %s jours",
     "Termes",
+
+    "Journées d'hospitalisation",
+    "Day mix index (DMI)",
+    "DMI",
+    "Prix de base (CHF par cost-weight 1.0)",
+    "Recettes au prix de base (CHF)",
+    "Recettes CHF",
+    "Journées d'hospitalisation : les jours de séjour des cas additionnés (date de sortie moins "
+    "date d'entrée, sans les congés : le jour d'entrée compte, celui de sortie non ; les groupes "
+    "d'un jour avec 1 jour). DMI = case mix des cas avec durée de séjour / journées : le poids "
+    "moyen d'une journée.",
+    "Recettes = poids avec lequel le cas compte × prix de base ; les sommes sont exactes et "
+    "arrondies au centime seulement à l'affichage.",
+    {"groupé", "non groupable", "réattribué par SPG"},
+    "(code enregistré)",
+    "(illisible)",
 };
 
 }  // namespace

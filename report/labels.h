@@ -95,6 +95,20 @@ struct Labels {
   std::string_view chart_stay_days;
   std::string_view mean_days;  // "Ø %s days" under a trim-point mark
   std::string_view terms_title;
+
+  // The care days and the day-mix index; the revenue at a base rate.
+  std::string_view care_days;      // "care days"
+  std::string_view day_mix_index;  // "day-mix index (DMI)"
+  std::string_view dmi;            // its short form, a column head
+  std::string_view base_rate;      // "base rate (CHF per cost weight 1.0)"
+  std::string_view revenue;        // "revenue at the base rate (CHF)"
+  std::string_view revenue_short;  // a column head
+  std::string_view note_care_days;
+  std::string_view note_revenue;
+  // How a case came out: grouped, not groupable, reassigned by the SPG rules.
+  std::array<std::string_view, 3> status_names;
+  std::string_view stored_code_short;  // the trace label of the older rule sets' stored code
+  std::string_view unreadable_short;
 };
 
 // The labels of `language`: 'F' or 'f' French, anything else German.

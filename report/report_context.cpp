@@ -100,6 +100,7 @@ ReportContext MakeReportContext(const std::vector<const Summary*>& summaries) {
   const std::time_t now = ReportTime();
   c.made = LocalTime(now, false);
   c.made_iso = LocalTime(now, true);
+  c.made_time = now;
   for (const Summary* s : summaries) {
     ReportedFile f;
     f.file = s->file;
@@ -120,14 +121,14 @@ Table ContextTable(const ReportContext& c, const Labels& l) {
   Table t;
   t.right.assign(c.files.size() + 1, false);
   auto row = [&t, &c](std::string_view label, auto value_of) {
-    std::vector<std::string> r = {std::string(label)};
+    std::vector<TableCell> r = {std::string(label)};
     for (const ReportedFile& f : c.files) r.push_back(value_of(f));
     t.rows.push_back(std::move(r));
   };
   row(l.file_date, [](const ReportedFile& f) { return f.modified.empty() ? "-" : f.modified; });
   row(l.program_versions, [](const ReportedFile& f) { return Joined(f.program_versions); });
   row(l.grouper_versions, [](const ReportedFile& f) { return Joined(f.grouper_versions); });
-  std::vector<std::string> made = {std::string(l.report_made), c.made + ", " + c.program};
+  std::vector<TableCell> made = {std::string(l.report_made), c.made + ", " + c.program};
   made.resize(c.files.size() + 1);
   t.rows.push_back(std::move(made));
   if (c.demonstration) t.note = std::string(l.catalogue) + ": " + std::string(l.demonstration_note);

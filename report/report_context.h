@@ -4,9 +4,12 @@
 // demonstration catalogue (then they are not for billing).
 #pragma once
 
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "report/exact_sums.h"
 #include "report/labels.h"
 #include "report/report_tables.h"
 #include "report/summary.h"
@@ -26,11 +29,14 @@ struct ReportContext {
   std::string program;  // "korvalreport 6.0/1.11/2011"
   std::string made;     // when the report was made, local time as `modified`
   std::string made_iso;  // the same in ISO 8601 ("2011-03-01T14:05:09+01:00"), for JSON
+  std::time_t made_time = 0;  // the same moment
   std::vector<ReportedFile> files;
   // The drg.inx beside the program is marked as the demonstration catalogue, and the files'
   // cost weights agree with it: the figures are for demonstration, not for billing.
   bool demonstration = false;
   std::string catalogue;  // the index file that was asked
+  // The base rate the revenue is reckoned at (--base-rate); none: no revenue is shown.
+  std::optional<BaseRate> base_rate;
 };
 
 // The context of a report on `summaries` (one file, or the two of a comparison). The time of the

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace korval {
 
@@ -85,6 +86,29 @@ std::string_view GroupDSubName(int index) { return Pick(kGroupD, kGroupDSubCount
 
 std::string_view ShortFieldName(int number) {
   return Pick(kShort, kShortProfileFieldCount, number - 1);
+}
+
+std::vector<std::string_view> FullLayoutColumns() {
+  std::vector<std::string_view> columns;
+  for (int f = 1; f <= kFullFieldCount; ++f) {
+    switch (f) {
+      case kGroupAField:
+        for (int i = 0; i < kGroupASubCount; ++i) columns.push_back(GroupASubName(i));
+        break;
+      case kGroupBField:
+        for (int i = 0; i < kGroupBSubCount; ++i) columns.push_back(GroupBSubName(i));
+        break;
+      case kGroupCField:
+        for (int i = 0; i < kGroupCSubCount; ++i) columns.push_back(GroupCSubName(i));
+        break;
+      case kGroupDField:
+        for (int i = 0; i < kGroupDSubCount; ++i) columns.push_back(GroupDSubName(i));
+        break;
+      default:
+        columns.push_back(FullFieldName(f));
+    }
+  }
+  return columns;
 }
 
 }  // namespace korval

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace korval {
 
@@ -118,7 +120,20 @@ inline constexpr int kVariantOutlierLetterField = 2;
 inline constexpr int kVariantEffectiveCostWeightField = 3;
 inline constexpr int kVariantGrouperDrgField = 4;
 
+// Where the fields of a variant line stand among the positions of a case line: {position on
+// the case line, field of the variant line}.
+inline constexpr std::pair<int, int> kVariantPlaces[] = {
+    {kShortFinalDrgField, kVariantFinalDrgField},
+    {kShortOutlierLetterField, kVariantOutlierLetterField},
+    {kShortEffectiveCostWeightField, kVariantEffectiveCostWeightField},
+    {kShortGrouperDrgField, kVariantGrouperDrgField},
+};
+
 // The name of short-layout case-line position `number` (1 to 22).
 std::string_view ShortFieldName(int number);
+
+// The columns of a full result line in a table (the CSV, the workbook): one per field, the
+// groups A to D one per sub-field (244 in all).
+std::vector<std::string_view> FullLayoutColumns();
 
 }  // namespace korval

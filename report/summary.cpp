@@ -63,6 +63,13 @@ void AddTo(CaseSums& s, const CaseFigures& f, bool counts_stay) {
     s.stay_days += f.stay_days;
     s.group_mean_stay += f.mean_stay;
   }
+  s.weight_units += f.weight_units;
+  s.weights_exact = s.weights_exact && f.weight_exact;
+  if (f.has_stay) {
+    ++s.care_cases;
+    s.care_days += f.stay_days;
+    s.care_case_mix += f.weight;
+  }
 }
 
 // Catalogue order of the categories: pre-MDC first, then 01 to 25, then the others by name,
@@ -164,7 +171,7 @@ void SummaryBuilder::SetLayout(ResultLayout layout, int case_fields) {
   summary_.case_fields = case_fields;
 }
 
-SumOverflow SummaryBuilder::Add(const CaseFigures& f) {
+SumOverflow SummaryBuilder::Add(const CaseFigures& f, std::int64_t line) {
   Summary& s = summary_;
   const bool counts_stay = f.has_stay && f.has_mean_stay && f.mean_stay > 0;
   AddTo(s.total, f, counts_stay);
@@ -190,8 +197,17 @@ SumOverflow SummaryBuilder::Add(const CaseFigures& f) {
   KeepText(m.text, f.language, f.mdc_text);
   AddTo(m.sums, f, counts_stay);
   for (const CaseSums* sums : {&s.total, &g.sums, &m.sums}) {
-    if (!std::isfinite(sums->case_mix)) return SumOverflow::kWeight;
+    if (!std::isfinite(sums->case_mix) || !std::isfinite(sums->care_case_mix)) {
+      return SumOverflow::kWeight;
+    }
     if (!std::isfinite(sums->group_mean_stay)) return SumOverflow::kMeanStay;
+  }
+  const auto outlier_class = static_cast<std::size_t>(f.outlier_class);
+  s.outlier_case_mix[outlier_class] += f.weight;
+  if (!std::isfinite(s.outlier_case_mix[outlier_class])) return SumOverflow::kWeight;
+  s.outlier_units[outlier_class] += f.weight_units;
+  if (!f.weight_exact && !s.weight_beyond) {
+    s.weight_beyond = Summary::WeightBeyond{line, f.weight_place, std::string(f.weight_text)};
   }
 
   Count(versions_, last_version_, f.cost_weight_version);
@@ -345,9 +361,11 @@ Summary SummariseResultFile(const std::string& path, RecordSink* sink, bool prog
     DecodeRecord(record, reader.layout(), path, figures);
     figures.findings =
         merge && !record.variant ? merge->ChecksOf(CaseIdOf(record, case_id)) : std::string_view();
+    figures.findings_count = merge && !record.variant ? merge->RowsOfLast() : 0;
     if (record.variant) {
       builder.AddVariant();
-    } else if (const SumOverflow overflow = builder.Add(figures); overflow != SumOverflow::kNone) {
+    } else if (const SumOverflow overflow = builder.Add(figures, record.line);
+               overflow != SumOverflow::kNone) {
       const bool weight = overflow == SumOverflow::kWeight;
       const FigurePlace& at = weight ? figures.weight_place : figures.mean_stay_place;
       throw ReportError(path, record.line, at.field, at.name,

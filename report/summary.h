@@ -39,8 +39,19 @@ struct CaseSums {
   std::int64_t stay_cases = 0;  // cases with a stay and their group's mean stay
   double stay_days = 0;
   double group_mean_stay = 0;
+  // The case mix exactly, in millionths (the weights beyond kWeightLimit left out: see
+  // Summary::weight_beyond), from which the revenue at a base rate is reckoned.
+  WeightSum weight_units = 0;
+  bool weights_exact = true;  // no weight was left out of weight_units
+  // The care days: the stays in days of the cases that have one, summed; those cases, and the
+  // weights they count with (the day-mix index is their case mix per care day).
+  std::int64_t care_days = 0;
+  std::int64_t care_cases = 0;
+  double care_case_mix = 0;
 
   double CaseMixIndex() const { return cases > 0 ? case_mix / cases : 0; }
+  bool HasDayMixIndex() const { return care_days > 0; }
+  double DayMixIndex() const { return care_days > 0 ? care_case_mix / care_days : 0; }
   double MeanStay() const { return stay_cases > 0 ? stay_days / stay_cases : 0; }
   double GroupMeanStay() const { return stay_cases > 0 ? group_mean_stay / stay_cases : 0; }
 };
@@ -124,6 +135,19 @@ struct Summary {
   // Cases by stay in days: one bin per day from 0 to kStayDayBins - 2, the last for longer stays.
   std::vector<std::int64_t> stay_days;
 
+  // Per outlier class ([0] no class): the case mix and its exact sum in millionths.
+  std::array<double, kOutlierClasses> outlier_case_mix{};
+  std::array<WeightSum, kOutlierClasses> outlier_units{};
+
+  // The first case whose weight lies beyond what the exact sums hold (no result file of the
+  // engine has one): its line, field and text. No revenue can be reckoned for such a file.
+  struct WeightBeyond {
+    std::int64_t line = 0;
+    FigurePlace place;
+    std::string text;
+  };
+  std::optional<WeightBeyond> weight_beyond;
+
   // The findings file beside the result file, when there is one.
   std::optional<FindingsOverview> findings;
 
@@ -149,9 +173,9 @@ class SummaryBuilder {
  public:
   explicit SummaryBuilder(std::string file);
   void SetLayout(ResultLayout layout, int case_fields);
-  // Adds a case. Returns the sum that the case's figures took beyond the range of numbers (two
-  // weights of 1e308); the summary is then spent.
-  SumOverflow Add(const CaseFigures& figures);
+  // Adds the case read at `line`. Returns the sum that the case's figures took beyond the range
+  // of numbers (two weights of 1e308); the summary is then spent.
+  SumOverflow Add(const CaseFigures& figures, std::int64_t line);
   void AddVariant() { ++summary_.variants; }
   // Sorts and completes the summary; the builder is spent.
   Summary Finish();

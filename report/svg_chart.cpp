@@ -59,6 +59,7 @@ std::string HorizontalBarChart(const ChartFrame& frame, const std::vector<ChartB
 }
 
 std::string PairedBarChart(const ChartFrame& frame, const std::vector<std::string>& labels,
+                           const std::vector<std::string>& label_tooltips,
                            std::string_view left_title, const std::vector<ChartBar>& left,
                            std::string_view right_title, const std::vector<ChartBar>& right,
                            std::string_view left_axis, std::string_view right_axis,
@@ -72,7 +73,8 @@ std::string PairedBarChart(const ChartFrame& frame, const std::vector<std::strin
   for (std::size_t i = 0; i < labels.size(); ++i) {
     double y = head + static_cast<double>(i) * kRowHeight;
     if (i % 2 == 0) s += SvgRect(0, y, frame.width, kRowHeight, "#f4f6f8", {});
-    s += SvgText(label_width - 8, y + kRowHeight / 2.0 + 4, labels[i], "end");
+    s += SvgTextWithTooltip(label_width - 8, y + kRowHeight / 2.0 + 4, labels[i], "end",
+                            i < label_tooltips.size() ? label_tooltips[i] : std::string());
   }
   Bars(s, left, label_width, panel, head, "#4c78a8");
   Bars(s, right, label_width + panel + 10, panel - 10, head, "#54a24b");

@@ -33,8 +33,10 @@ std::string HorizontalBarChart(const ChartFrame& frame, const std::vector<ChartB
 
 // Two panels of horizontal bars side by side sharing the row labels (cases and case mix per
 // category); each panel is scaled to its own largest value and titled under its bars with its
-// own axis title (`left_axis`, `right_axis`); the row labels get `label_width` pixels.
+// own axis title (`left_axis`, `right_axis`); the row labels get `label_width` pixels, and show
+// `label_tooltips` (one per label, or none) when the pointer rests on them.
 std::string PairedBarChart(const ChartFrame& frame, const std::vector<std::string>& labels,
+                           const std::vector<std::string>& label_tooltips,
                            std::string_view left_title, const std::vector<ChartBar>& left,
                            std::string_view right_title, const std::vector<ChartBar>& right,
                            std::string_view left_axis, std::string_view right_axis,

@@ -35,6 +35,15 @@ std::string SvgText(double x, double y, std::string_view text, std::string_view 
   return s;
 }
 
+std::string SvgTextWithTooltip(double x, double y, std::string_view text, std::string_view anchor,
+                               std::string_view tooltip) {
+  std::string s = SvgText(x, y, text, anchor);
+  if (tooltip.empty()) return s;
+  s.insert(s.size() - std::string_view("</text>").size(),
+           "<title>" + HtmlEscape(tooltip) + "</title>");
+  return s;
+}
+
 std::string SvgRect(double x, double y, double w, double h, std::string_view color,
                  std::string_view tooltip) {
   std::string s = "<rect x=\"" + SvgNum(x) + "\" y=\"" + SvgNum(y) + "\" width=\"" + SvgNum(w) +

@@ -18,6 +18,9 @@ std::string SvgOpen(std::string_view title, int width, int height);
 std::string SvgClose(std::string_view caption);
 std::string SvgText(double x, double y, std::string_view text, std::string_view anchor,
                     std::string_view extra = {});
+// A text with a `tooltip` that shows when the pointer rests on it (the whole of a cut label).
+std::string SvgTextWithTooltip(double x, double y, std::string_view text, std::string_view anchor,
+                               std::string_view tooltip);
 // A filled box; `tooltip` shows when the pointer rests on it.
 std::string SvgRect(double x, double y, double w, double h, std::string_view color,
                     std::string_view tooltip);

@@ -17,20 +17,24 @@ constexpr std::string_view kGap = "  ";
 // may hold control characters, which are shown escaped before the columns are measured.
 void RenderTableText(const Table& table, std::string& out) {
   Table t = table;
-  for (std::vector<std::string>& row : t.rows) {
-    for (std::string& cell : row) cell = ShownUtf8Text(cell);
+  for (std::vector<TableCell>& row : t.rows) {
+    for (TableCell& cell : row) cell.text = ShownUtf8Text(cell.text);
   }
   if (!t.title.empty()) out.append(t.title).append("\n");
   std::size_t columns = t.right.size();
   std::vector<std::size_t> width(columns, 0);
-  auto measure = [&](const std::vector<std::string>& row) {
+  std::vector<std::vector<std::string>> lines;
+  if (!t.header.empty() && !t.rows.empty()) lines.push_back(t.header);
+  for (const auto& row : t.rows) {
+    std::vector<std::string>& texts = lines.emplace_back();
+    for (const TableCell& cell : row) texts.push_back(cell.text);
+  }
+  for (const auto& row : lines) {
     for (std::size_t c = 0; c < row.size() && c < columns; ++c) {
       width[c] = std::max(width[c], DisplayWidth(row[c]));
     }
-  };
-  if (!t.header.empty()) measure(t.header);
-  for (const auto& row : t.rows) measure(row);
-  auto line = [&](const std::vector<std::string>& row) {
+  }
+  for (const auto& row : lines) {
     std::string text(kIndent);
     for (std::size_t c = 0; c < row.size() && c < columns; ++c) {
       if (c > 0) text.append(kGap);
@@ -40,9 +44,7 @@ void RenderTableText(const Table& table, std::string& out) {
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
     out.append(text).append("\n");
-  };
-  if (!t.header.empty() && !t.rows.empty()) line(t.header);
-  for (const auto& row : t.rows) line(row);
+  }
   if (!t.note.empty()) out.append(kIndent).append(t.note).append("\n");
   out.append("\n");
 }
@@ -51,10 +53,11 @@ std::string TextReport(const Summary& s, const ReportContext& context, char lang
   const Labels& l = LabelsFor(language);
   std::string out(l.title);
   out.append("\n").append(DisplayWidth(l.title), '=').append("\n");
+  const std::optional<BaseRate>& rate = context.base_rate;
   for (const Table& t :
-       {FileTable(s, l), ContextTable(context, l), KeyFiguresTable(s, l), OutlierTable(s, l),
-        StayTable(s, l), SpgLabelTable(s, l), TransitionTable(s, l), TopGroupsTable(s, l, false),
-        TopGroupsTable(s, l, true), MdcTable(s, l)}) {
+       {FileTable(s, l), ContextTable(context, l), KeyFiguresTable(s, l, rate),
+        OutlierTable(s, l, rate), StayTable(s, l), SpgLabelTable(s, l), TransitionTable(s, l),
+        TopGroupsTable(s, l, false, rate), TopGroupsTable(s, l, true, rate), MdcTable(s, l, rate)}) {
     RenderTableText(t, out);
   }
   if (s.findings) {

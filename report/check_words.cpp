@@ -1,0 +1,359 @@
+#include "report/check_words.h"
+
+#include <cctype>
+#include <vector>
+
+#include "report/findings_format.h"
+
+namespace korval {
+
+namespace {
+
+// A note as the engine writes it and in the two languages; "%s" stands for a figure the engine
+// puts in (the same figures in the same order in all three).
+struct NoteWords {
+  std::string_view english, german, french;
+};
+
+struct CheckWords {
+  std::string_view id;
+  std::string_view german, french;
+  std::vector<NoteWords> notes;
+};
+
+// Every check of the engine (engine/case_checks.h), with every note it writes.
+const std::vector<CheckWords>& Checks() {
+  static const std::vector<CheckWords> kChecks = {
+      {"VALUE_MISSING",
+       "Wert fehlt",
+       "Valeur manquante",
+       {{"empty: the stay is read as 0", "leer: die Aufenthaltsdauer wird als 0 gelesen",
+         "vide : la durée de séjour est lue comme 0"},
+        {"empty: read as empty (the age from it as 0)",
+         "leer: als leer gelesen (das Alter daraus als 0)",
+         "vide : lu comme vide (l'âge qui en découle comme 0)"},
+        {"empty: no group, its cost weight is read as 0",
+         "leer: keine Gruppe, ihr Kostengewicht wird als 0 gelesen",
+         "vide : pas de groupe, son cost-weight est lu comme 0"},
+        {"empty: read as 0", "leer: als 0 gelesen", "vide : lu comme 0"},
+        {"empty: the versions are chosen for the year 9999 (read as 9999)",
+         "leer: die Versionen werden für das Jahr 9999 gewählt (als 9999 gelesen)",
+         "vide : les versions sont choisies pour l'année 9999 (lu comme 9999)"}}},
+      {"DATE_UNREADABLE",
+       "Datum unlesbar",
+       "Date illisible",
+       {{"not a date YYYYMMDD from 30 December 1899 on: the stay is read as 0",
+         "kein Datum JJJJMMTT ab dem 30. Dezember 1899: die Aufenthaltsdauer wird als 0 gelesen",
+         "pas une date AAAAMMJJ dès le 30 décembre 1899 : la durée de séjour est lue comme 0"},
+        {"not a date YYYYMMDD (YYYY0000 when only the year is known): read as given, the age "
+         "from it as 0",
+         "kein Datum JJJJMMTT (JJJJ0000, wenn nur das Jahr bekannt ist): wie angegeben gelesen, "
+         "das Alter daraus als 0",
+         "pas une date AAAAMMJJ (AAAA0000 si seule l'année est connue) : lu tel quel, l'âge qui "
+         "en découle comme 0"},
+        {"characters 1 to 4 are no year: the versions are chosen for the year 9999 (read as "
+         "9999)",
+         "Zeichen 1 bis 4 sind kein Jahr: die Versionen werden für das Jahr 9999 gewählt (als "
+         "9999 gelesen)",
+         "les caractères 1 à 4 ne sont pas une année : les versions sont choisies pour l'année "
+         "9999 (lu comme 9999)"}}},
+      {"TIME_UNREADABLE",
+       "Uhrzeit unlesbar",
+       "Heure illisible",
+       {{"characters 9 and 10 are no hour 00 to 23: the stay in hours is read as 0",
+         "Zeichen 9 und 10 sind keine Stunde 00 bis 23: die Aufenthaltsdauer in Stunden wird als "
+         "0 gelesen",
+         "les caractères 9 et 10 ne sont pas une heure de 00 à 23 : la durée de séjour en heures "
+         "est lue comme 0"},
+        {"characters 11 and 12 are no minute 00 to 59: the minutes are read as 0",
+         "Zeichen 11 und 12 sind keine Minute 00 bis 59: die Minuten werden als 0 gelesen",
+         "les caractères 11 et 12 ne sont pas une minute de 00 à 59 : les minutes sont lues comme "
+         "0"},
+        {"no hour, while the other date of the stay has one: the stay in hours is read as 0",
+         "ohne Stunde, während das andere Datum des Aufenthalts eine hat: die Aufenthaltsdauer in "
+         "Stunden wird als 0 gelesen",
+         "sans heure, alors que l'autre date du séjour en a une : la durée de séjour en heures "
+         "est lue comme 0"}}},
+      {"NUMBER_UNREADABLE",
+       "Zahl unlesbar",
+       "Nombre illisible",
+       {{"not a whole number of years: read as 0", "keine ganze Zahl von Jahren: als 0 gelesen",
+         "pas un nombre entier d'années : lu comme 0"},
+        {"not a whole number of hours: no leave is deducted (read as 0)",
+         "keine ganze Zahl von Stunden: kein Urlaub wird abgezogen (als 0 gelesen)",
+         "pas un nombre entier d'heures : aucun congé n'est déduit (lu comme 0)"},
+        {"not a whole number of grams: passed to the grouper as it stands",
+         "keine ganze Zahl von Gramm: so an den Grouper weitergegeben",
+         "pas un nombre entier de grammes : transmis tel quel au grouper"},
+        {"not a whole number of days: read as 0", "keine ganze Zahl von Tagen: als 0 gelesen",
+         "pas un nombre entier de jours : lu comme 0"}}},
+      {"NUMBER_NEGATIVE",
+       "Zahl negativ",
+       "Nombre négatif",
+       {{"negative: used as given (it lengthens the stay)",
+         "negativ: wie angegeben verwendet (verlängert den Aufenthalt)",
+         "négatif : utilisé tel quel (il allonge le séjour)"},
+        {"negative: used as given", "negativ: wie angegeben verwendet",
+         "négatif : utilisé tel quel"}}},
+      {"SEX_UNKNOWN",
+       "Geschlecht unbekannt",
+       "Sexe inconnu",
+       {{"not 1 (male) or 2 (female): used as given",
+         "nicht 1 (männlich) oder 2 (weiblich): wie angegeben verwendet",
+         "ni 1 (masculin) ni 2 (féminin) : utilisé tel quel"}}},
+      {"CHOICE_UNKNOWN",
+       "Code nicht vorgesehen",
+       "Code non prévu",
+       {{"not one of the codes 1, 2, 3, 4, 5, 8, 9: used as given",
+         "keiner der Codes 1, 2, 3, 4, 5, 8, 9: wie angegeben verwendet",
+         "aucun des codes 1, 2, 3, 4, 5, 8, 9 : utilisé tel quel"},
+        {"not one of the codes 1 to 9, 55, 66 of the stay before admission: used as given",
+         "keiner der Codes 1 bis 9, 55, 66 des Aufenthalts vor dem Eintritt: wie angegeben "
+         "verwendet",
+         "aucun des codes 1 à 9, 55, 66 du séjour avant l'entrée : utilisé tel quel"},
+        {"not one of the codes 0 to 9, 44, 55, 66: used as given",
+         "keiner der Codes 0 bis 9, 44, 55, 66: wie angegeben verwendet",
+         "aucun des codes 0 à 9, 44, 55, 66 : utilisé tel quel"},
+        {"not one of the codes 0 to 5, 8, 9: used as given",
+         "keiner der Codes 0 bis 5, 8, 9: wie angegeben verwendet",
+         "aucun des codes 0 à 5, 8, 9 : utilisé tel quel"}}},
+      {"PRINCIPAL_DIAGNOSIS_MISSING",
+       "Hauptdiagnose fehlt",
+       "Diagnostic principal manquant",
+       {{"no principal diagnosis: read as empty", "keine Hauptdiagnose: als leer gelesen",
+         "pas de diagnostic principal : lu comme vide"}}},
+      {"DIAGNOSIS_FORM",
+       "Diagnosecode in falscher Form",
+       "Code de diagnostic mal formé",
+       {{"not of the form of an ICD-10 code (a letter, two digits, up to four more): used as "
+         "given",
+         "nicht in der Form eines ICD-10-Codes (ein Buchstabe, zwei Ziffern, bis zu vier weitere): "
+         "wie angegeben verwendet",
+         "pas de la forme d'un code CIM-10 (une lettre, deux chiffres, jusqu'à quatre de plus) : "
+         "utilisé tel quel"}}},
+      {"PROCEDURE_FORM",
+       "Behandlungscode in falscher Form",
+       "Code d'intervention mal formé",
+       {{"not of the form of a CHOP code (a digit, then one to seven digits or letters): used as "
+         "given",
+         "nicht in der Form eines CHOP-Codes (eine Ziffer, dann eine bis sieben Ziffern oder "
+         "Buchstaben): wie angegeben verwendet",
+         "pas de la forme d'un code CHOP (un chiffre, puis un à sept chiffres ou lettres) : "
+         "utilisé tel quel"}}},
+      {"BIRTH_AFTER_ADMISSION",
+       "Geburt nach dem Eintritt",
+       "Naissance après l'entrée",
+       {{"after the admission date: used as given",
+         "nach dem Eintrittsdatum: wie angegeben verwendet",
+         "après la date d'entrée : utilisé tel quel"},
+        {"the birth year comes after the year of admission: used as given",
+         "das Geburtsjahr liegt nach dem Eintrittsjahr: wie angegeben verwendet",
+         "l'année de naissance suit l'année d'entrée : utilisé tel quel"}}},
+      {"DISCHARGE_BEFORE_ADMISSION",
+       "Austritt vor dem Eintritt",
+       "Sortie avant l'entrée",
+       {{"before the admission: used as given (the stay is read as 0)",
+         "vor dem Eintritt: wie angegeben verwendet (die Aufenthaltsdauer wird als 0 gelesen)",
+         "avant l'entrée : utilisé tel quel (la durée de séjour est lue comme 0)"}}},
+      {"AGE_OUT_OF_RANGE",
+       "Alter ausserhalb von 0 bis 135",
+       "Âge hors de 0 à 135",
+       {{"outside 0 to 135 years: used as given",
+         "ausserhalb von 0 bis 135 Jahren: wie angegeben verwendet",
+         "hors de 0 à 135 ans : utilisé tel quel"},
+        {"empty, and the birth and admission dates give %s years, more than 135: used as given",
+         "leer, und Geburts- und Eintrittsdatum ergeben %s Jahre, mehr als 135: wie angegeben "
+         "verwendet",
+         "vide, et les dates de naissance et d'entrée donnent %s ans, plus de 135 : utilisé tel "
+         "quel"}}},
+      {"AGE_MISMATCH",
+       "Alter passt nicht zu den Daten",
+       "Âge incohérent avec les dates",
+       {{"the birth and admission dates give %s years: used as given",
+         "Geburts- und Eintrittsdatum ergeben %s Jahre: wie angegeben verwendet",
+         "les dates de naissance et d'entrée donnent %s ans : utilisé tel quel"}}},
+      {"NEWBORN_WEIGHT_MISSING",
+       "Neugeborenes ohne Aufnahmegewicht",
+       "Nouveau-né sans poids à l'admission",
+       {{"a newborn (admitted as a birth or in its first 28 days) without admission weight: read "
+         "as 0",
+         "ein Neugeborenes (als Geburt oder in den ersten 28 Lebenstagen eingetreten) ohne "
+         "Aufnahmegewicht: als 0 gelesen",
+         "un nouveau-né (admis à la naissance ou dans ses 28 premiers jours) sans poids à "
+         "l'admission : lu comme 0"}}},
+      {"NEWBORN_WEIGHT_OUT_OF_RANGE",
+       "Aufnahmegewicht unter 250 g",
+       "Poids à l'admission sous 250 g",
+       {{"admission weight of a newborn below 250 g: used as given",
+         "Aufnahmegewicht eines Neugeborenen unter 250 g: wie angegeben verwendet",
+         "poids à l'admission d'un nouveau-né inférieur à 250 g : utilisé tel quel"}}},
+      {"LEAVE_LONGER_THAN_STAY",
+       "Urlaub länger als der Aufenthalt",
+       "Congé plus long que le séjour",
+       {{"longer than the stay of %s hours: used as given (the stay after leave is read as 0)",
+         "länger als der Aufenthalt von %s Stunden: wie angegeben verwendet (die "
+         "Aufenthaltsdauer nach Urlaub wird als 0 gelesen)",
+         "plus long que le séjour de %s heures : utilisé tel quel (la durée de séjour après congé "
+         "est lue comme 0)"}}},
+      {"CASE_EMPTY",
+       "Fall ohne Daten",
+       "Cas sans données",
+       {{"no case data (an empty line or record): grouped as an empty case (read as empty)",
+         "keine Falldaten (eine leere Zeile oder ein leerer Satz): als leerer Fall gruppiert (als "
+         "leer gelesen)",
+         "pas de données de cas (une ligne ou un enregistrement vide) : groupé comme un cas vide "
+         "(lu comme vide)"}}},
+      {kCheckRecordBeforeMb,
+       "Satz vor dem ersten MB-Satz",
+       "Enregistrement avant le premier MB",
+       {{"comes before the file's first MB record: belongs to no case, its values are dropped",
+         "steht vor dem ersten MB-Satz der Datei: gehört zu keinem Fall, seine Werte werden "
+         "verworfen",
+         "précède le premier enregistrement MB du fichier : n'appartient à aucun cas, ses valeurs "
+         "sont écartées"}}},
+      {kCheckCaseIdTwice,
+       "Fallnummer doppelt",
+       "Numéro de cas en double",
+       {{"the case identifier is also that of the case at line %s: both cases used as given",
+         "die Fallnummer ist auch die des Falls in Zeile %s: beide Fälle wie angegeben verwendet",
+         "le numéro de cas est aussi celui du cas de la ligne %s : les deux cas utilisés tels "
+         "quels"}}},
+      {"COST_WEIGHT_VERSION_WITHOUT_ROWS",
+       "Kostengewichtsversion ohne Zeilen",
+       "Version des cost-weights sans lignes",
+       {{"drg.inx has no rows of this version: every cost weight is read as empty or 0 (drg.inx "
+         "holds: %s)",
+         "drg.inx hat keine Zeilen dieser Version: jedes Kostengewicht wird als leer oder 0 "
+         "gelesen (drg.inx enthält: %s)",
+         "drg.inx n'a pas de lignes de cette version : chaque cost-weight est lu comme vide ou 0 "
+         "(drg.inx contient : %s)"}}},
+  };
+  return kChecks;
+}
+
+const CheckWords* Find(std::string_view id) {
+  for (const CheckWords& c : Checks()) {
+    if (c.id == id) return &c;
+  }
+  return nullptr;
+}
+
+constexpr std::string_view kFigure = "%s";
+
+// True when `note` is `pattern` with a text in place of each "%s"; the texts in `figures`.
+bool Matches(std::string_view pattern, std::string_view note, std::vector<std::string_view>& figures) {
+  figures.clear();
+  std::size_t hole = pattern.find(kFigure);
+  if (hole == std::string_view::npos) return pattern == note;
+  if (!note.starts_with(pattern.substr(0, hole))) return false;
+  note.remove_prefix(hole);
+  pattern.remove_prefix(hole + kFigure.size());
+  while (true) {
+    hole = pattern.find(kFigure);
+    const std::string_view literal = pattern.substr(0, hole);
+    if (hole == std::string_view::npos) {
+      // The last figure runs up to the literal that ends the note.
+      if (note.size() < literal.size() || !note.ends_with(literal)) return false;
+      figures.push_back(note.substr(0, note.size() - literal.size()));
+      return !figures.back().empty();
+    }
+    const std::size_t at = note.find(literal);
+    if (at == std::string_view::npos || at == 0) return false;
+    figures.push_back(note.substr(0, at));
+    note.remove_prefix(at + literal.size());
+    pattern.remove_prefix(hole + kFigure.size());
+  }
+}
+
+std::string Filled(std::string_view wording, const std::vector<std::string_view>& figures) {
+  std::string out;
+  std::size_t next = 0;
+  while (true) {
+    const std::size_t hole = wording.find(kFigure);
+    out.append(wording.substr(0, hole));
+    if (hole == std::string_view::npos) return out;
+    if (next < figures.size()) out.append(figures[next++]);
+    wording.remove_prefix(hole + kFigure.size());
+  }
+}
+
+struct FieldWords {
+  std::string_view field, german, french;
+};
+
+constexpr FieldWords kFields[] = {
+    {"CaseId", "Fallnummer", "Numéro de cas"},
+    {"Sex", "Geschlecht", "Sexe"},
+    {"BirthDate", "Geburtsdatum", "Date de naissance"},
+    {"Age", "Alter", "Âge"},
+    {"AdmissionDate", "Eintrittsdatum", "Date d'entrée"},
+    {"DischargeDate", "Austrittsdatum", "Date de sortie"},
+    {"MbField17", "Aufenthalt vor dem Eintritt", "Séjour avant l'entrée"},
+    {"AdmissionType", "Eintrittsart", "Mode d'entrée"},
+    {"LeaveHours", "Urlaubsstunden", "Heures de congé"},
+    {"DischargeDecision", "Entscheid für den Austritt", "Décision de sortie"},
+    {"DischargeDestination", "Aufenthalt nach dem Austritt", "Séjour après la sortie"},
+    {"DischargeTreatment", "Behandlung nach dem Austritt", "Traitement après la sortie"},
+    {"BirthWeight", "Aufnahmegewicht", "Poids à l'admission"},
+    {"FinalDrg", "Endgruppe", "Groupe final"},
+    {"StayDays", "Aufenthaltstage", "Jours de séjour"},
+    {"VersionDate", "Datum für die Versionen", "Date des versions"},
+    {"CostWeightVersion", "Kostengewichtsversion", "Version des cost-weights"},
+    {"RecordType", "Satzart", "Type d'enregistrement"},
+};
+
+// "Diagnosis3" -> 3, for a field `stem` followed by digits only; -1 otherwise.
+int EntryOf(std::string_view field, std::string_view stem) {
+  if (!field.starts_with(stem) || field.size() == stem.size() || field.size() > stem.size() + 3) {
+    return -1;
+  }
+  int n = 0;
+  for (char c : field.substr(stem.size())) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string CheckName(std::string_view id, char language) {
+  const CheckWords* c = Find(id);
+  if (c == nullptr) return std::string(id);
+  return std::string(language == 'F' ? c->french : c->german);
+}
+
+std::string FindingNote(std::string_view id, std::string_view note, char language) {
+  const CheckWords* c = Find(id);
+  if (c == nullptr) return std::string(note);
+  std::vector<std::string_view> figures;
+  for (const NoteWords& n : c->notes) {
+    if (Matches(n.english, note, figures)) return Filled(language == 'F' ? n.french : n.german, figures);
+  }
+  return std::string(note);
+}
+
+std::string FindingField(std::string_view field, char language) {
+  const bool french = language == 'F';
+  for (const FieldWords& f : kFields) {
+    if (f.field == field) return std::string(french ? f.french : f.german);
+  }
+  if (const int n = EntryOf(field, "Diagnosis"); n >= 0) {
+    if (n == 0) return french ? "Diagnostic principal" : "Hauptdiagnose";
+    return (french ? "Diagnostic supplémentaire " : "Nebendiagnose ") + std::to_string(n);
+  }
+  if (const int n = EntryOf(field, "Procedure"); n >= 0) {
+    if (n == 0) return french ? "Traitement principal" : "Hauptbehandlung";
+    return (french ? "Traitement " : "Behandlung ") + std::to_string(n);
+  }
+  return std::string(field);
+}
+
+std::string_view SeverityName(std::string_view severity, char language) {
+  const bool french = language == 'F';
+  if (severity == kSeverityError) return french ? "erreur" : "Fehler";
+  if (severity == kSeverityWarning) return french ? "avertissement" : "Warnung";
+  return severity;
+}
+
+}  // namespace korval
