@@ -18,7 +18,7 @@ constexpr std::string_view kUsage =
     "The window program of Korvalen: choose an input file, the cost-weight version, the\n"
     "grouper version and the language of the DRG texts, and start the engine korval beside\n"
     "it; the window shows its messages, totals and findings and opens the result, the\n"
-    "findings file and the case-mix report.\n"
+    "findings file, the case-mix report and its workbook.\n"
     "\n"
     "  -df          also write every engine command line to korvalen.txt in the home folder\n"
     "  --screenshot FILE [INPUT]\n"

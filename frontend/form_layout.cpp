@@ -120,14 +120,20 @@ FormDescription MakeKorvalenerForm() {
          FormCommand::kViewDest)
       .enabled = false;
   add("SaveLabel", K::kLabel, "GroupBox2", {41, 24, 95, 13}, no_file);
-  FormControl& findings = button("BtnViewFindings", K::kSpeedButton, "GroupBox2", {448, 18, 23, 22},
+  FormControl& findings = button("BtnViewFindings", K::kSpeedButton, "GroupBox2", {424, 18, 23, 22},
                                  "", Picture::kFindings, FormCommand::kViewFindings);
   findings.enabled = false;
   findings.hint = "Befunde öffnen";
-  FormControl& report = button("BtnViewReport", K::kSpeedButton, "GroupBox2", {472, 18, 23, 22}, "",
+  // The case-mix report in the browser, and beside it the same figures as a workbook.
+  FormControl& report = button("BtnViewReport", K::kSpeedButton, "GroupBox2", {448, 18, 23, 22}, "",
                                Picture::kReport, FormCommand::kViewReport);
   report.enabled = false;
   report.hint = "Bericht öffnen";
+  FormControl& workbook = button("BtnViewWorkbook", K::kSpeedButton, "GroupBox2",
+                                 {472, 18, 23, 22}, "", Picture::kWorkbook,
+                                 FormCommand::kViewWorkbook);
+  workbook.enabled = false;
+  workbook.hint = "Arbeitsmappe öffnen (Excel)";
 
   form.options = {{"cwList", CostWeightArgument},
                   {"GrouperList", GrouperArgument},

@@ -24,7 +24,7 @@ enum class ControlKind {
 };
 
 // The pictures of the buttons; each face draws them from its toolkit's own stock.
-enum class Picture { kNone, kStart, kOpen, kView, kReport, kFindings };
+enum class Picture { kNone, kStart, kOpen, kView, kReport, kWorkbook, kFindings };
 
 // What a click on a button does.
 enum class FormCommand {
@@ -34,6 +34,7 @@ enum class FormCommand {
   kViewSource,    // the input file in the text viewer
   kViewDest,      // the result file in the text viewer
   kViewReport,    // the case-mix report in the browser
+  kViewWorkbook,  // the case-mix workbook in the spreadsheet program
   kViewFindings,  // the findings file in the text viewer
 };
 
@@ -113,6 +114,7 @@ inline constexpr std::string_view kLabel1 = "Label1";
 inline constexpr std::string_view kBtnViewDest = "BtnViewDest";
 inline constexpr std::string_view kSaveLabel = "SaveLabel";
 inline constexpr std::string_view kBtnViewReport = "BtnViewReport";
+inline constexpr std::string_view kBtnViewWorkbook = "BtnViewWorkbook";
 inline constexpr std::string_view kBtnViewFindings = "BtnViewFindings";
 inline constexpr std::string_view kCwList = "cwList";
 inline constexpr std::string_view kGrouperList = "GrouperList";

@@ -48,6 +48,9 @@ ControlView FormModel::View(std::string_view name) const {
     case FormCommand::kViewReport:
       view.enabled = !report_file_.empty();
       break;
+    case FormCommand::kViewWorkbook:
+      view.enabled = !workbook_file_.empty();
+      break;
     case FormCommand::kViewFindings:
       view.enabled = !findings_file_.empty();
       break;
@@ -76,6 +79,7 @@ void FormModel::FileChosen(const std::string& file, int filter_index) {
   // The buttons of an earlier run's files go off until a run of this file has finished.
   result_viewable_ = false;
   report_file_.clear();
+  workbook_file_.clear();
   findings_file_.clear();
 }
 
@@ -106,6 +110,8 @@ std::optional<FormMessage> FormModel::Click(std::string_view name,
       return OpenInViewer(TextViewerCommand(output_file_));
     case FormCommand::kViewReport:
       return OpenInViewer(ReportViewerCommand(report_file_));
+    case FormCommand::kViewWorkbook:
+      return OpenInViewer(WorkbookViewerCommand(workbook_file_));
     case FormCommand::kViewFindings:
       return OpenInViewer(TextViewerCommand(findings_file_));
     case FormCommand::kOpenFile:
@@ -155,6 +161,7 @@ FormMessage FormModel::FinishRun() {
   if (outcome_.result_written && run_output_file_ == output_file_) {
     result_viewable_ = true;
     report_file_ = outcome_.report_file;
+    workbook_file_ = outcome_.workbook_file;
     findings_file_ = outcome_.findings_file;
   }
   return outcome_.message;

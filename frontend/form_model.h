@@ -71,13 +71,14 @@ class FormModel {
 
   // The chosen input file; the result file the engine writes for it by default; the engine's
   // folder ending in a folder separator (set at each start); the command line of the last start;
-  // the report and findings file of the last finished run (empty: none). As the system names
-  // them.
+  // the report, its workbook and the findings file of the last finished run (empty: none). As
+  // the system names them.
   const std::string& InputFileName() const { return input_file_; }
   const std::string& OutputFileName() const { return output_file_; }
   const std::string& ProgramDir() const { return program_dir_; }
   const std::string& CommandLine() const { return command_line_; }
   const std::string& ReportFileName() const { return report_file_; }
+  const std::string& WorkbookFileName() const { return workbook_file_; }
   const std::string& FindingsFileName() const { return findings_file_; }
 
   // The engine's command line for the form as it stands.
@@ -97,6 +98,7 @@ class FormModel {
   std::string program_dir_;
   std::string command_line_;
   std::string report_file_;
+  std::string workbook_file_;
   std::string findings_file_;
   bool result_viewable_ = false;
   std::string run_output_file_;  // the result file of the run that was started last

@@ -56,6 +56,8 @@ QIcon PictureIcon(QStyle* look, Picture picture) {
       return look->standardIcon(QStyle::SP_FileDialogContentsView);
     case Picture::kReport:
       return look->standardIcon(QStyle::SP_FileDialogInfoView);
+    case Picture::kWorkbook:
+      return look->standardIcon(QStyle::SP_FileDialogDetailedView);
     case Picture::kFindings:
       return look->standardIcon(QStyle::SP_MessageBoxWarning);
     case Picture::kNone:
@@ -211,6 +213,7 @@ void TForm1::CreateControls() {
   RunProgress = Widget<QProgressBar>(widgets_, kRunProgress);
   BtnViewFindings = Widget<QToolButton>(widgets_, kBtnViewFindings);
   BtnViewReport = Widget<QToolButton>(widgets_, kBtnViewReport);
+  BtnViewWorkbook = Widget<QToolButton>(widgets_, kBtnViewWorkbook);
 
   OpenDialog1 = new TOpenDialog(Text(model_->Form().open_filter), dialogs_.get(), this);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
@@ -235,6 +238,7 @@ void TForm1::Refresh() {
   OutputFileName = FromBytes(model_->OutputFileName());
   ProgramDir = FromBytes(model_->ProgramDir());
   ReportFileName = FromBytes(model_->ReportFileName());
+  WorkbookFileName = FromBytes(model_->WorkbookFileName());
   FindingsFileName = FromBytes(model_->FindingsFileName());
 }
 

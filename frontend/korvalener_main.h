@@ -66,19 +66,21 @@ class TForm1 : public QWidget {
   QLabel* SaveLabel;
   TOpenDialog* OpenDialog1;
   // Beside the form's own controls: the busy indicator while the engine runs, and the buttons
-  // beside the result viewer that open the findings file and the case-mix report of the last
-  // finished run.
+  // beside the result viewer that open the findings file, the case-mix report and its workbook
+  // of the last finished run.
   QProgressBar* RunProgress;
   QToolButton* BtnViewFindings;
   QToolButton* BtnViewReport;
+  QToolButton* BtnViewWorkbook;
 
   // The chosen input file; the result file the engine writes for it by default; the engine's
-  // folder ending in a folder separator (set at each start); the case-mix report and the
-  // findings file of the last finished run (empty: none).
+  // folder ending in a folder separator (set at each start); the case-mix report, its workbook
+  // and the findings file of the last finished run (empty: none).
   QString InputFileName;
   QString OutputFileName;
   QString ProgramDir;
   QString ReportFileName;
+  QString WorkbookFileName;
   QString FindingsFileName;
 
   // True while the engine runs.

@@ -48,6 +48,10 @@ std::string ReportFileFor(const std::string& result_file) {
   return ChangeFileExt(result_file, "_report.html");
 }
 
+std::string WorkbookFileFor(const std::string& result_file) {
+  return ChangeFileExt(result_file, "_report.xlsx");
+}
+
 std::string_view MessageTitle(FormMessage::Kind kind) {
   switch (kind) {
     case FormMessage::Kind::kError:

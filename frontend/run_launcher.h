@@ -53,8 +53,10 @@ std::string CommandFilePath();
 // False when the file cannot be written.
 bool WriteCommandFile(const std::string& path, std::string_view command_line);
 
-// The case-mix report the window writes beside a finished result: its name with "_report.html".
+// The case-mix report the window writes beside a finished result: its name with "_report.html";
+// and its workbook, "_report.xlsx".
 std::string ReportFileFor(const std::string& result_file);
+std::string WorkbookFileFor(const std::string& result_file);
 
 // A message of the window: its kind chooses the dialog's icon and title.
 struct FormMessage {

@@ -232,6 +232,15 @@ RunOutcome JudgeRun(const ProcessEnd& end, std::string_view error_output,
   } catch (const ReportError&) {
     totals.reset();
   }
+  // The workbook on its own: a workbook that cannot be written leaves the report and the totals.
+  if (totals) {
+    try {
+      const std::string workbook = WorkbookFileFor(result_file);
+      WriteWorkbookReport(result_file, workbook);
+      outcome.workbook_file = workbook;
+    } catch (const ReportError&) {
+    }
+  }
 
   std::optional<FindingsSummary> findings;
   const std::string findings_file = FindingsFileFor(result_file);

@@ -39,12 +39,13 @@ struct RunOutcome {
   FormMessage message;
   bool result_written = false;  // the result viewer may open it
   std::string report_file;      // the case-mix report written beside the result; empty: none
+  std::string workbook_file;    // its workbook written beside it; empty: none
   std::string findings_file;    // the findings file beside the result; empty: none
 };
 
 // Judges a run of `command_line` that ended as `end`, having written `error_output` on standard
 // error: a result of at least one block of 128 bytes after exit code 0 is a finished grouping,
-// whose totals are read and whose case-mix report is written beside it.
+// whose totals are read and whose case-mix report and workbook are written beside it.
 // `program_dir` ends in a folder separator.
 RunOutcome JudgeRun(const ProcessEnd& end, std::string_view error_output,
                     std::string_view command_line, std::string_view program_dir,

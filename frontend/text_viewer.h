@@ -18,4 +18,7 @@ std::vector<std::string> TextViewerCommand(const std::string& file);
 // The argument vector that shows the HTML report `file` in the desktop's browser.
 std::vector<std::string> ReportViewerCommand(const std::string& file);
 
+// The argument vector that opens the workbook `file` in the desktop's spreadsheet program.
+std::vector<std::string> WorkbookViewerCommand(const std::string& file);
+
 }  // namespace korval

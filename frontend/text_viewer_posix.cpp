@@ -12,4 +12,8 @@ std::vector<std::string> TextViewerCommand(const std::string& file) {
 
 std::vector<std::string> ReportViewerCommand(const std::string& file) { return {"xdg-open", file}; }
 
+std::vector<std::string> WorkbookViewerCommand(const std::string& file) {
+  return {"xdg-open", file};
+}
+
 }  // namespace korval

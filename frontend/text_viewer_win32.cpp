@@ -1,5 +1,6 @@
 // Windows: Notepad shows the file (or the program named in KORVALENER_VIEWER), Explorer hands the
-// HTML report to the browser that is chosen for .html files; the file is one argument of a
+// HTML report to the browser that is chosen for .html files and the workbook to the program chosen
+// for .xlsx files; the file is one argument of a
 // program started directly, never a verb handed to the shell.
 #include <cstdlib>
 
@@ -13,6 +14,10 @@ std::vector<std::string> TextViewerCommand(const std::string& file) {
 }
 
 std::vector<std::string> ReportViewerCommand(const std::string& file) {
+  return {"explorer.exe", file};
+}
+
+std::vector<std::string> WorkbookViewerCommand(const std::string& file) {
   return {"explorer.exe", file};
 }
 

@@ -172,6 +172,25 @@ void DrawPicture(HDC dc, Picture picture, int x, int y, bool enabled) {
       }
       break;
     }
+    case Picture::kWorkbook: {
+      // A sheet of cells: a white page ruled into a header row and columns, the header green.
+      fill = ::CreateSolidBrush(RGB(255, 255, 255));
+      ::SelectObject(dc, fill);
+      ::Rectangle(dc, x + 1, y + 2, x + 15, y + 15);
+      HBRUSH header = ::CreateSolidBrush(enabled ? RGB(33, 115, 70) : ::GetSysColor(COLOR_GRAYTEXT));
+      RECT band = {x + 2, y + 3, x + 14, y + 6};
+      ::FillRect(dc, &band, header);
+      ::DeleteObject(header);
+      for (int line = 9; line <= 12; line += 3) {
+        ::MoveToEx(dc, x + 1, y + line, nullptr);
+        ::LineTo(dc, x + 15, y + line);
+      }
+      for (int column = 5; column <= 10; column += 5) {
+        ::MoveToEx(dc, x + column, y + 6, nullptr);
+        ::LineTo(dc, x + column, y + 15);
+      }
+      break;
+    }
     case Picture::kReport:
     case Picture::kFindings: {
       HICON icon = SmallSystemIcon(picture == Picture::kReport ? 32516 : 32515);

@@ -14,6 +14,8 @@ constexpr std::string_view kRise = "#54a24b";
 constexpr std::string_view kFall = "#e45756";
 constexpr std::string_view kTotal = "#4c78a8";
 constexpr int kRowHeight = 24;
+// Parts of the waterfall's axis: enough that the round step leaves little room above the bars.
+constexpr int kWaterfallTicks = 8;
 
 // Round steps of about `count` parts covering [low, high].
 double TickStep(double low, double high, int count) {
@@ -53,9 +55,9 @@ std::string WaterfallChart(const ChartFrame& frame, const std::vector<WaterfallB
   }
   // The axis starts at zero, so that every bar's length is its value: a rise of a tenth looks
   // a tenth, however small the steps beside the totals.
-  const double margin = (high - low) * 0.08 + 1e-9;
+  const double margin = (high - low) * 0.05 + 1e-9;
   double axis_low = low < 0 ? low - margin : 0, axis_high = high > 0 ? high + margin : 0;
-  const double step = TickStep(axis_low, axis_high, 5);
+  const double step = TickStep(axis_low, axis_high, kWaterfallTicks);
   axis_low = std::floor(axis_low / step) * step;
   axis_high = std::ceil(axis_high / step) * step;
   auto y_of = [&](double v) {

@@ -95,7 +95,7 @@ std::string CompareHtml(const Comparison& c, const ReportContext& context, char 
   };
   card(l.case_mix, 0);
   card(l.cmi, 1);
-  card(fl.dmi, 3);
+  card(fl.day_mix_index, 3);
   if (rate) card(fl.revenue, 4);
   Card(l.group_changed, GroupThousands(c.final_group_changed),
        Percent(c.final_group_changed, c.matched), out);

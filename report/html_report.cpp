@@ -32,6 +32,7 @@ p.file b { color: #222; font-weight: 600; }
 .cards { display: grid; grid-template-columns: repeat(auto-fit, minmax(165px, 1fr)); gap: 12px; }
 .card { border: 1px solid #e3e7ee; border-radius: 8px; padding: 10px 14px; background: #f8fafc; }
 .card .v { font-size: 24px; font-weight: 700; color: #1d3557; white-space: nowrap; }
+.card .v.long { font-size: 18px; }
 .card .k { font-size: 12.5px; color: #555; }
 .card .s { font-size: 12.5px; color: #777; }
 .row { display: flex; flex-wrap: wrap; gap: 24px; align-items: flex-start; }
@@ -86,8 +87,11 @@ void Heading(std::string_view title, std::string& out) {
 
 void Card(std::string_view key, const std::string& value, const std::string& sub,
           std::string& out) {
-  out += "<div class=\"card\"><div class=\"v\">" + HtmlEscape(value) + "</div><div class=\"k\">" +
-         HtmlEscape(key) + "</div>";
+  // A long figure (francs, the case mix of a canton) in a smaller size, so that it fits its card.
+  constexpr std::size_t kCardChars = 10;
+  out += DisplayWidth(value) > kCardChars ? "<div class=\"card\"><div class=\"v long\">"
+                                          : "<div class=\"card\"><div class=\"v\">";
+  out += HtmlEscape(value) + "</div><div class=\"k\">" + HtmlEscape(key) + "</div>";
   if (!sub.empty()) out += "<div class=\"s\">" + HtmlEscape(sub) + "</div>";
   out += "</div>\n";
 }

@@ -38,9 +38,12 @@ std::size_t CharsOf(std::string_view utf8) {
   return n;
 }
 
+// A word a few characters longer than the room is shown whole rather than cut.
+constexpr std::size_t kWordSlack = 6;
+
 // `text` cut to at most `chars` characters at the end of a word, with "…" when cut.
 std::string Cut(std::string_view text, std::size_t chars) {
-  if (CharsOf(text) <= chars) return std::string(text);
+  if (CharsOf(text) <= chars + kWordSlack) return std::string(text);
   std::size_t end = 0, n = 0;
   while (end < text.size() && n < chars) {
     ++end;

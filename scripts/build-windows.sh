@@ -4,8 +4,9 @@
 # dom.inx, auto.txt, korval.ini and the grouper's dictionaries beside them, as in build/bin) and
 # zips that folder into build-win/korvalen-windows.zip.
 #
-# Installs what it needs (Debian: mingw-w64, zip, npm), builds the Linux inxtool in build/ for the
-# index files, and fetches the SQLite amalgamation pinned below from the npm registry.
+# Installs what it needs (Debian: mingw-w64, libz-mingw-w64-dev, zip, npm), builds the Linux
+# inxtool in build/ for the index files, fetches the SQLite amalgamation pinned below from the npm
+# registry and the sources of libxlsxwriter (the workbook writer) from Debian's source package.
 # `--tests GTEST_PREFIX` (scripts/test-windows.sh) builds the test binaries too, against the
 # MinGW GoogleTest installed in GTEST_PREFIX.
 set -euo pipefail
@@ -23,7 +24,16 @@ readonly SQLITE_TARBALL_SHA256=9006504eac0c86e8d5f42d6b7a8282866bf041bc856ff4438
 readonly SQLITE_C_SHA256=de365966681a951cd2fd7b76796a683f0ec6458dfa8fc54cf16029d6833ef1d1
 readonly SQLITE_H_SHA256=dc419c400665bd43b335d04d7562d78e1d5dcd464fa0d6150c9d5c3bc5d705f4
 
-packages=(mingw-w64 zip cmake make)
+# libxlsxwriter 1.1.4, the version of Debian 12's libxlsxwriter-dev: the upstream tarball of
+# Debian's source package libxlsxwriter_1.1.4-2 (its .dsc gives this SHA-256), from Debian's pool,
+# which serves source files by their exact names. Compiled with MinGW's zlib (Debian's
+# libz-mingw-w64-dev); Debian's package adds no patches.
+readonly XLSXWRITER_URL=http://deb.debian.org/debian/pool/main/libx/libxlsxwriter/libxlsxwriter_1.1.4.orig.tar.gz
+readonly XLSXWRITER_TARBALL=libxlsxwriter_1.1.4.orig.tar.gz
+readonly XLSXWRITER_TARBALL_SHA256=b379eb35fdd9c653ebe72485b9c992f612c7ea66f732784457997d6e782f619b
+readonly XLSXWRITER_TOP=libxlsxwriter-RELEASE_1.1.4
+
+packages=(mingw-w64 libz-mingw-w64-dev zip cmake make curl)
 command -v npm >/dev/null || packages+=(npm)
 bash scripts/install-packages.sh "${packages[@]}"
 
@@ -49,8 +59,27 @@ fetch_sqlite() {
   cp "$tmp/package/deps/sqlite3/sqlite3.c" "$tmp/package/deps/sqlite3/sqlite3.h" "$sqlite_dir/"
   rm -rf "$tmp"
 }
+# The library's sources, unpacked anew from the tarball once its sum is checked (a copy kept from
+# an earlier run is checked again): only the folders the build compiles.
+xlsxwriter_dir=$build/xlsxwriter-source
+fetch_xlsxwriter() {
+  local tarball=$build/$XLSXWRITER_TARBALL
+  if ! { [ -f "$tarball" ] &&
+         echo "$XLSXWRITER_TARBALL_SHA256  $tarball" | sha256sum -c --quiet 2>/dev/null; }; then
+    curl -fsS -o "$tarball.part" "$XLSXWRITER_URL"
+    echo "$XLSXWRITER_TARBALL_SHA256  $tarball.part" | sha256sum -c --quiet
+    mv "$tarball.part" "$tarball"
+  fi
+  rm -rf "$xlsxwriter_dir"
+  mkdir -p "$xlsxwriter_dir"
+  tar -xzf "$tarball" -C "$xlsxwriter_dir" --strip-components=1 \
+    "$XLSXWRITER_TOP/include" "$XLSXWRITER_TOP/src" "$XLSXWRITER_TOP/third_party" \
+    "$XLSXWRITER_TOP/License.txt"
+}
+
 mkdir -p "$build"
 fetch_sqlite
+fetch_xlsxwriter
 
 # The build machine's inxtool writes the index files of the Windows folder.
 if [ ! -d build ] || [ ! -f build/CMakeCache.txt ]; then
@@ -61,6 +90,7 @@ cmake --build build -j "$jobs" --target inxtool
 cmake_args=(-S . -B "$build" -DCMAKE_BUILD_TYPE=Release
             -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
             -DKORVAL_SQLITE_SOURCE_DIR="$PWD/$sqlite_dir"
+            -DKORVAL_XLSXWRITER_SOURCE_DIR="$PWD/$xlsxwriter_dir"
             -DKORVAL_HOST_INXTOOL="$PWD/build/bin/inxtool")
 if [ -n "$gtest_prefix" ]; then
   # The tests run under Wine, which shows the Linux root as drive Z:.
@@ -75,8 +105,21 @@ else
   cmake --build "$build" -j "$jobs" --target "${programs[@]}" korval_data
 fi
 
+# The workbook writer compiled into korvalreport.exe and Korvalener.exe comes with its licences
+# (BSD; its temporary-file part under the Mozilla Public License 2.0, whose sources travel with
+# Debian's source package named here).
+cp "$xlsxwriter_dir/License.txt" "$build/bin/libxlsxwriter-License.txt"
+cat >"$build/bin/libxlsxwriter-source.txt" <<EOF
+korvalreport.exe and Korvalener.exe contain libxlsxwriter 1.1.4, compiled from
+$XLSXWRITER_URL
+(the upstream sources of Debian's source package libxlsxwriter 1.1.4-2, SHA-256
+$XLSXWRITER_TARBALL_SHA256).
+Its licences, and those of the parts it includes, are in libxlsxwriter-License.txt.
+EOF
+
 # The zip holds the programs and the files beside them, nothing of the tests.
-files=(drg.inx dom.inx auto.txt korval.ini swissin2009.dic swissout2009.dic)
+files=(drg.inx dom.inx auto.txt korval.ini swissin2009.dic swissout2009.dic
+       libxlsxwriter-License.txt libxlsxwriter-source.txt)
 for p in "${programs[@]}"; do files+=("$p.exe"); done
 zip_file=$PWD/$build/korvalen-windows.zip
 rm -f "$zip_file"

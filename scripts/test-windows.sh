@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 start=$(date +%s)
 
-bash scripts/install-packages.sh mingw-w64 wine wine64 googletest xvfb
+bash scripts/install-packages.sh mingw-w64 wine wine64 googletest xvfb python3-openpyxl
 if [ ! -x build/bin/korval ]; then bash scripts/setup.sh; fi
 
 # GoogleTest for MinGW, from the sources of Debian's googletest package.
@@ -173,6 +173,24 @@ same_output report_json
 run_both report_files korvalreport "--csv=report.csv" "--html=report.html" "$result"
 same_output report_files
 same_file report.csv
+# The workbook: its cells as a spreadsheet reads them (each figure to 15 digits: the Windows build
+# writes a double's last digits by another routine than Debian's library) are the same.
+workbook_cells() {  # workbook_cells FILE: every cell of the workbook, one a line
+  /usr/bin/python3 "$root/tests/report/workbook_check.py" dump "$1"
+}
+same_workbook() {  # same_workbook NAME FILE: the workbook FILE as both sides wrote it
+  workbook_cells "$work/linux/$2" >"$work/$1.linux.cells" 2>&1 &&
+    workbook_cells "$work/windows/$2" >"$work/$1.windows.cells" 2>&1 &&
+    cmp -s "$work/$1.linux.cells" "$work/$1.windows.cells" ||
+    fail "$2: the cells differ: $(diff "$work/$1.linux.cells" "$work/$1.windows.cells" | head -3)"
+}
+run_both report_workbook korvalreport "--xlsx=report.xlsx" "--base-rate=9650.50" "$result"
+same_output report_workbook
+same_workbook report_workbook report.xlsx
+for side in linux windows; do cp "$work/$side/$result" "$work/$side/old_$result"; done
+run_both compare_workbook korvalreport --compare "--xlsx=compare.xlsx" "old_$result" "$result"
+same_output compare_workbook
+same_workbook compare_workbook compare.xlsx
 same_file report.html
 run_both report_bad korvalreport w_medstat_long_MS.dat
 same_output report_bad
@@ -239,6 +257,7 @@ responsive=1
 StartBtn=1
 BtnViewDest=1
 BtnViewReport=1
+BtnViewWorkbook=1
 BtnViewFindings=1
 title=Warnung
 message=Gruppierung beendet!
@@ -265,6 +284,13 @@ cmp -s "$work/window/long_drg.txt" "$work/linux-window/long_drg.txt" ||
    "$(winpath "$work/window/long_drg.txt")" >/dev/null 2>&1) || fail "korvalreport.exe --html"
 cmp -s "$work/window/long_drg_report.html" "$work/window/ref.html" ||
   fail "the window's report differs from that of korvalreport.exe --html"
+# So is its workbook korvalreport.exe's workbook of the same result.
+(cd "$work/windows" && wine ./korvalreport.exe "--xlsx=$(winpath "$work/window/ref.xlsx")" \
+   "$(winpath "$work/window/long_drg.txt")" >/dev/null 2>&1) || fail "korvalreport.exe --xlsx"
+workbook_cells "$work/window/long_drg_report.xlsx" >"$work/window.cells" 2>&1
+workbook_cells "$work/window/ref.xlsx" >"$work/ref.cells" 2>&1
+cmp -s "$work/window.cells" "$work/ref.cells" ||
+  fail "the window's workbook differs from that of korvalreport.exe --xlsx"
 echo "pictures of the window: $shots/korvalener-before.png, $shots/korvalener-after.png"
 
 end=$(date +%s)

@@ -116,19 +116,20 @@ TEST(FormModel, ANewOptionOfTheFormReachesTheCommandLine) {
 }
 
 struct Buttons {
-  bool start, view_source, view_dest, report, findings;
+  bool start, view_source, view_dest, report, workbook, findings;
   bool operator==(const Buttons&) const = default;
 };
 
 Buttons ButtonsOf(const FormModel& model) {
   return {model.View(kStartBtn).enabled, model.View(kBtnviewSource).enabled,
           model.View(kBtnViewDest).enabled, model.View(kBtnViewReport).enabled,
-          model.View(kBtnViewFindings).enabled};
+          model.View(kBtnViewWorkbook).enabled, model.View(kBtnViewFindings).enabled};
 }
 
 std::ostream& operator<<(std::ostream& out, const Buttons& b) {
   return out << "start " << b.start << ", source " << b.view_source << ", dest " << b.view_dest
-             << ", report " << b.report << ", findings " << b.findings;
+             << ", report " << b.report << ", workbook " << b.workbook << ", findings "
+             << b.findings;
 }
 
 TEST(FormModel, ButtonsFollowTheRuns) {
@@ -137,32 +138,35 @@ TEST(FormModel, ButtonsFollowTheRuns) {
   WriteFile(findings,
             "case_id,line,field,value,check,severity,note\r\nC1,3,Age,abc,AGE,error,read as 0\r\n");
   const std::string result = test::TestDataDir() + "data_check/medstat_long_6.0_1.11.txt";
-  EXPECT_EQ(ButtonsOf(bench.model), (Buttons{false, false, false, false, false}));
+  EXPECT_EQ(ButtonsOf(bench.model), (Buttons{false, false, false, false, false, false}));
   EXPECT_EQ(bench.model.View(kOpenLabel).caption, "Keine Datei gewählt");
   EXPECT_FALSE(bench.model.View(kRunProgress).visible);
 
   bench.Choose("a.dat");
-  EXPECT_EQ(ButtonsOf(bench.model), (Buttons{true, true, false, false, false}));
+  EXPECT_EQ(ButtonsOf(bench.model), (Buttons{true, true, false, false, false, false}));
   bench.Stub("result_from=" + result + "\nfindings_from=" + findings + "\n");
   bench.Run();
-  EXPECT_EQ(ButtonsOf(bench.model), (Buttons{true, true, true, true, true}));
+  EXPECT_EQ(ButtonsOf(bench.model), (Buttons{true, true, true, true, true, true}));
   EXPECT_EQ(bench.model.ReportFileName(), bench.data / "a_drg_report.html");
+  // The workbook beside the report: a zip container (Office Open XML) of the same figures.
+  EXPECT_EQ(bench.model.WorkbookFileName(), bench.data / "a_drg_report.xlsx");
+  EXPECT_EQ(test::ReadFile(bench.model.WorkbookFileName()).substr(0, 2), "PK");
   EXPECT_EQ(bench.model.FindingsFileName(), bench.data / "a_drg_findings.csv");
 
   // A failed run changes no button.
   bench.Stub("size=500\nexit=1\n");
   bench.Run();
-  EXPECT_EQ(ButtonsOf(bench.model), (Buttons{true, true, true, true, true}));
+  EXPECT_EQ(ButtonsOf(bench.model), (Buttons{true, true, true, true, true, true}));
 
   // Another file: its result, report and findings are not there yet.
   bench.Choose("b.dat", kFilterSpg);
-  EXPECT_EQ(ButtonsOf(bench.model), (Buttons{true, true, false, false, false}));
+  EXPECT_EQ(ButtonsOf(bench.model), (Buttons{true, true, false, false, false, false}));
   EXPECT_EQ(bench.model.FilterIndex(), kFilterSpg);
 
   // A result that is no result file: finished, without report; no findings file.
   bench.Stub("size=128\n");
   bench.Run();
-  EXPECT_EQ(ButtonsOf(bench.model), (Buttons{true, true, true, false, false}));
+  EXPECT_EQ(ButtonsOf(bench.model), (Buttons{true, true, true, false, false, false}));
 }
 
 TEST(FormModel, StartBtnIsOffAndTheBusyBarShowsWhileTheEngineRuns) {

@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
   report << "command_line=" << Utf8Text(TextOf(Control(form, korval::kLabel1))) << "\n";
   report << "busy_seen=" << busy_seen << "\nresponsive=" << responsive << "\n";
   for (std::string_view button : {korval::kStartBtn, korval::kBtnViewDest, korval::kBtnViewReport,
-                                  korval::kBtnViewFindings}) {
+                                  korval::kBtnViewWorkbook, korval::kBtnViewFindings}) {
     report << button << "=" << (::IsWindowEnabled(Control(form, button)) ? 1 : 0) << "\n";
   }
   report << "title=" << Utf8Text(TextOf(box)) << "\n";

@@ -660,6 +660,10 @@ class FormTest : public QObject {
       QVERIFY(bench.form->BtnViewReport->isEnabled());
       QVERIFY(bench.form->ReportFileName.endsWith(QStringLiteral("_drg_report.html")));
       QVERIFY(ReadText(bench.form->ReportFileName).contains("<svg"));
+      // Beside it the workbook of the same figures, opened by the next button.
+      QVERIFY(bench.form->BtnViewWorkbook->isEnabled());
+      QVERIFY(bench.form->WorkbookFileName.endsWith(QStringLiteral("_drg_report.xlsx")));
+      QVERIFY(ReadText(bench.form->WorkbookFileName).startsWith("PK"));
     }
   }
 
@@ -688,6 +692,7 @@ class FormTest : public QObject {
     // A stub result that is no result file: finished, without totals or report.
     QCOMPARE(OnlyMessage(bench).text, QStringLiteral("Gruppierung beendet!"));
     QVERIFY(!bench.form->BtnViewReport->isEnabled());
+    QVERIFY(!bench.form->BtnViewWorkbook->isEnabled());
   }
 
   // A new option, added once in the form's description, appears in this face and reaches its

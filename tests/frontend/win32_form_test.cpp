@@ -178,6 +178,7 @@ TEST(Win32Form, ARunShowsItsBusyStateThenItsOutcome) {
   EXPECT_FALSE(::IsWindowVisible(bench.window.Control(kRunProgress)));
   EXPECT_TRUE(bench.On(kBtnViewDest));
   EXPECT_TRUE(bench.On(kBtnViewReport));
+  EXPECT_TRUE(bench.On(kBtnViewWorkbook));
   EXPECT_TRUE(bench.On(kBtnViewFindings));
   const FormMessage message = bench.messages.back();
   EXPECT_EQ(message.kind, FormMessage::Kind::kWarning);
