@@ -1,0 +1,106 @@
+// One language per report: the findings' checks, fields, severities and notes in the report's
+// German or French, from the table of the engine's checks, while the findings file stays as the
+// engine wrote it.
+#include "report/check_words.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/case_checks.h"
+#include "report/findings_format.h"
+#include "report/findings_reader.h"
+#include "tests/report/report_fixture.h"
+
+namespace korval {
+namespace {
+
+// Every check of the engine has its name in both languages.
+TEST(CheckWords, EveryCheckOfTheEngineHasItsNames) {
+  for (std::string_view id :
+       {kCheckValueMissing, kCheckDateUnreadable, kCheckTimeUnreadable, kCheckNumberUnreadable,
+        kCheckNumberNegative, kCheckSexUnknown, kCheckChoiceUnknown, kCheckDiagnosisForm,
+        kCheckProcedureForm, kCheckPrincipalDiagnosisMissing, kCheckBirthAfterAdmission,
+        kCheckDischargeBeforeAdmission, kCheckAgeOutOfRange, kCheckAgeMismatch,
+        kCheckNewbornWeightMissing, kCheckNewbornWeightOutOfRange, kCheckLeaveLongerThanStay,
+        kCheckCaseEmpty, kCheckCostWeightVersion, kCheckCaseIdTwice, kCheckRecordBeforeMb}) {
+    for (char language : {'D', 'F'}) {
+      EXPECT_NE(CheckName(id, language), id) << id << " " << language;
+    }
+    EXPECT_NE(CheckName(id, 'D'), CheckName(id, 'F')) << id;
+  }
+  // A check of another program is shown by its id.
+  EXPECT_EQ(CheckName("SPIGES_RULE_17", 'D'), "SPIGES_RULE_17");
+}
+
+// The notes that carry the engine's figures keep them in the report's language.
+TEST(CheckWords, NotesCarryTheirFigures) {
+  struct Row {
+    std::string check, note, german, french;
+  } rows[] = {
+      {"AGE_MISMATCH", "the birth and admission dates give 61 years: used as given",
+       "Geburts- und Eintrittsdatum ergeben 61 Jahre: wie angegeben verwendet",
+       "les dates de naissance et d'entrée donnent 61 ans : utilisé tel quel"},
+      {"CASE_ID_TWICE",
+       "the case identifier is also that of the case at line 1: both cases used as given",
+       "die Fallnummer ist auch die des Falls in Zeile 1: beide Fälle wie angegeben verwendet",
+       "le numéro de cas est aussi celui du cas de la ligne 1 : les deux cas utilisés tels quels"},
+      {"COST_WEIGHT_VERSION_WITHOUT_ROWS",
+       "drg.inx has no rows of this version: every cost weight is read as empty or 0 (drg.inx "
+       "holds: 3.1, 5.1, 6.0)",
+       "drg.inx hat keine Zeilen dieser Version: jedes Kostengewicht wird als leer oder 0 gelesen "
+       "(drg.inx enthält: 3.1, 5.1, 6.0)",
+       "drg.inx n'a pas de lignes de cette version : chaque cost-weight est lu comme vide ou 0 "
+       "(drg.inx contient : 3.1, 5.1, 6.0)"},
+      {"AGE_OUT_OF_RANGE",
+       "empty, and the birth and admission dates give 140 years, more than 135: used as given",
+       "leer, und Geburts- und Eintrittsdatum ergeben 140 Jahre, mehr als 135: wie angegeben "
+       "verwendet",
+       "vide, et les dates de naissance et d'entrée donnent 140 ans, plus de 135 : utilisé tel "
+       "quel"},
+      // A note the table does not know, and a check of another program: shown as they stand.
+      {"AGE_MISMATCH", "another wording", "another wording", "another wording"},
+      {"SPIGES_RULE_17", "Das Austrittsdatum fehlt.", "Das Austrittsdatum fehlt.",
+       "Das Austrittsdatum fehlt."},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(FindingNote(row.check, row.note, 'D'), row.german) << row.note;
+    EXPECT_EQ(FindingNote(row.check, row.note, 'F'), row.french) << row.note;
+  }
+  EXPECT_EQ(FindingField("Diagnosis0", 'D'), "Hauptdiagnose");
+  EXPECT_EQ(FindingField("Diagnosis12", 'F'), "Diagnostic supplémentaire 12");
+  EXPECT_EQ(FindingField("Procedure3", 'D'), "Behandlung 3");
+  EXPECT_EQ(FindingField("Diagnosis", 'D'), "Diagnosis");
+}
+
+// The engine's own findings of a file of bad fields (the file the pipeline test holds it to):
+// none of its English notes reaches a German or French report, and the file itself is unchanged.
+TEST(FindingsReport, TheEnginesNotesInTheReportsLanguage) {
+  test::TempDir dir;
+  const std::string data = test::TestDataDir() + "findings/";
+  test::WriteFile(dir / "bad_drg.txt", test::ReadFile(data + "bad_fields_drg.txt"));
+  const std::string findings = test::ReadFile(data + "bad_fields_drg_findings.csv");
+  test::WriteFile(dir / "bad_drg_findings.csv", findings);
+  std::vector<FindingRow> rows;
+  FindingsReader reader(dir / "bad_drg_findings.csv");
+  for (FindingRow row; reader.Next(row);) rows.push_back(row);
+  ASSERT_GT(rows.size(), 20u);
+
+  for (char language : {'D', 'F'}) {
+    const std::string flag = std::string("--language=") + language;
+    test::ProcessResult r = test::RunReport({flag, "--html=" + (dir / "r.html"), dir / "bad_drg.txt"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string html = test::ReadFile(dir / "r.html");
+    for (const FindingRow& row : rows) {
+      const std::string shown = FindingNote(row.check, row.note, language);
+      EXPECT_NE(shown, row.note) << language << ": no words for " << row.check << ": " << row.note;
+      EXPECT_NE(r.out.find(shown), std::string::npos) << language << ": " << shown;
+      EXPECT_EQ(r.out.find(row.note), std::string::npos) << language << ": " << row.note;
+      EXPECT_EQ(html.find(row.note), std::string::npos) << language << ": " << row.note;
+      EXPECT_NE(r.out.find(CheckName(row.check, language)), std::string::npos) << row.check;
+    }
+    EXPECT_EQ(r.out.find("warning"), std::string::npos) << language;
+  }
+  EXPECT_EQ(test::ReadFile(dir / "bad_drg_findings.csv"), findings);
+}
+
+}  // namespace
+}  // namespace korval
