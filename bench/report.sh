@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # korvalreport benchmark: synthetic MEDSTAT files of 100,000 and 1,000,000 cases are grouped by
 # the real engine (-cw=6.0 -grouper=1.11), then korvalreport reads each result: the summary alone
-# (as text, and as JSON), the summary with the CSV, and with CSV and HTML. Prints one table: wall time, cases per second
-# and peak memory of each run, the size of the result and of the CSV, and a plain copy of the
-# result file (the read floor) for comparison.
+# (as text, as JSON, and with the revenue at a base rate), the summary with the CSV, with CSV and
+# HTML, and with the workbook. Prints one table: wall time, cases per second and peak memory of
+# each run, the size of the result, of the CSV and of the workbook, and a plain copy of the result
+# file (the read floor) for comparison.
 #
 #   bash bench/report.sh [SIZES...]        (default: 100000 1000000)
 set -euo pipefail
@@ -38,9 +39,12 @@ for n in "${sizes[@]}"; do
   row "summary as JSON" "$n" "$(report --json "$result")"
   row "summary + CSV" "$n" "$(report "--csv=$d/cases.csv" "$result")"
   row "summary + CSV + HTML" "$n" "$(report "--csv=$d/cases.csv" "--html=$d/cases.html" "$result")"
-  printf '%-9s | result %s MB, CSV %s MB\n' "$n" \
+  row "summary at a base rate" "$n" "$(report --base-rate=9650.50 "$result")"
+  row "summary + workbook" "$n" "$(report "--xlsx=$d/cases.xlsx" "$result")"
+  printf '%-9s | result %s MB, CSV %s MB, workbook %s MB\n' "$n" \
     "$(awk -v b="$(stat -c %s "$result")" 'BEGIN { printf "%.0f", b / 1048576 }')" \
-    "$(awk -v b="$(stat -c %s "$d/cases.csv")" 'BEGIN { printf "%.0f", b / 1048576 }')"
+    "$(awk -v b="$(stat -c %s "$d/cases.csv")" 'BEGIN { printf "%.0f", b / 1048576 }')" \
+    "$(awk -v b="$(stat -c %s "$d/cases.xlsx")" 'BEGIN { printf "%.0f", b / 1048576 }')"
   rm -rf "$d"
 done
 echo

@@ -33,12 +33,13 @@ constexpr std::size_t kWidthMargin = 2;  // the filter button of a header, the c
 // short date form ("03.01.2011" in Switzerland, "1/3/2011" in the United States).
 constexpr int kBuiltinDate = 14;
 constexpr int kBuiltinDateTime = 22;
-constexpr std::size_t kDateChars = 10;
-constexpr std::size_t kDateTimeChars = 16;
+constexpr std::size_t kDateChars = 12;
+constexpr std::size_t kDateTimeChars = 18;
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 constexpr std::uint8_t kPaperA4 = 9;
+constexpr std::size_t kColumnsOnOnePage = 5;
 
 lxw_worksheet* Sheet(void* p) { return static_cast<lxw_worksheet*>(p); }
 lxw_workbook* Book(void* p) { return static_cast<lxw_workbook*>(p); }
@@ -172,12 +173,6 @@ void WorkbookSheet::Note(std::uint32_t row, std::uint16_t column, std::string_vi
   Write(row, column, utf8, style, false);
 }
 
-void WorkbookSheet::PrintOnePageWide() {
-  worksheet_set_landscape(Sheet(sheet_));
-  worksheet_set_paper(Sheet(sheet_), kPaperA4);
-  worksheet_fit_to_pages(Sheet(sheet_), 1, 0);
-}
-
 void WorkbookSheet::Write(std::uint32_t row, std::uint16_t column, std::string_view utf8,
                           CellStyle style, bool widens) {
   if (utf8.empty()) return;
@@ -188,24 +183,28 @@ void WorkbookSheet::Write(std::uint32_t row, std::uint16_t column, std::string_v
                             std::to_string(chars) + " characters, more than a cell holds");
   }
   Place(row, column, widens ? chars + (style == CellStyle::kPlain ? 0 : chars / 5) : 0);
-  void* format = style == CellStyle::kPlain ? nullptr : book_.Format(style, "");
+  void* format = style == CellStyle::kPlain ? nullptr : book_.Format(style);
   Check(worksheet_write_string(Sheet(sheet_), row, column, text.c_str(), FormatOf(format)), row,
         column);
 }
 
 void WorkbookSheet::Number(std::uint32_t row, std::uint16_t column, double value, int decimals,
-                           bool grouped) {
+                           bool grouped, bool signed_change) {
   if (!std::isfinite(value)) {
     throw std::invalid_argument("sheet " + name_ + ": a number that is not finite");
   }
   decimals = std::clamp(decimals, 0, 10);
-  std::string format = grouped ? "#,##0" : "0";
-  if (decimals > 0) format.append(".").append(static_cast<std::size_t>(decimals), '0');
-  const std::size_t chars = FormatFixed(value, decimals).size() +
-                            (grouped ? static_cast<std::size_t>(std::log10(std::fabs(value) + 1) / 3) : 0);
+  // The digits, a separator for each three of them, the sign.
+  const std::size_t separators =
+      grouped ? static_cast<std::size_t>(std::log10(std::fabs(value) + 1) / 3) : 0;
+  const std::size_t chars =
+      FormatFixed(value, decimals).size() + separators + (signed_change ? 1 : 0);
   Place(row, column, chars);
+  const Workbook::Shown shown = signed_change ? Workbook::Shown::kSignedNumber
+                                : grouped     ? Workbook::Shown::kGroupedNumber
+                                              : Workbook::Shown::kNumber;
   Check(worksheet_write_number(Sheet(sheet_), row, column, value,
-                               FormatOf(book_.Format(CellStyle::kPlain, format))),
+                               FormatOf(book_.Format(CellStyle::kPlain, shown, decimals))),
         row, column);
 }
 
@@ -215,12 +214,10 @@ void WorkbookSheet::Percent(std::uint32_t row, std::uint16_t column, double frac
     throw std::invalid_argument("sheet " + name_ + ": a share that is not finite");
   }
   decimals = std::clamp(decimals, 0, 6);
-  std::string format = "0";
-  if (decimals > 0) format.append(".").append(static_cast<std::size_t>(decimals), '0');
-  format.append("%");
   Place(row, column, FormatFixed(fraction * 100, decimals).size() + 2);
-  Check(worksheet_write_number(Sheet(sheet_), row, column, fraction,
-                               FormatOf(book_.Format(CellStyle::kPlain, format))),
+  Check(worksheet_write_number(
+            Sheet(sheet_), row, column, fraction,
+            FormatOf(book_.Format(CellStyle::kPlain, Workbook::Shown::kPercent, decimals))),
         row, column);
 }
 
@@ -232,13 +229,16 @@ bool WorkbookSheet::Date(std::uint32_t row, std::uint16_t column, const CellDate
   const bool timed = d.hour >= 0;
   Place(row, column, timed ? kDateTimeChars : kDateChars);
   lxw_datetime when{d.year, d.month, d.day, timed ? d.hour : 0, timed ? d.minute : 0, 0};
-  void* format = book_.Format(CellStyle::kPlain, "", timed ? kBuiltinDateTime : kBuiltinDate);
+  void* format = book_.Format(CellStyle::kPlain,
+                              timed ? Workbook::Shown::kDateTime : Workbook::Shown::kDate);
   Check(worksheet_write_datetime(Sheet(sheet_), row, column, &when, FormatOf(format)), row,
         column);
   return true;
 }
 
 void WorkbookSheet::Finish() {
+  // A sheet of a few columns prints as wide as one page, however wide its texts.
+  if (widths_.size() <= kColumnsOnOnePage) worksheet_fit_to_pages(Sheet(sheet_), 1, 0);
   for (std::size_t c = 0; c < widths_.size(); ++c) {
     const double width =
         static_cast<double>(std::clamp(widths_[c] + kWidthMargin, kMinWidth, kMaxWidth));
@@ -297,22 +297,45 @@ WorkbookSheet& Workbook::AddSheet(std::string_view wanted) {
   }
   lxw_worksheet* sheet = workbook_add_worksheet(Book(book_), unique.c_str());
   if (sheet == nullptr) throw std::runtime_error("the workbook takes no sheet " + unique);
+  worksheet_set_landscape(sheet);
+  worksheet_set_paper(sheet, kPaperA4);
   folded_names_.push_back(FoldCase(unique));
   sheets_.push_back(std::unique_ptr<WorkbookSheet>(new WorkbookSheet(*this, sheet, unique)));
   return *sheets_.back();
 }
 
-void* Workbook::Format(CellStyle style, const std::string& number_format, int builtin) {
-  const std::string key =
-      std::to_string(static_cast<int>(style)) + "|" + std::to_string(builtin) + "|" + number_format;
+void* Workbook::Format(CellStyle style, Shown shown, int decimals) {
+  const int key = (static_cast<int>(style) * 8 + static_cast<int>(shown)) * 16 + decimals;
   auto [it, added] = formats_.try_emplace(key, nullptr);
   if (!added) return it->second;
   lxw_format* format = workbook_add_format(Book(book_));
   if (style != CellStyle::kPlain) format_set_bold(format);
   if (style == CellStyle::kTitle) format_set_font_size(format, 14);
   if (style == CellStyle::kBoldRight) format_set_align(format, LXW_ALIGN_RIGHT);
-  if (!number_format.empty()) format_set_num_format(format, number_format.c_str());
-  if (builtin != 0) format_set_num_format_index(format, static_cast<std::uint8_t>(builtin));
+  std::string number =
+      shown == Shown::kGroupedNumber || shown == Shown::kSignedNumber ? "#,##0" : "0";
+  if (decimals > 0) number.append(".").append(static_cast<std::size_t>(decimals), '0');
+  switch (shown) {
+    case Shown::kText:
+      break;
+    case Shown::kNumber:
+    case Shown::kGroupedNumber:
+      format_set_num_format(format, number.c_str());
+      break;
+    case Shown::kSignedNumber:
+      // Positive; negative; zero.
+      format_set_num_format(format, ("+" + number + ";-" + number + ";" + number).c_str());
+      break;
+    case Shown::kPercent:
+      format_set_num_format(format, (number + "%").c_str());
+      break;
+    case Shown::kDate:
+      format_set_num_format_index(format, kBuiltinDate);
+      break;
+    case Shown::kDateTime:
+      format_set_num_format_index(format, kBuiltinDateTime);
+      break;
+  }
   it->second = format;
   return format;
 }

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 #include <ctime>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,18 +64,16 @@ class WorkbookSheet {
   void Note(std::uint32_t row, std::uint16_t column, std::string_view utf8,
             CellStyle style = CellStyle::kPlain);
   // A finite number shown with `decimals` decimals, with the reader's thousands separator when
-  // `grouped`. REQUIRES: std::isfinite(value).
+  // `grouped`, and a "+" before a positive one when `signed_change` (a change, as "+1.850").
+  // REQUIRES: std::isfinite(value).
   void Number(std::uint32_t row, std::uint16_t column, double value, int decimals,
-              bool grouped = false);
+              bool grouped = false, bool signed_change = false);
   // A fraction shown as a percentage with `decimals` decimals (0.125 as "12.5 %").
   void Percent(std::uint32_t row, std::uint16_t column, double fraction, int decimals);
   // A date (with its time when given), shown in the reader's date format. Returns false and
   // writes nothing for a date a spreadsheet cannot hold (before 1900, after 9999, not a day of
   // the calendar); the caller then writes it as text.
   bool Date(std::uint32_t row, std::uint16_t column, const CellDate& date);
-
-  // Printed in landscape, as wide as one page (a sheet of a few columns, an overview).
-  void PrintOnePageWide();
 
   const std::string& name() const { return name_; }
   // Rows written so far (the last row written to, plus one).
@@ -120,8 +118,9 @@ class Workbook {
   Workbook(const Workbook&) = delete;
   Workbook& operator=(const Workbook&) = delete;
 
-  // A new sheet after the others. A name that a spreadsheet does not take as it stands is made
-  // one: the characters []:*?/\ become "_", it is cut to 31 characters, and a name taken
+  // A new sheet after the others, printed on A4 paper in landscape (a sheet of at most five
+  // columns as wide as one page). A name that a spreadsheet
+  // does not take as it stands is made one: the characters []:*?/\ become "_", it is cut to 31 characters, and a name taken
   // already (letter case aside) gets " (2)", " (3)", ... The sheet lives as long as the workbook.
   WorkbookSheet& AddSheet(std::string_view name);
 
@@ -132,8 +131,10 @@ class Workbook {
 
  private:
   friend class WorkbookSheet;
-  // The cell format of a style and a number format ("" for none), made once.
-  void* Format(CellStyle style, const std::string& number_format, int builtin = 0);
+  // How a cell's figure is shown.
+  enum class Shown { kText, kNumber, kGroupedNumber, kSignedNumber, kPercent, kDate, kDateTime };
+  // The cell format of a style and of a figure shown with `decimals` decimals, made once.
+  void* Format(CellStyle style, Shown shown = Shown::kText, int decimals = 0);
 
   // The library writes numbers with the C library's formatting: "." whatever the locale.
   ClassicNumbers numbers_;
@@ -144,7 +145,7 @@ class Workbook {
   std::string title_;
   std::vector<std::unique_ptr<WorkbookSheet>> sheets_;
   std::vector<std::string> folded_names_;  // the sheets' names in lower case
-  std::map<std::string, void*> formats_;
+  std::unordered_map<int, void*> formats_;
   bool closed_ = false;
 };
 

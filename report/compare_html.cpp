@@ -90,13 +90,13 @@ std::string CompareHtml(const Comparison& c, const ReportContext& context, char 
   const std::optional<BaseRate>& rate = context.base_rate;
   Table mix = CaseMixTable(c, l, fl, rate);
   // A figure's card: its change, old → new below it.
-  auto card = [&out, &mix](std::string_view key, std::size_t row) {
-    Card(key, mix.rows[row][3].text, mix.rows[row][1].text + " → " + mix.rows[row][2].text, out);
+  auto from_to = [&mix](std::size_t row) {
+    return mix.rows[row][1].text + " → " + mix.rows[row][2].text;
   };
-  card(l.case_mix, 0);
-  card(l.cmi, 1);
-  card(fl.day_mix_index, 3);
-  if (rate) card(fl.revenue, 4);
+  Card(l.case_mix, mix.rows[0][3].text, from_to(0), out);
+  // The day-mix index beside the CMI.
+  Card(l.cmi, mix.rows[1][3].text, from_to(1) + ", " + std::string(fl.dmi) + " " + from_to(3), out);
+  if (rate) Card(fl.revenue, mix.rows[4][3].text, from_to(4), out);
   Card(l.group_changed, GroupThousands(c.final_group_changed),
        Percent(c.final_group_changed, c.matched), out);
   out += "</section>\n";

@@ -22,7 +22,7 @@ class ChangedCases : public ChangeSink {
       : l_(LabelsFor(language)),
         w_(WorkbookLabelsFor(language)),
         rate_(context.base_rate),
-        list_(book, w_.changed_cases, Header(), 1, c.changed_cases, false) {}
+        list_(book, w_.changed_cases, Header(), 1, c.changed_cases) {}
 
   void Add(std::string_view id, const CompareCase* o, const CompareCase* n, unsigned changes,
            const ComparePools& pools) override {
@@ -133,18 +133,14 @@ void Overview(WorkbookSheet& sheet, const Comparison& c, const ReportContext& co
   const Labels& fl = LabelsFor(language);
   const std::optional<BaseRate>& rate = context.base_rate;
   std::uint32_t row = 0;
-  sheet.PrintOnePageWide();
   sheet.Note(row++, 0, l.title, CellStyle::kTitle);
   if (context.demonstration) sheet.Note(row++, 0, fl.demonstration_note, CellStyle::kBold);
   ++row;
-  Table files = CompareFilesTable(c, l, fl);
-  Table facts = ContextTable(context, fl);
-  files.rows.insert(files.rows.end(), facts.rows.begin(), facts.rows.end());
   Table parts = CaseMixPartsTable(c, l, rate);
   parts.title = l.waterfall_title;
-  for (const Table& t : {files, CompareCountsTable(c, l), CaseMixTable(c, l, fl, rate), parts,
-                         ChangesTable(c, l), MdcTransitionsTable(c, l),
-                         TraceTransitionsTable(c, l)}) {
+  for (const Table& t : {CompareFilesTable(c, l, fl), ContextTable(context, fl),
+                         CompareCountsTable(c, l), CaseMixTable(c, l, fl, rate), parts,
+                         ChangesTable(c, l)}) {
     TableCells(sheet, row, t);
   }
   sheet.Note(row++, 0, WorkbookLabelsFor(language).notes, CellStyle::kBold);
@@ -166,7 +162,7 @@ void TransitionsSheet(Workbook& book, const Comparison& c, const ReportContext& 
   header[3] += w.new_suffix;
   if (rate) header.emplace_back(l.revenue_change);
   SheetList list(book, w.transitions, std::move(header), 0,
-                 static_cast<std::int64_t>(c.group_transitions.size()), true);
+                 static_cast<std::int64_t>(c.group_transitions.size()));
   for (const CompareTransition& t : c.group_transitions) {
     const auto [sheet, row] = list.NextRow();
     const ValuePool& groups = c.pools.groups;
@@ -197,9 +193,14 @@ void WriteCompareWorkbook(const std::string& old_path, const std::string& new_pa
   Overview(book.AddSheet(WorkbookLabelsFor(language).overview), c, context, language);
   TransitionsSheet(book, c, context, language);
   WorkbookSheet& outliers = book.AddSheet(WorkbookLabelsFor(language).outlier_classes);
-  outliers.PrintOnePageWide();
   std::uint32_t row = 0;
   TableCells(outliers, row, OutlierMatrixTable(c, l, LabelsFor(language)));
+  // The changes of category and of SPG path, whose named categories and labels would widen the
+  // overview's columns.
+  WorkbookSheet& paths = book.AddSheet(WorkbookLabelsFor(language).category_and_path_changes);
+  row = 0;
+  TableCells(paths, row, MdcTransitionsTable(c, l));
+  TableCells(paths, row, TraceTransitionsTable(c, l));
   {
     ChangedCases changed(book, c, context, language);
     CompareResultFiles(old_path, new_path, &changed, false);

@@ -1,7 +1,7 @@
 // The workbook of a comparison (korvalreport --compare --xlsx), in the report's language: an
 // overview (the files, the counts, the case mix, CMI, care days, day-mix index and revenue of
-// each file and their change, the change split into its parts, what changed, the changes of
-// category and SPG path), every group transition, the outlier classes old against new, and the
+// each file and their change, the change split into its parts, what changed), every group
+// transition, the outlier classes old against new, the changes of category and SPG path, and the
 // changed cases old and new side by side (on further sheets beyond the rows a sheet holds).
 #pragma once
 

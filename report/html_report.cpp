@@ -29,7 +29,7 @@ h2 { font-size: 18px; margin: 30px 0 10px; padding-bottom: 4px; border-bottom: 2
      color: #1d3557; }
 p.file { margin: 0 0 18px; color: #555; }
 p.file b { color: #222; font-weight: 600; }
-.cards { display: grid; grid-template-columns: repeat(auto-fit, minmax(165px, 1fr)); gap: 12px; }
+.cards { display: grid; grid-template-columns: repeat(auto-fit, minmax(140px, 1fr)); gap: 12px; }
 .card { border: 1px solid #e3e7ee; border-radius: 8px; padding: 10px 14px; background: #f8fafc; }
 .card .v { font-size: 24px; font-weight: 700; color: #1d3557; white-space: nowrap; }
 .card .v.long { font-size: 18px; }
@@ -121,7 +121,11 @@ void Cards(const Summary& s, const Labels& l, const std::optional<BaseRate>& rat
        s.layout == ResultLayout::kShort ? GroupThousands(s.variants) + " " + std::string(l.variants)
                                         : std::string(),
        out);
-  Card(l.case_mix_index, GroupThousands(t.CaseMixIndex(), 3), {}, out);
+  // The day figures beside the CMI.
+  Card(l.case_mix_index, GroupThousands(t.CaseMixIndex(), 3),
+       std::string(l.dmi) + " " + (t.HasDayMixIndex() ? GroupThousands(t.DayMixIndex(), 3) : "-") +
+           ", " + GroupThousands(t.care_days) + " " + std::string(l.care_days),
+       out);
   Card(l.case_mix, GroupThousands(t.case_mix, 3), {}, out);
   Card(l.not_groupable, GroupThousands(t.not_groupable), Percent(t.not_groupable, t.cases), out);
   if (t.cases > 0 && s.grouper_drg_given == 0) {
@@ -134,9 +138,6 @@ void Cards(const Summary& s, const Labels& l, const std::optional<BaseRate>& rat
        t.stay_cases > 0 ? std::string(l.groups_card) + ": " + GroupThousands(t.GroupMeanStay(), 1) +
                               " " + std::string(l.days)
                         : std::string(),
-       out);
-  Card(l.care_days, GroupThousands(t.care_days),
-       std::string(l.dmi) + " " + (t.HasDayMixIndex() ? GroupThousands(t.DayMixIndex(), 3) : "-"),
        out);
   if (rate) {
     Card(l.revenue, FrancsText(RoundToCentimes(RevenueOf(t.weight_units, *rate))),

@@ -37,9 +37,9 @@ class CaseSheets : public RecordSink {
         w_(WorkbookLabelsFor(language)),
         rate_(context.base_rate),
         with_findings_(summary.findings.has_value()),
-        cases_(book, w_.cases, CaseHeader(), 1, summary.total.cases, true),
+        cases_(book, w_.cases, CaseHeader(), 1, summary.total.cases),
         fields_(book, w_.result_fields, FieldHeader(summary.layout), 0,
-                summary.total.cases + summary.variants, false) {}
+                summary.total.cases + summary.variants) {}
 
   void Begin(ResultLayout layout, int) override { layout_ = layout; }
 
@@ -208,7 +208,6 @@ void Overview(WorkbookSheet& sheet, const Summary& s, const ReportContext& conte
   const Labels& l = LabelsFor(language);
   const std::optional<BaseRate>& rate = context.base_rate;
   std::uint32_t row = 0;
-  sheet.PrintOnePageWide();
   sheet.Note(row++, 0, l.title, CellStyle::kTitle);
   if (context.demonstration) sheet.Note(row++, 0, l.demonstration_note, CellStyle::kBold);
   ++row;
@@ -234,7 +233,7 @@ void FindingsSheets(Workbook& book, const FindingsOverview& findings, char langu
                                 fw.check_id, fw.severity, fw.note}) {
     header.emplace_back(name);
   }
-  SheetList list(book, w.findings, std::move(header), 1, findings.rows(), true);
+  SheetList list(book, w.findings, std::move(header), 1, findings.rows());
   FindingsReader reader(findings.file);
   FindingRow r;
   while (reader.Next(r)) {

@@ -149,7 +149,10 @@ void TableCells(WorkbookSheet& sheet, std::uint32_t& row, const Table& table) {
   if (!table.title.empty()) sheet.Note(row++, 0, table.title, CellStyle::kBold);
   if (!table.header.empty() && !table.rows.empty()) {
     for (std::size_t c = 0; c < table.header.size(); ++c) {
-      const bool figures = c < table.right.size() && table.right[c];
+      // The head of a column of figures stands right, above them.
+      const bool figures = std::any_of(table.rows.begin(), table.rows.end(), [c](const auto& r) {
+        return c < r.size() && r[c].kind != TableCell::Kind::kText;
+      });
       sheet.Text(row, static_cast<std::uint16_t>(c), table.header[c],
                  figures ? CellStyle::kBoldRight : CellStyle::kBold);
     }
@@ -161,7 +164,9 @@ void TableCells(WorkbookSheet& sheet, std::uint32_t& row, const Table& table) {
       const auto column = static_cast<std::uint16_t>(c);
       switch (cell.kind) {
         case TableCell::Kind::kNumber:
-          sheet.Number(row, column, cell.value, cell.decimals, true);
+          // A change shown with its sign keeps it.
+          sheet.Number(row, column, cell.value, cell.decimals, true,
+                       !cell.text.empty() && cell.text[0] == '+');
           break;
         case TableCell::Kind::kShare:
           sheet.Percent(row, column, cell.value, cell.decimals);
@@ -169,7 +174,9 @@ void TableCells(WorkbookSheet& sheet, std::uint32_t& row, const Table& table) {
         case TableCell::Kind::kText:
           // The text at the end of a row of a table without a header (a file's name, when the
           // report was made) may run on to the right.
-          if (table.header.empty() && c + 1 == cells.size()) {
+          if (table.header.empty() &&
+              std::all_of(cells.begin() + static_cast<std::ptrdiff_t>(c) + 1, cells.end(),
+                          [](const TableCell& next) { return next.text.empty(); })) {
             sheet.Note(row, column, cell.text);
           } else {
             sheet.Text(row, column, cell.text);
@@ -184,12 +191,8 @@ void TableCells(WorkbookSheet& sheet, std::uint32_t& row, const Table& table) {
 }
 
 SheetList::SheetList(Workbook& book, std::string_view name, std::vector<std::string> header,
-                     int frozen_columns, std::int64_t rows, bool one_page_wide)
-    : book_(book),
-      name_(name),
-      header_(std::move(header)),
-      frozen_columns_(frozen_columns),
-      one_page_wide_(one_page_wide) {
+                     int frozen_columns, std::int64_t rows)
+    : book_(book), name_(name), header_(std::move(header)), frozen_columns_(frozen_columns) {
   const std::int64_t per_sheet = WorkbookSheet::kMaxRows - 1;
   const std::int64_t sheets = std::max<std::int64_t>(1, (rows + per_sheet - 1) / per_sheet);
   for (std::int64_t i = 0; i < sheets; ++i) Add();
@@ -198,7 +201,6 @@ SheetList::SheetList(Workbook& book, std::string_view name, std::vector<std::str
 WorkbookSheet& SheetList::Add() {
   WorkbookSheet& sheet = book_.AddSheet(name_);
   sheet.Header(0, header_, frozen_columns_);
-  if (one_page_wide_) sheet.PrintOnePageWide();
   sheets_.push_back(&sheet);
   return sheet;
 }

@@ -51,10 +51,9 @@ void TableCells(WorkbookSheet& sheet, std::uint32_t& row, const Table& table);
 // the list's header; the sheets are made at once, so that they stand together in the workbook.
 class SheetList {
  public:
-  // A list of about `rows` rows; printed one page wide when `one_page_wide` (a list of a few
-  // columns).
+  // A list of about `rows` rows.
   SheetList(Workbook& book, std::string_view name, std::vector<std::string> header,
-            int frozen_columns, std::int64_t rows, bool one_page_wide);
+            int frozen_columns, std::int64_t rows);
   // The sheet and the row that the next row of the list goes to (a sheet more when the list is
   // longer than it was said to be).
   std::pair<WorkbookSheet*, std::uint32_t> NextRow();
@@ -66,7 +65,6 @@ class SheetList {
   std::string name_;
   std::vector<std::string> header_;
   int frozen_columns_;
-  bool one_page_wide_;
   std::vector<WorkbookSheet*> sheets_;
   std::size_t current_ = 0;
   std::uint32_t next_row_ = 1;

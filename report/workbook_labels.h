@@ -17,6 +17,7 @@ struct WorkbookLabels {
   std::string_view findings;
   std::string_view transitions;
   std::string_view outlier_classes;
+  std::string_view category_and_path_changes;
   std::string_view changed_cases;
 
   // The cases sheet, one column each.
@@ -33,7 +34,7 @@ struct WorkbookLabels {
   std::string_view effective_cost_weight;
   std::string_view counted_weight;  // the weight the case counts with in the case mix
   std::string_view stay_days;
-  std::string_view mean_stay;
+  std::string_view mean_stay;  // the group's mean stay, short as the trim points are
   std::string_view low_trim_point;
   std::string_view high_trim_point;
   std::string_view second_high_trim_point;
