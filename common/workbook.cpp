@@ -229,10 +229,9 @@ bool WorkbookSheet::Date(std::uint32_t row, std::uint16_t column, const CellDate
   const bool timed = d.hour >= 0;
   Place(row, column, timed ? kDateTimeChars : kDateChars);
   lxw_datetime when{d.year, d.month, d.day, timed ? d.hour : 0, timed ? d.minute : 0, 0};
-  void* format = book_.Format(CellStyle::kPlain,
-                              timed ? Workbook::Shown::kDateTime : Workbook::Shown::kDate);
-  Check(worksheet_write_datetime(Sheet(sheet_), row, column, &when, FormatOf(format)), row,
-        column);
+  void* format =
+      book_.Format(CellStyle::kPlain, timed ? Workbook::Shown::kDateTime : Workbook::Shown::kDate);
+  Check(worksheet_write_datetime(Sheet(sheet_), row, column, &when, FormatOf(format)), row, column);
   return true;
 }
 
@@ -253,8 +252,8 @@ void WorkbookSheet::Finish() {
   // full temporary folder) would leave rows out of the workbook.
   std::FILE* spool = Sheet(sheet_)->optimize_tmpfile;
   if (spool != nullptr && (std::fflush(spool) != 0 || std::ferror(spool))) {
-    throw FileError(book_.path(), "Can not write the rows of sheet " + name_ +
-                                      " to the temporary folder");
+    throw FileError(book_.path(),
+                    "Can not write the rows of sheet " + name_ + " to the temporary folder");
   }
 }
 
@@ -346,10 +345,12 @@ void Workbook::Commit() {
   const lxw_error closed = workbook_close(Book(book_));
   book_ = nullptr;
   if (closed != LXW_NO_ERROR) {
-    throw FileError(path_, std::string("Can not write the workbook (") + lxw_strerror(closed) + ")");
+    throw FileError(path_,
+                    std::string("Can not write the workbook (") + lxw_strerror(closed) + ")");
   }
   std::FILE* in = std::fopen(scratch_.c_str(), "rb");
-  if (in == nullptr) throw FileError(path_, "Can not read back the workbook written in " + scratch_);
+  if (in == nullptr)
+    throw FileError(path_, "Can not read back the workbook written in " + scratch_);
   char block[1 << 16];
   std::size_t n;
   while ((n = std::fread(block, 1, sizeof block, in)) > 0) out_.Write(std::string_view(block, n));

@@ -13,10 +13,10 @@
 
 #include <cstdint>
 #include <ctime>
-#include <unordered_map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/platform.h"
@@ -100,7 +100,7 @@ class WorkbookSheet {
 };
 
 struct WorkbookOptions {
-  std::string title;      // the document's title in its properties
+  std::string title;        // the document's title in its properties
   std::time_t created = 0;  // its creation time; 0: now
   // A workbook that may hold more than 4 GB before compression (millions of rows): written with
   // the ZIP64 extensions, which every current spreadsheet program reads.
@@ -120,8 +120,9 @@ class Workbook {
 
   // A new sheet after the others, printed on A4 paper in landscape (a sheet of at most five
   // columns as wide as one page). A name that a spreadsheet
-  // does not take as it stands is made one: the characters []:*?/\ become "_", it is cut to 31 characters, and a name taken
-  // already (letter case aside) gets " (2)", " (3)", ... The sheet lives as long as the workbook.
+  // does not take as it stands is made one: the characters []:*?/\ become "_", it is cut to 31
+  // characters, and a name taken already (letter case aside) gets " (2)", " (3)", ... The sheet
+  // lives as long as the workbook.
   WorkbookSheet& AddSheet(std::string_view name);
 
   // Writes the workbook and puts it under its name. Throws FileError naming the output.
@@ -140,7 +141,7 @@ class Workbook {
   ClassicNumbers numbers_;
   std::string path_;
   StagedFile out_;
-  std::string scratch_;  // the file the library writes, in the temporary folder
+  std::string scratch_;   // the file the library writes, in the temporary folder
   void* book_ = nullptr;  // lxw_workbook
   std::string title_;
   std::vector<std::unique_ptr<WorkbookSheet>> sheets_;

@@ -177,7 +177,8 @@ void DrawPicture(HDC dc, Picture picture, int x, int y, bool enabled) {
       fill = ::CreateSolidBrush(RGB(255, 255, 255));
       ::SelectObject(dc, fill);
       ::Rectangle(dc, x + 1, y + 2, x + 15, y + 15);
-      HBRUSH header = ::CreateSolidBrush(enabled ? RGB(33, 115, 70) : ::GetSysColor(COLOR_GRAYTEXT));
+      HBRUSH header =
+          ::CreateSolidBrush(enabled ? RGB(33, 115, 70) : ::GetSysColor(COLOR_GRAYTEXT));
       RECT band = {x + 2, y + 3, x + 14, y + 6};
       ::FillRect(dc, &band, header);
       ::DeleteObject(header);

@@ -241,7 +241,8 @@ const CheckWords* Find(std::string_view id) {
 constexpr std::string_view kFigure = "%s";
 
 // True when `note` is `pattern` with a text in place of each "%s"; the texts in `figures`.
-bool Matches(std::string_view pattern, std::string_view note, std::vector<std::string_view>& figures) {
+bool Matches(std::string_view pattern, std::string_view note,
+             std::vector<std::string_view>& figures) {
   figures.clear();
   std::size_t hole = pattern.find(kFigure);
   if (hole == std::string_view::npos) return pattern == note;
@@ -328,7 +329,8 @@ std::string FindingNote(std::string_view id, std::string_view note, char languag
   if (c == nullptr) return std::string(note);
   std::vector<std::string_view> figures;
   for (const NoteWords& n : c->notes) {
-    if (Matches(n.english, note, figures)) return Filled(language == 'F' ? n.french : n.german, figures);
+    if (Matches(n.english, note, figures))
+      return Filled(language == 'F' ? n.french : n.german, figures);
   }
   return std::string(note);
 }

@@ -31,7 +31,10 @@ class ChangedCases : public ChangeSink {
     text_.clear();
     AppendCp1252AsUtf8(id, text_);
     sheet->Text(row, c++, text_);
-    sheet->Text(row, c++, w_.in_files_words[o != nullptr && n != nullptr ? 0 : o != nullptr ? 1 : 2]);
+    sheet->Text(row, c++,
+                w_.in_files_words[o != nullptr && n != nullptr ? 0
+                                  : o != nullptr               ? 1
+                                                               : 2]);
     sheet->Text(row, c++, ChangeWords(changes));
     // Each figure old, then new; a side the case is not in stays empty.
     auto both = [&](auto write) {
@@ -138,9 +141,9 @@ void Overview(WorkbookSheet& sheet, const Comparison& c, const ReportContext& co
   ++row;
   Table parts = CaseMixPartsTable(c, l, rate);
   parts.title = l.waterfall_title;
-  for (const Table& t : {CompareFilesTable(c, l, fl), ContextTable(context, fl),
-                         CompareCountsTable(c, l), CaseMixTable(c, l, fl, rate), parts,
-                         ChangesTable(c, l)}) {
+  for (const Table& t :
+       {CompareFilesTable(c, l, fl), ContextTable(context, fl), CompareCountsTable(c, l),
+        CaseMixTable(c, l, fl, rate), parts, ChangesTable(c, l)}) {
     TableCells(sheet, row, t);
   }
   sheet.Note(row++, 0, WorkbookLabelsFor(language).notes, CellStyle::kBold);

@@ -12,8 +12,9 @@ namespace korval {
 
 namespace {
 
-constexpr std::string_view kHowToWrite = "give the francs per cost weight 1.0 with at most two "
-                                         "decimals, e.g. --base-rate=9650.50";
+constexpr std::string_view kHowToWrite =
+    "give the francs per cost weight 1.0 with at most two "
+    "decimals, e.g. --base-rate=9650.50";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -98,8 +99,8 @@ RevenueSum RevenueOf(WeightSum weight_units, const BaseRate& rate) {
 std::int64_t RoundToCentimes(RevenueSum revenue) {
   const bool negative = revenue < 0;
   const RevenueSum magnitude = negative ? -revenue : revenue;
-  const auto centimes =
-      static_cast<std::int64_t>((magnitude + kRevenueUnitsPerCentime / 2) / kRevenueUnitsPerCentime);
+  const auto centimes = static_cast<std::int64_t>((magnitude + kRevenueUnitsPerCentime / 2) /
+                                                  kRevenueUnitsPerCentime);
   return negative ? -centimes : centimes;
 }
 

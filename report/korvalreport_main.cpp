@@ -161,7 +161,8 @@ Options ParseArguments(int argc, char** argv) {
   if (o.help || o.version) return o;
   if (o.excel && o.csv_file.empty()) throw CommandLineError{"--excel needs --csv=FILE"};
   std::vector<std::string> dashes;
-  for (const auto& [name, file] : {std::pair{"--csv=-", &o.csv_file}, std::pair{"--html=-", &o.html_file},
+  for (const auto& [name, file] : {std::pair{"--csv=-", &o.csv_file},
+                                   std::pair{"--html=-", &o.html_file},
                                    std::pair{"--xlsx=-", &o.xlsx_file}}) {
     if (IsStandardOutputName(*file)) dashes.emplace_back(name);
   }

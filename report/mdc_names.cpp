@@ -15,14 +15,14 @@ struct Opening {
 
 // The words that open most of the catalogue's category names, then the little words that may
 // follow them; longer ones first where one begins another.
-constexpr Opening kOpenings[] = {{'D', "Krankheiten und Störungen "}, {'F', "Maladies et troubles "}};
-constexpr Opening kArticles[] = {
-    {'D', "des "}, {'D', "der "}, {'D', "den "}, {'D', "dem "}, {'D', "an "},   {'D', "am "},
-    {'D', "im "},  {'F', "de la "}, {'F', "de l'"}, {'F', "des "}, {'F', "du "}, {'F', "de "},
-    {'F', "d'"}};
+constexpr Opening kOpenings[] = {{'D', "Krankheiten und Störungen "},
+                                 {'F', "Maladies et troubles "}};
+constexpr Opening kArticles[] = {{'D', "des "},  {'D', "der "}, {'D', "den "}, {'D', "dem "},
+                                 {'D', "an "},   {'D', "am "},  {'D', "im "},  {'F', "de la "},
+                                 {'F', "de l'"}, {'F', "des "}, {'F', "du "},  {'F', "de "},
+                                 {'F', "d'"}};
 
-bool DropOpening(std::string_view& name, const Opening* first, const Opening* last,
-                 char language) {
+bool DropOpening(std::string_view& name, const Opening* first, const Opening* last, char language) {
   for (const Opening* o = first; o != last; ++o) {
     if (o->language == language && name.starts_with(o->words) && name.size() > o->words.size()) {
       name.remove_prefix(o->words.size());
@@ -95,7 +95,8 @@ std::vector<std::string> MdcLabels(const std::vector<std::string>& codes,
     }
   }
   std::vector<std::string> labels(n);
-  for (std::size_t i = 0; i < n; ++i) labels[i] = cut[i].empty() ? codes[i] : codes[i] + " " + cut[i];
+  for (std::size_t i = 0; i < n; ++i)
+    labels[i] = cut[i].empty() ? codes[i] : codes[i] + " " + cut[i];
   return labels;
 }
 

@@ -158,7 +158,8 @@ Table KeyFiguresTable(const Summary& s, const Labels& l, const std::optional<Bas
                       ShareCell(s.total.reassigned, n)});
   }
   t.rows.push_back(
-      {std::string(l.case_mix), CaseMixCell(s.total.case_mix, s.total.weight_units, s.total.weights_exact), ""});
+      {std::string(l.case_mix),
+       CaseMixCell(s.total.case_mix, s.total.weight_units, s.total.weights_exact), ""});
   t.rows.push_back(
       {std::string(l.case_mix_index), FigureCell(s.total.CaseMixIndex(), kWeightDecimals), ""});
   t.rows.push_back({std::string(l.care_days), CountCell(s.total.care_days), ""});
@@ -188,7 +189,8 @@ Table OutlierTable(const Summary& s, const Labels& l, const std::optional<BaseRa
     if (c == 0 && cases == 0) continue;
     std::vector<TableCell> row = {std::string(l.outlier_names[k]), CountCell(cases),
                                   ShareCell(cases, s.total.cases),
-                                  CaseMixCell(s.outlier_case_mix[k], s.outlier_units[k], !s.weight_beyond)};
+                                  CaseMixCell(s.outlier_case_mix[k], s.outlier_units[k],
+                                              !s.weight_beyond)};
     if (rate) row.push_back(RevenueCell(s.outlier_units[k], *rate));
     t.rows.push_back(std::move(row));
   }

@@ -53,12 +53,28 @@ class CaseSheets : public RecordSink {
  private:
   std::vector<std::string> CaseHeader() const {
     std::vector<std::string> h;
-    for (std::string_view name :
-         {w_.case_id, w_.line, w_.admission, w_.discharge, w_.final_group, w_.group_text,
-          w_.grouper_drg, w_.mdc, w_.cost_weight_version, w_.cost_weight,
-          w_.effective_cost_weight, w_.counted_weight, w_.stay_days, w_.mean_stay,
-          w_.low_trim_point, w_.high_trim_point, w_.second_high_trim_point, w_.outlier_class,
-          w_.status, w_.spg_label, w_.finding_count, w_.checks}) {
+    for (std::string_view name : {w_.case_id,
+                                  w_.line,
+                                  w_.admission,
+                                  w_.discharge,
+                                  w_.final_group,
+                                  w_.group_text,
+                                  w_.grouper_drg,
+                                  w_.mdc,
+                                  w_.cost_weight_version,
+                                  w_.cost_weight,
+                                  w_.effective_cost_weight,
+                                  w_.counted_weight,
+                                  w_.stay_days,
+                                  w_.mean_stay,
+                                  w_.low_trim_point,
+                                  w_.high_trim_point,
+                                  w_.second_high_trim_point,
+                                  w_.outlier_class,
+                                  w_.status,
+                                  w_.spg_label,
+                                  w_.finding_count,
+                                  w_.checks}) {
       h.emplace_back(name);
     }
     if (rate_) h.emplace_back(w_.revenue);
@@ -148,7 +164,8 @@ class CaseSheets : public RecordSink {
     put(f.weight_text, CellKind::kWeight);
     put(field(kStayDaysField, kShortStayDaysField), CellKind::kNumber);
     put(f.mean_stay_text, CellKind::kNumber);
-    put(full ? f.group_a[kALowTrimPoint] : record.Field(kShortLowTrimPointField), CellKind::kNumber);
+    put(full ? f.group_a[kALowTrimPoint] : record.Field(kShortLowTrimPointField),
+        CellKind::kNumber);
     put(full ? f.group_a[kAHighTrimPoint] : record.Field(kShortHighTrimPointField),
         CellKind::kNumber);
     put(full ? f.group_a[kASecondHighTrimPoint] : record.Field(kShortSecondHighTrimPointField),
@@ -203,8 +220,7 @@ Table CategoriesInColumns(Table t) {
   return t;
 }
 
-void Overview(WorkbookSheet& sheet, const Summary& s, const ReportContext& context,
-              char language) {
+void Overview(WorkbookSheet& sheet, const Summary& s, const ReportContext& context, char language) {
   const Labels& l = LabelsFor(language);
   const std::optional<BaseRate>& rate = context.base_rate;
   std::uint32_t row = 0;

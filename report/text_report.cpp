@@ -57,7 +57,8 @@ std::string TextReport(const Summary& s, const ReportContext& context, char lang
   for (const Table& t :
        {FileTable(s, l), ContextTable(context, l), KeyFiguresTable(s, l, rate),
         OutlierTable(s, l, rate), StayTable(s, l), SpgLabelTable(s, l), TransitionTable(s, l),
-        TopGroupsTable(s, l, false, rate), TopGroupsTable(s, l, true, rate), MdcTable(s, l, rate)}) {
+        TopGroupsTable(s, l, false, rate), TopGroupsTable(s, l, true, rate),
+        MdcTable(s, l, rate)}) {
     RenderTableText(t, out);
   }
   if (s.findings) {

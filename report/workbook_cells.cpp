@@ -53,9 +53,8 @@ constexpr ColumnKind kKinds[] = {
 };
 
 bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 int Digits(std::string_view text) {
@@ -100,8 +99,8 @@ bool DateOfField(std::string_view text, CellDate& date) {
   return date.hour < 24 && date.minute < 60;
 }
 
-void FieldCell(WorkbookSheet& sheet, std::uint32_t row, std::uint16_t column,
-               std::string_view text, CellKind kind) {
+void FieldCell(WorkbookSheet& sheet, std::uint32_t row, std::uint16_t column, std::string_view text,
+               CellKind kind) {
   if (text.empty()) return;
   double value = 0;
   int decimals = 0;
@@ -125,8 +124,7 @@ void FieldCell(WorkbookSheet& sheet, std::uint32_t row, std::uint16_t column,
   sheet.Text(row, column, text);
 }
 
-void NoteLines(WorkbookSheet& sheet, std::uint32_t& row, std::string_view utf8,
-               std::size_t chars) {
+void NoteLines(WorkbookSheet& sheet, std::uint32_t& row, std::string_view utf8, std::size_t chars) {
   while (!utf8.empty()) {
     // The byte where `chars` characters end, then back to the last blank before it.
     std::size_t end = 0, n = 0;

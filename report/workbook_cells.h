@@ -28,8 +28,8 @@ inline constexpr int kWeightCellDecimals = 3;
 CellKind KindOfColumn(std::string_view column);
 
 // Writes the text `text` (UTF-8) of a column of kind `kind` at `row`, `column`.
-void FieldCell(WorkbookSheet& sheet, std::uint32_t row, std::uint16_t column,
-               std::string_view text, CellKind kind);
+void FieldCell(WorkbookSheet& sheet, std::uint32_t row, std::uint16_t column, std::string_view text,
+               CellKind kind);
 
 // The value of a plain decimal text ("-1.25", "0051", "3"): digits, an optional sign and an
 // optional "." with digits; false for any other text. `decimals` gets the digits after ".".

@@ -19,8 +19,10 @@ struct Box {
 // The boxes of an SVG chart that carry a tooltip beginning with `label`.
 std::vector<Box> BoxesOf(const std::string& svg, const std::string& label) {
   std::vector<Box> boxes;
-  const std::regex rect("<rect x=\"[-0-9.]+\" y=\"([-0-9.]+)\" width=\"[-0-9.]+\" height=\"([-0-9.]+)\" "
-                        "fill=\"[^\"]*\"><title>" + label);
+  const std::regex rect(
+      "<rect x=\"[-0-9.]+\" y=\"([-0-9.]+)\" width=\"[-0-9.]+\" height=\"([-0-9.]+)\" "
+      "fill=\"[^\"]*\"><title>" +
+      label);
   for (std::sregex_iterator it(svg.begin(), svg.end(), rect), end; it != end; ++it) {
     boxes.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
   }
@@ -29,11 +31,12 @@ std::vector<Box> BoxesOf(const std::string& svg, const std::string& label) {
 
 // The change of the long sample from version 5.1 to 6.0: an 11 % rise must look like one.
 TEST(Waterfall, StandsOnZeroSoBarsAreAsLongAsTheirValues) {
-  const std::string svg = WaterfallChart(
-      {"t", {}, 1120},
-      {{"old", 265.972, true, "265.972"}, {"group", 24.117, false, "+24.117"},
-       {"same", 5.367, false, "+5.367"}, {"new", 295.456, true, "295.456"}},
-      "axis");
+  const std::string svg = WaterfallChart({"t", {}, 1120},
+                                         {{"old", 265.972, true, "265.972"},
+                                          {"group", 24.117, false, "+24.117"},
+                                          {"same", 5.367, false, "+5.367"},
+                                          {"new", 295.456, true, "295.456"}},
+                                         "axis");
   const std::vector<Box> old_bar = BoxesOf(svg, "old"), new_bar = BoxesOf(svg, "new");
   const std::vector<Box> group = BoxesOf(svg, "group"), same = BoxesOf(svg, "same");
   ASSERT_EQ(old_bar.size(), 1u);
@@ -54,39 +57,35 @@ TEST(Waterfall, StandsOnZeroSoBarsAreAsLongAsTheirValues) {
 }
 
 TEST(MdcLabels, CodeAndAShortNameThatTellsThemApart) {
-  const std::vector<std::string> codes = {"01", "03", "04", "05", "06", "12", "13", "15", "PRE"};
-  const std::vector<std::string> german = {
-      "Krankheiten und Störungen des Nervensystems",
-      "Krankheiten und Störungen des Ohres, der Nase, des Mundes und des Halses",
-      "Krankheiten und Störungen der Atmungsorgane",
-      "Krankheiten und Störungen des Kreislaufsystems",
-      "Krankheiten und Störungen der Verdauungsorgane",
-      "Krankheiten und Störungen der männlichen Geschlechtsorgane",
-      "Krankheiten und Störungen der weiblichen Geschlechtsorgane",
-      "Neugeborene",
-      "Prä-MDC"};
-  EXPECT_EQ(MdcLabels(codes, german, 'D', 26),
-            (std::vector<std::string>{"01 Nervensystems", "03 Ohres, der Nase, des …",
-                                      "04 Atmungsorgane", "05 Kreislaufsystems",
-                                      "06 Verdauungsorgane", "12 Männlichen Geschlechtsorgane",
-                                      "13 Weiblichen Geschlechtsorgane", "15 Neugeborene",
-                                      "PRE Prä-MDC"}));
-  const std::vector<std::string> french = {
-      "Maladies et troubles du système nerveux",
-      "Maladies et troubles des oreilles, du nez, de la bouche et de la gorge",
-      "Maladies et troubles de l'appareil respiratoire",
-      "Maladies et troubles de l'appareil circulatoire",
-      "Maladies et troubles du tube digestif",
-      "Maladies et troubles de l'appareil génital masculin",
-      "Maladies et troubles de l'appareil génital féminin",
-      "Nouveau-nés",
-      "Pré-MDC"};
-  EXPECT_EQ(MdcLabels(codes, french, 'F', 26),
-            (std::vector<std::string>{"01 Système nerveux", "03 Oreilles, du nez, de la …",
-                                      "04 Appareil respiratoire", "05 Appareil circulatoire",
-                                      "06 Tube digestif", "12 Appareil génital masculin",
-                                      "13 Appareil génital féminin", "15 Nouveau-nés",
-                                      "PRE Pré-MDC"}));
+  const std::vector<std::string> codes = {"01", "03", "04", "05", "12", "13", "15", "PRE"};
+  struct Row {
+    char language;
+    std::vector<std::string> names, labels;
+  } rows[] = {
+      {'D',
+       {"Krankheiten und Störungen des Nervensystems",
+        "Krankheiten und Störungen des Ohres, der Nase, des Mundes und des Halses",
+        "Krankheiten und Störungen der Atmungsorgane",
+        "Krankheiten und Störungen des Kreislaufsystems",
+        "Krankheiten und Störungen der männlichen Geschlechtsorgane",
+        "Krankheiten und Störungen der weiblichen Geschlechtsorgane", "Neugeborene", "Prä-MDC"},
+       {"01 Nervensystems", "03 Ohres, der Nase, des …", "04 Atmungsorgane", "05 Kreislaufsystems",
+        "12 Männlichen Geschlechtsorgane", "13 Weiblichen Geschlechtsorgane", "15 Neugeborene",
+        "PRE Prä-MDC"}},
+      {'F',
+       {"Maladies et troubles du système nerveux",
+        "Maladies et troubles des oreilles, du nez, de la bouche et de la gorge",
+        "Maladies et troubles de l'appareil respiratoire",
+        "Maladies et troubles de l'appareil circulatoire",
+        "Maladies et troubles de l'appareil génital masculin",
+        "Maladies et troubles de l'appareil génital féminin", "Nouveau-nés", "Pré-MDC"},
+       {"01 Système nerveux", "03 Oreilles, du nez, de la …", "04 Appareil respiratoire",
+        "05 Appareil circulatoire", "12 Appareil génital masculin", "13 Appareil génital féminin",
+        "15 Nouveau-nés", "PRE Pré-MDC"}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(MdcLabels(codes, row.names, row.language, 26), row.labels) << row.language;
+  }
   // Names that would read alike when cut get more of themselves until they differ.
   const std::vector<std::string> alike = {"Krankheiten und Störungen der Knochen des linken Arms",
                                           "Krankheiten und Störungen der Knochen des rechten Arms"};

@@ -1,8 +1,8 @@
 // The comparison of two result files against a pair of small files whose figures are worked out
-// by hand: every kind of change (final group, outlier class, weight within a group, category,
-// SPG path), a case in one file only on each side, a repeated case id, and the files in
-// different orders; the parts of the case-mix change add up to the whole. Then the outputs and
-// the refusals of the program.
+// by hand (tests/report/report_fixture.cpp): every kind of change (final group, outlier class,
+// weight within a group, category, SPG path), a case in one file only on each side, a repeated
+// case id, and the files in different orders; the parts of the case-mix change add up to the
+// whole. Then the outputs and the refusals of the program.
 #include "report/comparison.h"
 
 #include <gtest/gtest.h>
@@ -21,53 +21,13 @@ namespace {
 
 using test::CaseRow;
 
-CaseRow Case(const char* id, const char* group, const char* weight, const char* flag = "1",
-             const char* mdc = "05") {
-  CaseRow c;
-  c.case_id = id;
-  c.grouper_drg = c.final_drg = group;
-  c.cost_weight = c.effective = weight;
-  c.flag = flag;
-  c.mdc = mdc;
-  c.group_text = std::string("Gruppe ") + group;
-  return c;
-}
-
-// Old (version 5.1)                     New (version 6.0), in another order
-//   A   123  1.250                        F   500  1.100   unchanged
-//   B   200  1.000 inlier                 R   400  1.000   first R unchanged
-//   C   300  0.800                        E   600  0.700   new only
-//   D   700  0.500   old only             C   300  0.900   weight, other trace, same group
-//   R   400  1.000                        B   200  1.300   high outlier now
-//   R   401  2.000                        A   124  2.000   other group and category
-//   F   500  1.100                        R   402  2.500   second R: other group
-// Case mix old 7.650, new 9.500, change +1.850 = group change +1.250 (A +0.750, R +0.500)
-// + within groups +0.400 (B +0.300 by its class, C +0.100 by its weight)
-// + one file only +0.200 (E +0.700, D -0.500).
-std::string OldFile() {
-  std::vector<CaseRow> rows = {Case("A", "123", "1.250"), Case("B", "200", "1.000"),
-                               Case("C", "300", "0.800"), Case("D", "700", "0.500"),
-                               Case("R", "400", "1.000"), Case("R", "401", "2.000"),
-                               Case("F", "500", "1.100")};
-  for (CaseRow& r : rows) r.version = "5.1";
-  return test::FullFile(rows);
-}
-
-std::string NewFile() {
-  CaseRow c = Case("C", "300", "0.900");
-  c.trace = "3M:300^Severit\xE9:2^FINAL-END:300^Exit";
-  return test::FullFile({Case("F", "500", "1.100"), Case("R", "400", "1.000"),
-                         Case("E", "600", "0.700"), c, Case("B", "200", "1.300", "3"),
-                         Case("A", "124", "2.000", "1", "06"), Case("R", "402", "2.500")});
-}
-
 constexpr WeightSum kUnit = 1000;  // a thousandth in millionths
 
 class HandMadePair : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::WriteFile(dir_ / "old.txt", OldFile());
-    test::WriteFile(dir_ / "new.txt", NewFile());
+    test::WriteFile(dir_ / "old.txt", test::HandMadeOldFile());
+    test::WriteFile(dir_ / "new.txt", test::HandMadeNewFile());
   }
   test::TempDir dir_;
 };
@@ -147,8 +107,13 @@ TEST(CaseMatcher, PairsTheKthOccurrenceOfAnIdWithTheKth) {
         [&](std::string_view, const CompareCase& o, const CompareCase& n) {
           add(std::to_string(o.line) + ">" + std::to_string(n.line));
         },
-        [&](std::string_view, const CompareCase& o) { add("-" + std::to_string(o.line)); },
-        [&](std::string_view, const CompareCase& n) { add("+" + std::to_string(n.line)); }});
+        // (append: "-" + a std::string trips a false GCC 12 -Wrestrict here)
+        [&](std::string_view, const CompareCase& o) {
+          add(std::string("-").append(std::to_string(o.line)));
+        },
+        [&](std::string_view, const CompareCase& n) {
+          add(std::string("+").append(std::to_string(n.line)));
+        }});
     const std::size_t steps = std::max(row.old_ids.size(), row.new_ids.size());
     for (std::size_t i = 0; i < steps; ++i) {
       CompareCase o, n;

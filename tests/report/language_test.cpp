@@ -1,11 +1,10 @@
 // One language per report: the findings' checks, fields, severities and notes in the report's
 // German or French, from the table of the engine's checks, while the findings file stays as the
 // engine wrote it.
-#include "report/check_words.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/case_checks.h"
+#include "report/check_words.h"
 #include "report/findings_format.h"
 #include "report/findings_reader.h"
 #include "tests/report/report_fixture.h"
@@ -15,13 +14,17 @@ namespace {
 
 // Every check of the engine has its name in both languages.
 TEST(CheckWords, EveryCheckOfTheEngineHasItsNames) {
-  for (std::string_view id :
-       {kCheckValueMissing, kCheckDateUnreadable, kCheckTimeUnreadable, kCheckNumberUnreadable,
-        kCheckNumberNegative, kCheckSexUnknown, kCheckChoiceUnknown, kCheckDiagnosisForm,
-        kCheckProcedureForm, kCheckPrincipalDiagnosisMissing, kCheckBirthAfterAdmission,
-        kCheckDischargeBeforeAdmission, kCheckAgeOutOfRange, kCheckAgeMismatch,
-        kCheckNewbornWeightMissing, kCheckNewbornWeightOutOfRange, kCheckLeaveLongerThanStay,
-        kCheckCaseEmpty, kCheckCostWeightVersion, kCheckCaseIdTwice, kCheckRecordBeforeMb}) {
+  for (std::string_view id : {kCheckValueMissing,         kCheckDateUnreadable,
+                              kCheckTimeUnreadable,       kCheckNumberUnreadable,
+                              kCheckNumberNegative,       kCheckSexUnknown,
+                              kCheckChoiceUnknown,        kCheckDiagnosisForm,
+                              kCheckProcedureForm,        kCheckPrincipalDiagnosisMissing,
+                              kCheckBirthAfterAdmission,  kCheckDischargeBeforeAdmission,
+                              kCheckAgeOutOfRange,        kCheckAgeMismatch,
+                              kCheckNewbornWeightMissing, kCheckNewbornWeightOutOfRange,
+                              kCheckLeaveLongerThanStay,  kCheckCaseEmpty,
+                              kCheckCostWeightVersion,    kCheckCaseIdTwice,
+                              kCheckRecordBeforeMb}) {
     for (char language : {'D', 'F'}) {
       EXPECT_NE(CheckName(id, language), id) << id << " " << language;
     }
@@ -86,7 +89,8 @@ TEST(FindingsReport, TheEnginesNotesInTheReportsLanguage) {
 
   for (char language : {'D', 'F'}) {
     const std::string flag = std::string("--language=") + language;
-    test::ProcessResult r = test::RunReport({flag, "--html=" + (dir / "r.html"), dir / "bad_drg.txt"});
+    test::ProcessResult r =
+        test::RunReport({flag, "--html=" + (dir / "r.html"), dir / "bad_drg.txt"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::string html = test::ReadFile(dir / "r.html");
     for (const FindingRow& row : rows) {

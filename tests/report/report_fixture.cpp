@@ -51,6 +51,46 @@ std::string FullLine(const CaseRow& r) {
   return line + "\r\n";
 }
 
+CaseRow GroupCase(const char* id, const char* group, const char* weight, const char* flag,
+                  const char* mdc) {
+  CaseRow c;
+  c.case_id = id;
+  c.grouper_drg = c.final_drg = group;
+  c.cost_weight = c.effective = weight;
+  c.flag = flag;
+  c.mdc = mdc;
+  c.group_text = std::string("Gruppe ") + group;
+  return c;
+}
+
+// Old (version 5.1)                     New (version 6.0), in another order
+//   A   123  1.250                        F   500  1.100   unchanged
+//   B   200  1.000 inlier                 R   400  1.000   first R unchanged
+//   C   300  0.800                        E   600  0.700   new only
+//   D   700  0.500   old only             C   300  0.900   weight, other trace, same group
+//   R   400  1.000                        B   200  1.300   high outlier now
+//   R   401  2.000                        A   124  2.000   other group and category
+//   F   500  1.100                        R   402  2.500   second R: other group
+// Case mix old 7.650, new 9.500, change +1.850 = group change +1.250 (A +0.750, R +0.500)
+// + within groups +0.400 (B +0.300 by its class, C +0.100 by its weight)
+// + one file only +0.200 (E +0.700, D -0.500).
+std::string HandMadeOldFile() {
+  std::vector<CaseRow> rows = {GroupCase("A", "123", "1.250"), GroupCase("B", "200", "1.000"),
+                               GroupCase("C", "300", "0.800"), GroupCase("D", "700", "0.500"),
+                               GroupCase("R", "400", "1.000"), GroupCase("R", "401", "2.000"),
+                               GroupCase("F", "500", "1.100")};
+  for (CaseRow& r : rows) r.version = "5.1";
+  return FullFile(rows);
+}
+
+std::string HandMadeNewFile() {
+  CaseRow c = GroupCase("C", "300", "0.900");
+  c.trace = "3M:300^Severit\xE9:2^FINAL-END:300^Exit";
+  return FullFile({GroupCase("F", "500", "1.100"), GroupCase("R", "400", "1.000"),
+                   GroupCase("E", "600", "0.700"), c, GroupCase("B", "200", "1.300", "3"),
+                   GroupCase("A", "124", "2.000", "1", "06"), GroupCase("R", "402", "2.500")});
+}
+
 std::string FullFile(const std::vector<CaseRow>& rows) {
   std::string text;
   for (const CaseRow& r : rows) text += FullLine(r);

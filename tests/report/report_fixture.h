@@ -32,6 +32,16 @@ struct CaseRow {
   char language = 'D';            // the run's language: 'D', 'F', or 'E' (groups A and B empty)
 };
 
+// A case of group `group` whose cost weight and effective cost weight are `weight`.
+CaseRow GroupCase(const char* id, const char* group, const char* weight, const char* flag = "1",
+                  const char* mdc = "05");
+
+// A pair of result files whose comparison is worked out by hand (tests/report/compare_test.cpp):
+// every kind of change, a case of one file only on each side, a repeated case id, the files in
+// different orders.
+std::string HandMadeOldFile();
+std::string HandMadeNewFile();
+
 // The line with its CR LF.
 std::string FullLine(const CaseRow& row);
 // The lines of `rows`, one after the other.

@@ -15,13 +15,9 @@ namespace {
 
 using test::CaseRow;
 
-CaseRow Case(const char* id, const char* group, const char* weight, const char* flag = "1",
-             const char* stay = "5") {
-  CaseRow c;
-  c.case_id = id;
-  c.grouper_drg = c.final_drg = group;
-  c.cost_weight = c.effective = weight;
-  c.flag = flag;
+CaseRow Case(const char* id, const char* group, const char* weight, const char* flag,
+             const char* stay) {
+  CaseRow c = test::GroupCase(id, group, weight, flag);
   c.stay = stay;
   return c;
 }
@@ -101,11 +97,11 @@ TEST(ExactSums, RoundedPartsAddUpToTheirWhole) {
 // 3'715.4425, 3'715.44; 6.100 gives 58'868.05. Their 7.735 give 74'646.6175, 74'646.62.
 TEST(Revenue, OfEachCaseAndItsTotalsByHand) {
   test::TempDir dir;
-  test::WriteFile(dir / "r_drg.txt",
-                  test::FullFile({Case("A", "123", "1.250"), Case("B", "123", "0.385", "2", "1"),
-                                  Case("C", "200", "6.100", "4", "40")}));
-  test::ProcessResult r = test::RunReport(
-      {"--base-rate=9650.50", "--csv=" + (dir / "r.csv"), dir / "r_drg.txt"});
+  test::WriteFile(dir / "r_drg.txt", test::FullFile({Case("A", "123", "1.250", "1", "5"),
+                                                     Case("B", "123", "0.385", "2", "1"),
+                                                     Case("C", "200", "6.100", "4", "40")}));
+  test::ProcessResult r =
+      test::RunReport({"--base-rate=9650.50", "--csv=" + (dir / "r.csv"), dir / "r_drg.txt"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("  Basispreis (CHF je Kostengewicht 1.0)   9'650.50\n"
                        "  Erlös zum Basispreis (CHF)             74'646.62\n"),
@@ -135,26 +131,15 @@ TEST(Revenue, OfEachCaseAndItsTotalsByHand) {
   EXPECT_EQ(test::Lines(test::ReadFile(dir / "plain.csv"))[0].find("Revenue"), std::string::npos);
 }
 
-// The pair of compare_test.cpp at 9'650.50 francs: case mix old 7.650 (73'826.325, shown
-// 73'826.33), new 9.500 (91'679.75), change 17'853.42. Exactly the parts are +12'063.125 (group
-// change), +3'860.20 (same group: +2'895.15 by the outlier class, +965.05 by the weight),
+// The hand-made pair of the comparison's tests at 9'650.50 francs: case mix old 7.650 (73'826.325,
+// shown 73'826.33), new 9.500 (91'679.75), change 17'853.42. Exactly the parts are +12'063.125
+// (group change), +3'860.20 (same group: +2'895.15 by the outlier class, +965.05 by the weight),
 // -4'825.25 (old only), +6'755.35 (new only); each rounded they would add up to 17'853.43, so
 // the group change, rounded up the most, shows 12'063.12.
 TEST(Revenue, ComparisonSplitAddsUpToTheWholeChange) {
   test::TempDir dir;
-  std::vector<CaseRow> old_rows = {Case("A", "123", "1.250"), Case("B", "200", "1.000"),
-                                   Case("C", "300", "0.800"), Case("D", "700", "0.500"),
-                                   Case("R", "400", "1.000"), Case("R", "401", "2.000"),
-                                   Case("F", "500", "1.100")};
-  CaseRow c = Case("C", "300", "0.900");
-  c.trace = "3M:300^Severit\xE9:2^FINAL-END:300^Exit";
-  CaseRow a = Case("A", "124", "2.000");
-  a.mdc = "06";
-  test::WriteFile(dir / "old.txt", test::FullFile(old_rows));
-  test::WriteFile(dir / "new.txt",
-                  test::FullFile({Case("F", "500", "1.100"), Case("R", "400", "1.000"),
-                                  Case("E", "600", "0.700"), c, Case("B", "200", "1.300", "3"), a,
-                                  Case("R", "402", "2.500")}));
+  test::WriteFile(dir / "old.txt", test::HandMadeOldFile());
+  test::WriteFile(dir / "new.txt", test::HandMadeNewFile());
 
   const Comparison cmp = CompareResultFiles(dir / "old.txt", dir / "new.txt", nullptr, false);
   const RevenueChange rev = cmp.RevenueAt(BaseRate{965050});
@@ -170,9 +155,9 @@ TEST(Revenue, ComparisonSplitAddsUpToTheWholeChange) {
   EXPECT_EQ(rev.group_change + rev.within_group + rev.only_old + rev.only_new, rev.total);
   EXPECT_EQ(rev.outlier_class + rev.weight_only, rev.within_group);
 
-  test::ProcessResult r = test::RunReport({"--compare", "--base-rate=9650.50", "--json",
-                                           "--csv=" + (dir / "c.csv"), dir / "old.txt",
-                                           dir / "new.txt"});
+  test::ProcessResult r =
+      test::RunReport({"--compare", "--base-rate=9650.50", "--json", "--csv=" + (dir / "c.csv"),
+                       dir / "old.txt", dir / "new.txt"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   for (const char* member :
        {"\"revenue_old\": 73826.33", "\"revenue_new\": 91679.75", "\"total\": 17853.42",
@@ -185,8 +170,7 @@ TEST(Revenue, ComparisonSplitAddsUpToTheWholeChange) {
   const std::string csv = test::ReadFile(dir / "c.csv");
   EXPECT_NE(csv.find(",RevenueOld,RevenueNew,RevenueChange\r\n"), std::string::npos);
   EXPECT_NE(csv.find(",9650.50,12545.65,2895.15\r\n"), std::string::npos) << csv;
-  r = test::RunReport(
-      {"--compare", "--base-rate=9650.50", dir / "old.txt", dir / "new.txt"});
+  r = test::RunReport({"--compare", "--base-rate=9650.50", dir / "old.txt", dir / "new.txt"});
   EXPECT_NE(r.out.find("Erlös zum Basispreis (CHF)  73'826.33  91'679.75   +17'853.42"),
             std::string::npos)
       << r.out;

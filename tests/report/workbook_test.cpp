@@ -31,7 +31,8 @@ test::ProcessResult Check(const std::vector<std::string>& args) {
 }
 
 // `line` with fields `fields` (number -> value) set.
-std::string WithFields(const std::string& line, const std::vector<std::pair<int, std::string>>& fields) {
+std::string WithFields(const std::string& line,
+                       const std::vector<std::pair<int, std::string>>& fields) {
   std::vector<std::string> f(1);
   for (char c : line.substr(0, line.size() - 2)) {
     if (c == '|') {
@@ -55,8 +56,9 @@ std::string AwkwardFile() {
   codes.case_id = "0051";
   codes.mdc = "05";
   codes.effective = "1.2340";
-  codes.group_text = "R\xFC"
-                     "ckenprobleme";
+  codes.group_text =
+      "R\xFC"
+      "ckenprobleme";
   CaseRow odd;
   odd.case_id = "=HYPERLINK(\"http://x\";\"y\")";
   odd.group_text = "Steuerzeichen \x1b[31m rot";
@@ -76,9 +78,12 @@ std::string AwkwardFile() {
                                             {23, "0005"},
                                             {26, "20110108"},
                                             {82, "0293"}}) +
-         WithFields(test::FullLine(odd),
-                    {{12, "19451231"}, {16, "2011ab"}, {184, "0120"}, {30, "\xC4"
-                                                                            "1"}}) +
+         WithFields(test::FullLine(odd), {{12, "19451231"},
+                                          {16, "2011ab"},
+                                          {184, "0120"},
+                                          {30,
+                                           "\xC4"
+                                           "1"}}) +
          test::FullLine(english);
 }
 
@@ -88,8 +93,8 @@ TEST(WorkbookReadBack, CellsOfAwkwardValuesAreTheResultFile) {
   test::ProcessResult r =
       test::RunReport({"--xlsx=" + (dir / "r.xlsx"), "--base-rate=9650.50", dir / "r_drg.txt"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  test::ProcessResult check = Check({"result", dir / "r.xlsx", dir / "r_drg.txt",
-                                     "--base-rate=9650.50"});
+  test::ProcessResult check =
+      Check({"result", dir / "r.xlsx", dir / "r_drg.txt", "--base-rate=9650.50"});
   ASSERT_EQ(check.exit_code, 0) << "python3-openpyxl reads the workbook (scripts/setup.sh "
                                    "installs it):\n"
                                 << check.out << check.err;
@@ -102,10 +107,9 @@ TEST(WorkbookReadBack, LongSampleAndItsComparison) {
   for (const char* version : {"5.1", "6.0"}) {
     const std::string input = dir / (std::string("v") + version + ".dat");
     test::WriteFile(input, test::ReadFile(test::SourceDir() + "data/samples/medstat_long.dat"));
-    test::ProcessResult run = test::RunProgram(
-        {korval, "-infile=" + input, "-informat=MS", std::string("-cw=") + version,
-         "-grouper=1.11"},
-        dir.path());
+    test::ProcessResult run = test::RunProgram({korval, "-infile=" + input, "-informat=MS",
+                                                std::string("-cw=") + version, "-grouper=1.11"},
+                                               dir.path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
   }
   const std::string old_result = dir / "v5.1_drg.txt", new_result = dir / "v6.0_drg.txt";
@@ -116,8 +120,8 @@ TEST(WorkbookReadBack, LongSampleAndItsComparison) {
   test::ProcessResult check = Check({"result", dir / "r.xlsx", new_result});
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
 
-  r = test::RunReport({"--compare", "--base-rate=9650.50", "--xlsx=" + (dir / "c.xlsx"),
-                       old_result, new_result});
+  r = test::RunReport(
+      {"--compare", "--base-rate=9650.50", "--xlsx=" + (dir / "c.xlsx"), old_result, new_result});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   check = Check({"compare", dir / "c.xlsx", old_result, new_result, "--base-rate=9650.50"});
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
@@ -132,16 +136,16 @@ TEST(WorkbookReadBack, LibreOfficeReadsTheCodesAsText) {
   test::WriteFile(dir / "r_drg.txt", AwkwardFile());
   test::ProcessResult r = test::RunReport({"--xlsx=" + (dir / "r.xlsx"), dir / "r_drg.txt"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  test::ProcessResult lo = test::RunProgram(
-      {kSoffice, "-env:UserInstallation=file://" + (dir / "profile"), "--headless",
-       "--convert-to", "fods", "--outdir", dir.path(), dir / "r.xlsx"});
+  test::ProcessResult lo =
+      test::RunProgram({kSoffice, "-env:UserInstallation=file://" + (dir / "profile"), "--headless",
+                        "--convert-to", "fods", "--outdir", dir.path(), dir / "r.xlsx"});
   ASSERT_EQ(lo.exit_code, 0) << lo.out << lo.err;
   // The cells one after the other, without the line breaks and indents between the tags.
   std::string ods;
   for (const std::string& line : test::Lines(test::ReadFile(dir / "r.fods"))) {
-    ods += line.substr(line.find_first_not_of(' ') == std::string::npos
-                           ? line.size()
-                           : line.find_first_not_of(' '));
+    ods +=
+        line.substr(line.find_first_not_of(' ') == std::string::npos ? line.size()
+                                                                     : line.find_first_not_of(' '));
   }
   auto text_cell = [](const std::string& text) {
     return "office:value-type=\"string\" calcext:value-type=\"string\"><text:p>" + text +
