@@ -183,6 +183,11 @@ TEST(Outputs, NeverReplaceTheResultFileAnIndexOrAProgram) {
       {{"--html=" + (dir / "r_drg_findings.csv"), in},
        "the HTML report and the result's findings file are the same file: " +
            (dir / "r_drg_findings.csv")},
+      {{"--xlsx=" + in, in}, "the workbook and the result file are the same file: " + in},
+      {{"--xlsx=" + (dir / "x"), "--csv=" + (dir / "x"), in},
+       "the CSV file and the workbook are the same file: " + (dir / "x")},
+      {{"--xlsx=drg.inx", "r_drg.txt"},
+       "the workbook and the index file drg.inx are the same file: " + (dir / "drg.inx")},
   };
   const std::vector<std::string> files = test::FilesIn(dir.path());
   for (const Row& row : rows) {

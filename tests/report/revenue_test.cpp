@@ -131,6 +131,22 @@ TEST(Revenue, OfEachCaseAndItsTotalsByHand) {
   EXPECT_EQ(test::Lines(test::ReadFile(dir / "plain.csv"))[0].find("Revenue"), std::string::npos);
 }
 
+// A weight no result file of the engine holds (a trillion and more) cannot be summed to the
+// centime: a revenue is refused, naming its line; the report without one stays as before.
+TEST(Revenue, RefusedForAWeightBeyondTheExactSums) {
+  test::TempDir dir;
+  test::WriteFile(dir / "r_drg.txt", test::FullFile({Case("A", "123", "1.250", "1", "5"),
+                                                     Case("B", "123", "1e13", "1", "5")}));
+  test::ProcessResult r = test::RunReport({"--base-rate=9650", dir / "r_drg.txt"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("r_drg.txt, line 2, field 207 (EffectiveCostWeight): '1e13' is beyond the "
+                       "weights whose revenue can be summed exactly; no report written"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(test::RunReport({dir / "r_drg.txt"}).exit_code, 0);
+}
+
 // The hand-made pair of the comparison's tests at 9'650.50 francs: case mix old 7.650 (73'826.325,
 // shown 73'826.33), new 9.500 (91'679.75), change 17'853.42. Exactly the parts are +12'063.125
 // (group change), +3'860.20 (same group: +2'895.15 by the outlier class, +965.05 by the weight),
