@@ -3,7 +3,6 @@
 // the full name on the label's tooltip.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "report/compare_charts.h"
 #include "report/mdc_names.h"
@@ -16,15 +15,20 @@ struct Box {
   double y, height;
 };
 
+// The value of attribute `name` in the tag `tag`.
+double Attribute(const std::string& tag, const std::string& name) {
+  const std::size_t at = tag.find(" " + name + "=\"");
+  return at == std::string::npos ? -1 : std::stod(tag.substr(at + name.size() + 3));
+}
+
 // The boxes of an SVG chart that carry a tooltip beginning with `label`.
 std::vector<Box> BoxesOf(const std::string& svg, const std::string& label) {
   std::vector<Box> boxes;
-  const std::regex rect(
-      "<rect x=\"[-0-9.]+\" y=\"([-0-9.]+)\" width=\"[-0-9.]+\" height=\"([-0-9.]+)\" "
-      "fill=\"[^\"]*\"><title>" +
-      label);
-  for (std::sregex_iterator it(svg.begin(), svg.end(), rect), end; it != end; ++it) {
-    boxes.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+  for (std::size_t at = svg.find("<rect "); at != std::string::npos;
+       at = svg.find("<rect ", at + 1)) {
+    const std::string tag = svg.substr(at, svg.find('>', at) - at);
+    if (svg.compare(svg.find('>', at) + 1, 7 + label.size(), "<title>" + label) != 0) continue;
+    boxes.push_back({Attribute(tag, "y"), Attribute(tag, "height")});
   }
   return boxes;
 }
