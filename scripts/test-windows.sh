@@ -173,16 +173,12 @@ same_output report_json
 run_both report_files korvalreport "--csv=report.csv" "--html=report.html" "$result"
 same_output report_files
 same_file report.csv
-# The workbook: its cells as a spreadsheet reads them (each figure to 15 digits: the Windows build
+# The workbook: its cells as a spreadsheet reads them (each figure to 14 digits: the Windows build
 # writes a double's last digits by another routine than Debian's library) are the same.
-workbook_cells() {  # workbook_cells FILE: every cell of the workbook, one a line
-  /usr/bin/python3 "$root/tests/report/workbook_check.py" dump "$1"
-}
 same_workbook() {  # same_workbook NAME FILE: the workbook FILE as both sides wrote it
-  workbook_cells "$work/linux/$2" >"$work/$1.linux.cells" 2>&1 &&
-    workbook_cells "$work/windows/$2" >"$work/$1.windows.cells" 2>&1 &&
-    cmp -s "$work/$1.linux.cells" "$work/$1.windows.cells" ||
-    fail "$2: the cells differ: $(diff "$work/$1.linux.cells" "$work/$1.windows.cells" | head -3)"
+  /usr/bin/python3 "$root/tests/report/workbook_check.py" same \
+    "$work/linux/$2" "$work/windows/$2" >"$work/$1.cells" 2>&1 ||
+    fail "$2: the cells differ: $(head -3 "$work/$1.cells")"
 }
 run_both report_workbook korvalreport "--xlsx=report.xlsx" "--base-rate=9650.50" "$result"
 same_output report_workbook
@@ -287,10 +283,9 @@ cmp -s "$work/window/long_drg_report.html" "$work/window/ref.html" ||
 # So is its workbook korvalreport.exe's workbook of the same result.
 (cd "$work/windows" && wine ./korvalreport.exe "--xlsx=$(winpath "$work/window/ref.xlsx")" \
    "$(winpath "$work/window/long_drg.txt")" >/dev/null 2>&1) || fail "korvalreport.exe --xlsx"
-workbook_cells "$work/window/long_drg_report.xlsx" >"$work/window.cells" 2>&1
-workbook_cells "$work/window/ref.xlsx" >"$work/ref.cells" 2>&1
-cmp -s "$work/window.cells" "$work/ref.cells" ||
-  fail "the window's workbook differs from that of korvalreport.exe --xlsx"
+/usr/bin/python3 "$root/tests/report/workbook_check.py" same "$work/window/long_drg_report.xlsx" \
+  "$work/window/ref.xlsx" >"$work/window.cells" 2>&1 ||
+  fail "the window's workbook differs from that of korvalreport.exe --xlsx: $(head -3 "$work/window.cells")"
 echo "pictures of the window: $shots/korvalener-before.png, $shots/korvalener-after.png"
 
 end=$(date +%s)

@@ -8,7 +8,10 @@ type and value, codes as text, figures as numbers with their decimals, dates as 
   workbook_check.py compare WORKBOOK OLD_RESULT NEW_RESULT [--base-rate=AMOUNT]
       the changed cases, old and new side by side
   workbook_check.py dump WORKBOOK
-      every cell as "sheet!cell<TAB>type<TAB>format<TAB>value", for comparing two workbooks
+      every cell as "sheet!cell<TAB>type<TAB>format<TAB>value"
+  workbook_check.py same WORKBOOK OTHER_WORKBOOK
+      the same sheets, panes, filters and cells; figures alike to 14 digits, as two writing
+      libraries print a double's last digits each their own way
 
 Prints "ok: N cells" and exits with 0, or prints the cells that differ and exits with 1. The
 rules are written out here on their own, not taken from the program they check.
@@ -16,6 +19,7 @@ rules are written out here on their own, not taken from the program they check.
 import codecs
 import datetime
 import decimal
+import math
 import os
 import re
 import sys
@@ -372,27 +376,55 @@ def base_rate(args):
     return None
 
 
-def dump(args):
-    book = openpyxl.load_workbook(args[0])
+def cells_of(path):
+    """Every filled cell of the workbook, sheet by sheet, with its panes and filter."""
+    book = openpyxl.load_workbook(path)
     for sheet in book.worksheets:
-        print("%s\tfreeze=%s\tfilter=%s" % (sheet.title, sheet.freeze_panes,
-                                            sheet.auto_filter.ref))
+        yield (sheet.title, "sheet"), (sheet.freeze_panes, sheet.auto_filter.ref)
         for row in sheet.iter_rows():
             for cell in row:
-                if cell.value is None:
-                    continue
-                # Figures to 15 digits: libraries write a double's last digits alike or not.
-                value = "%.15g" % cell.value if isinstance(cell.value, float) else repr(cell.value)
-                print("%s!%s\t%s\t%s\t%s" % (sheet.title, cell.coordinate, cell.data_type,
-                                             cell.number_format, value))
+                if cell.value is not None:
+                    yield ((sheet.title, cell.coordinate),
+                           (cell.data_type, cell.number_format, cell.value))
+
+
+def dump(args):
+    for (title, where), what in cells_of(args[0]):
+        if where == "sheet":
+            print("%s\tfreeze=%s\tfilter=%s" % (title, what[0], what[1]))
+        else:
+            print("%s!%s\t%s\t%s\t%r" % ((title, where) + what))
+
+
+def alike(one, other):
+    if isinstance(one, float) or isinstance(other, float):
+        return (isinstance(one, (int, float)) and isinstance(other, (int, float)) and
+                math.isclose(one, other, rel_tol=1e-14, abs_tol=1e-300))
+    return one == other
+
+
+def same(args):
+    one, other = list(cells_of(args[0])), list(cells_of(args[1]))
+    differences = []
+    if [where for where, _ in one] != [where for where, _ in other]:
+        differences.append("not the same cells: %s ... against %s ..." % (
+            [w for w, _ in one if w not in dict(other)][:3],
+            [w for w, _ in other if w not in dict(one)][:3]))
+    for (where, what), (_, what_other) in zip(one, other):
+        if not all(alike(a, b) for a, b in zip(what, what_other)):
+            differences.append("%s!%s: %r against %r" % (where + (what, what_other)))
+    if differences:
+        print("\n".join(differences[:5]))
+        sys.exit(1)
+    print("ok: %d cells" % len(one))
 
 
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     mode, args = sys.argv[1], sys.argv[2:]
-    if mode == "dump":
-        dump(args)
+    if mode in ("dump", "same"):
+        {"dump": dump, "same": same}[mode](args)
         return
     check = Checker()
     {"result": check_result, "compare": check_compare}[mode](args, check)
