@@ -1,6 +1,8 @@
 #include "report/check_words.h"
 
 #include <cctype>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "report/findings_format.h"
@@ -12,7 +14,7 @@ namespace {
 // A note as the engine writes it and in the two languages; "%s" stands for a figure the engine
 // puts in (the same figures in the same order in all three).
 struct NoteWords {
-  std::string_view english, german, french;
+  std::string english, german, french;
 };
 
 struct CheckWords {
@@ -20,6 +22,58 @@ struct CheckWords {
   std::string_view german, french;
   std::vector<NoteWords> notes;
 };
+
+// The notes made of parts: one part of each list after the other, every way (a list holding an
+// empty part makes its part optional). A part with more words comes first in its list, so that a
+// note is matched by the pattern that takes in its optional parts rather than by one whose
+// figure swallows them.
+std::vector<NoteWords> EveryWay(const std::vector<std::vector<NoteWords>>& lists) {
+  std::vector<NoteWords> notes = {{}};
+  for (const std::vector<NoteWords>& parts : lists) {
+    std::vector<NoteWords> longer;
+    for (const NoteWords& note : notes) {
+      for (const NoteWords& part : parts) {
+        longer.push_back({note.english + part.english, note.german + part.german,
+                          note.french + part.french});
+      }
+    }
+    notes = std::move(longer);
+  }
+  return notes;
+}
+
+// The run's note when -auto chooses no versions: why, the versions used in their place, and
+// for which cases.
+std::vector<NoteWords> AutoChoosesNoVersionsNotes() {
+  return EveryWay({
+      {{"-auto chooses versions per case only for DRG2007, DRG2009 and MEDSTATFAC input, not for "
+        "%s",
+        "-auto wählt die Versionen je Fall nur für Eingaben DRG2007, DRG2009 und MEDSTATFAC, "
+        "nicht für %s",
+        "-auto ne choisit les versions par cas que pour les entrées DRG2007, DRG2009 et "
+        "MEDSTATFAC, pas pour %s"},
+       {"the case line is empty, so -auto chose no versions",
+        "die Fallzeile ist leer, -auto hat also keine Versionen gewählt",
+        "la ligne du cas est vide, -auto n'a donc choisi aucune version"}},
+      {{": cost-weight version %s", ": Kostengewichtsversion %s",
+        " : version des cost-weights %s"}},
+      {{" (-cw=%s names no version: the oldest catalogue)",
+        " (-cw=%s nennt keine Version: der älteste Katalog)",
+        " (-cw=%s ne désigne aucune version : le catalogue le plus ancien)"},
+       {" (no -cw given: the oldest catalogue)", " (kein -cw angegeben: der älteste Katalog)",
+        " (aucun -cw donné : le catalogue le plus ancien)"},
+       {}},
+      {{" and grouper version %s", " und Grouper-Version %s", " et la version du grouper %s"},
+       {" and no grouper version", " und keine Grouper-Version", " et aucune version du grouper"}},
+      {{" without its code mappings", " ohne ihre Code-Zuordnungen",
+        " sans ses correspondances de codes"},
+       {}},
+      {{" were used for every case", " wurden für jeden Fall verwendet",
+        " ont été utilisées pour chaque cas"},
+       {" were used for the case", " wurden für den Fall verwendet",
+        " ont été utilisées pour le cas"}},
+  });
+}
 
 // Every check of the engine (engine/case_checks.h), with every note it writes.
 const std::vector<CheckWords>& Checks() {
@@ -227,6 +281,22 @@ const std::vector<CheckWords>& Checks() {
          "gelesen (drg.inx enthält: %s)",
          "drg.inx n'a pas de lignes de cette version : chaque cost-weight est lu comme vide ou 0 "
          "(drg.inx contient : %s)"}}},
+      {"COST_WEIGHT_VERSION_NOT_GIVEN",
+       "Kostengewichtsversion nicht angegeben",
+       "Version des cost-weights non indiquée",
+       EveryWay({{{"-cw=%s names no version", "-cw=%s nennt keine Version",
+                   "-cw=%s ne désigne aucune version"},
+                  {"no -cw given", "kein -cw angegeben", "aucun -cw donné"}},
+                 {{": every case was completed with the oldest catalogue, %s (used as the "
+                   "default); give -cw=VERSION for the catalogue of the cases' year",
+                   ": jeder Fall wurde mit dem ältesten Katalog ergänzt, %s (als Vorgabe "
+                   "verwendet); -cw=VERSION für den Katalog des Jahrs der Fälle angeben",
+                   " : chaque cas a été complété avec le catalogue le plus ancien, %s (utilisé "
+                   "par défaut) ; donner -cw=VERSION pour le catalogue de l'année des cas"}}})},
+      {"AUTO_CHOOSES_NO_VERSIONS",
+       "-auto wählt keine Versionen",
+       "-auto ne choisit aucune version",
+       AutoChoosesNoVersionsNotes()},
   };
   return kChecks;
 }

@@ -24,7 +24,8 @@ TEST(CheckWords, EveryCheckOfTheEngineHasItsNames) {
                               kCheckNewbornWeightMissing, kCheckNewbornWeightOutOfRange,
                               kCheckLeaveLongerThanStay,  kCheckCaseEmpty,
                               kCheckCostWeightVersion,    kCheckCaseIdTwice,
-                              kCheckRecordBeforeMb}) {
+                              kCheckRecordBeforeMb,       kCheckCostWeightVersionNotGiven,
+                              kCheckAutoChoosesNoVersions}) {
     for (char language : {'D', 'F'}) {
       EXPECT_NE(CheckName(id, language), id) << id << " " << language;
     }
@@ -104,6 +105,62 @@ TEST(FindingsReport, TheEnginesNotesInTheReportsLanguage) {
     EXPECT_EQ(r.out.find("warning"), std::string::npos) << language;
   }
   EXPECT_EQ(test::ReadFile(dir / "bad_drg_findings.csv"), findings);
+}
+
+// The notes about the whole run are put together from parts (why no version was chosen, the
+// versions used, for which cases): each way the engine puts them together reaches the report in
+// its language, with the versions it names.
+TEST(FindingsReport, TheNotesAboutTheWholeRunInTheReportsLanguage) {
+  struct Row {
+    const char* what;
+    std::string input;  // a sample of data/samples/, or the file's text
+    std::vector<std::string> args;
+    const char* german;  // a part of the German note
+  } rows[] = {
+      {"no -cw", "medstat_short.dat", {"-informat=MS", "-grouper=1.11"}, "kein -cw angegeben: "},
+      {"-cw=CH", "cases.spi", {"-informat=DRG", "-cw=CH", "-grouper=1.10"},
+       "-cw=CH nennt keine Version: jeder Fall"},
+      {"-auto on MS, no -cw", "medstat_short.dat", {"-informat=MS", "-auto", "-grouper=1.11"},
+       "nicht für MS: Kostengewichtsversion 3_1 (kein -cw angegeben: der älteste Katalog) und "
+       "Grouper-Version 1.11 ohne ihre Code-Zuordnungen wurden für jeden Fall verwendet"},
+      {"-auto on DRG, -cw=CH", "cases.spi", {"-informat=DRG", "-auto", "-cw=CH", "-grouper=1.8"},
+       "(-cw=CH nennt keine Version: der älteste Katalog) und Grouper-Version 1.8 wurden"},
+      {"-auto on an empty DRG2009 line", "\r\n",
+       {"-informat=DRG2009", "-auto", "-cw=6.0", "-grouper=1.11"},
+       "die Fallzeile ist leer, -auto hat also keine Versionen gewählt: Kostengewichtsversion "
+       "6.0 und Grouper-Version 1.11 ohne ihre Code-Zuordnungen wurden für den Fall verwendet"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    test::TempDir dir;
+    std::vector<std::string> args = row.args;
+    args.insert(args.begin(), {test::InstallBundledEngine(dir), "-infile=in.dat"});
+    test::WriteFile(dir / "in.dat", row.input.find('.') == std::string::npos
+                                        ? row.input
+                                        : test::ReadFile(test::SourceDir() + "data/samples/" +
+                                                         row.input));
+    const test::ProcessResult run = test::RunProgram(args, dir.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::vector<FindingRow> about_the_run;
+    FindingsReader reader(dir / "in_drg_findings.csv");
+    for (FindingRow f; reader.Next(f);) {
+      if (f.line == 0) about_the_run.push_back(f);
+    }
+    ASSERT_EQ(about_the_run.size(), 1u) << run.err;
+    const FindingRow& f = about_the_run[0];
+    const std::string german = FindingNote(f.check, f.note, 'D');
+    EXPECT_NE(german.find(row.german), std::string::npos) << german;
+    const std::string french = FindingNote(f.check, f.note, 'F');
+    EXPECT_NE(french, f.note);
+    EXPECT_NE(french, german);
+    for (char language : {'D', 'F'}) {
+      const test::ProcessResult r =
+          test::RunReport({std::string("--language=") + language, dir / "in_drg.txt"});
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_NE(r.out.find(language == 'D' ? german : french), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find(f.note), std::string::npos) << r.out;
+    }
+  }
 }
 
 }  // namespace
