@@ -23,6 +23,7 @@
 #include "common/file_roles.h"
 #include "common/platform.h"
 #include "common/staged_file.h"
+#include "common/terminal.h"
 #include "lookup/index_meta.h"
 #include "lookup/shown_text.h"
 #include "report/compare_csv.h"
@@ -237,7 +238,8 @@ int WriteSummary(const Options& o, std::string_view text) {
 int RunComparison(const Options& o) {
   std::optional<CompareCsv> csv;
   if (!o.csv_file.empty()) {
-    csv.emplace(o.csv_file, DialectFor(o.csv_file, o.excel ? kSpreadsheetCsv : kPlainCsv), o.base_rate);
+    csv.emplace(o.csv_file, DialectFor(o.csv_file, o.excel ? kSpreadsheetCsv : kPlainCsv),
+                o.base_rate);
   }
   Comparison c = CompareResultFiles(o.result_file, o.new_file, csv ? &*csv : nullptr, true);
   const char language = o.language != 0 ? o.language : c.language;
@@ -261,7 +263,8 @@ int Run(const Options& o) {
   if (o.compare) return RunComparison(o);
   std::optional<CsvOutput> csv;
   if (!o.csv_file.empty()) {
-    csv.emplace(o.csv_file, DialectFor(o.csv_file, o.excel ? kSpreadsheetCsv : kPlainCsv), o.base_rate);
+    csv.emplace(o.csv_file, DialectFor(o.csv_file, o.excel ? kSpreadsheetCsv : kPlainCsv),
+                o.base_rate);
   }
   Summary summary = SummariseResultFile(o.result_file, csv ? &*csv : nullptr, true);
   if (o.base_rate && summary.weight_beyond) {
@@ -303,6 +306,14 @@ int KorvalReportMain(int argc, char** argv) {
   }
   if (const std::string collision = CheckOutputs(options); !collision.empty()) {
     ReasonLine(collision, "; nothing was written");
+    return 1;
+  }
+  // The workbook is a zip archive: its bytes on a terminal would be garbage, and some of them
+  // control sequences the terminal acts on.
+  if (IsStandardOutputName(options.xlsx_file) && StandardOutputIsTerminal()) {
+    ReasonLine("--xlsx=- writes a binary file, and standard output is a terminal: name a file, "
+               "or send standard output to a file or a pipe",
+               "; nothing was written");
     return 1;
   }
   try {

@@ -198,8 +198,10 @@ TEST(CaseMatcher, OutputsDoNotDependOnTheProcessHashKey) {
   for (int i = 0; i < kCases; ++i) {
     std::string id(1, 'K');
     id += std::to_string(i * 7919 % 100003);
-    if (i % 5 != 0) old_rows.push_back(Case(id.c_str(), "123", "1.250"));
-    if (i % 7 != 0) new_rows.push_back(Case(id.c_str(), i % 3 == 0 ? "124" : "123", "1.250"));
+    if (i % 5 != 0) old_rows.push_back(test::GroupCase(id.c_str(), "123", "1.250"));
+    if (i % 7 != 0) {
+      new_rows.push_back(test::GroupCase(id.c_str(), i % 3 == 0 ? "124" : "123", "1.250"));
+    }
   }
   std::reverse(new_rows.begin(), new_rows.end());
   test::WriteFile(dir / "old.txt", test::FullFile(old_rows));

@@ -191,8 +191,10 @@ TEST(HostileResultFile, NoOutputDrivesATerminal) {
 }
 
 // Runs korvalreport with `args`, its standard output a terminal (a pseudo-terminal whose other
-// end this process reads); returns what it wrote there, or nothing when no terminal could be had.
-std::optional<std::string> RunReportOnTerminal(const std::vector<std::string>& args) {
+// end this process reads), its standard error into `err_file`; returns its exit code and what it
+// wrote on the terminal, or nothing when no terminal could be had.
+std::optional<test::ProcessResult> RunReportOnTerminal(const std::vector<std::string>& args,
+                                                       const std::string& err_file = "/dev/null") {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return std::nullopt;
   const std::string slave_name = ::ptsname(master);
@@ -207,8 +209,8 @@ std::optional<std::string> RunReportOnTerminal(const std::vector<std::string>& a
     const int slave = ::open(slave_name.c_str(), O_RDWR);
     if (slave < 0) ::_exit(127);
     ::dup2(slave, STDOUT_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDERR_FILENO);
+    const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(err, STDERR_FILENO);
     ::close(master);
     ::execv(c_argv[0], c_argv.data());
     ::_exit(127);
@@ -223,8 +225,8 @@ std::optional<std::string> RunReportOnTerminal(const std::vector<std::string>& a
   int status = 0;
   ::waitpid(child, &status, 0);
   ::close(master);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return out;
+  if (!WIFEXITED(status)) return std::nullopt;
+  return test::ProcessResult{WEXITSTATUS(status), out, ""};
 }
 
 // The CSV on a terminal is read by a person: it shows the controls as the text report does.
@@ -244,11 +246,41 @@ TEST(HostileResultFile, CsvOnATerminalShowsControlsEscaped) {
   };
   for (const std::vector<std::string>& args : rows) {
     const std::string what = testing::PrintToString(args);
-    const std::optional<std::string> out = RunReportOnTerminal(args);
-    ASSERT_TRUE(out.has_value()) << what;
-    EXPECT_NE(out->find(kId.shown), std::string::npos) << what << "\n" << *out;
-    EXPECT_NE(out->find(kGroup.shown), std::string::npos) << what << "\n" << *out;
-    EXPECT_FALSE(HasControl(*out)) << what << "\n" << *out;
+    const std::optional<test::ProcessResult> run = RunReportOnTerminal(args);
+    ASSERT_TRUE(run.has_value()) << what;
+    ASSERT_EQ(run->exit_code, 0) << what;
+    const std::string& out = run->out;
+    EXPECT_NE(out.find(kId.shown), std::string::npos) << what << "\n" << out;
+    EXPECT_NE(out.find(kGroup.shown), std::string::npos) << what << "\n" << out;
+    EXPECT_FALSE(HasControl(out)) << what << "\n" << out;
+  }
+}
+
+// The workbook is a zip archive, whose bytes hold any control at all: on a terminal it is
+// refused before anything is read, while a pipe takes it.
+TEST(HostileResultFile, NoWorkbookOnATerminal) {
+  test::TempDir dir;
+  CaseRow c;
+  c.case_id = kId.cp1252;
+  test::WriteFile(dir / "r_drg.txt", test::FullFile({c}));
+  test::WriteFile(dir / "new_drg.txt", test::FullFile({c}));
+  const std::vector<std::string> rows[] = {
+      {"--xlsx=-", dir / "r_drg.txt"},
+      {"--compare", "--xlsx=-", dir / "r_drg.txt", dir / "new_drg.txt"},
+  };
+  for (const std::vector<std::string>& args : rows) {
+    const std::string what = testing::PrintToString(args);
+    const std::optional<test::ProcessResult> run = RunReportOnTerminal(args, dir / "err.txt");
+    ASSERT_TRUE(run.has_value()) << what;
+    EXPECT_EQ(run->exit_code, 1) << what;
+    EXPECT_EQ(run->out, "") << what;
+    EXPECT_EQ(test::ReadFile(dir / "err.txt"),
+              "korvalreport: --xlsx=- writes a binary file, and standard output is a terminal: "
+              "name a file, or send standard output to a file or a pipe; nothing was written\n")
+        << what;
+    const test::ProcessResult piped = test::RunReport(args);
+    EXPECT_EQ(piped.exit_code, 0) << what << piped.err;
+    EXPECT_EQ(piped.out.substr(0, 2), "PK") << what;
   }
 }
 
