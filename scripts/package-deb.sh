@@ -5,12 +5,13 @@
 # the links to them in the program folder, a manual page for every program; then it unpacks the
 # package (dpkg -x) into a temporary root, groups the long MEDSTAT sample through the link
 # usr/bin/korval (the engine finds its tables in usr/lib/korvalen/ through /proc/self/exe) to the
-# expected result, reports on that result through usr/bin/korvalreport, and shows every manual
-# page with man; each page names every option of its program's help text.
+# expected result, reports on that result through usr/bin/korvalreport (its workbook read back
+# with openpyxl), and shows every manual page with man; each page names every option of its
+# program's help text.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-packages.sh dpkg dpkg-dev file man-db lintian
+bash scripts/install-packages.sh dpkg dpkg-dev file man-db lintian python3-openpyxl
 if [ ! -f build/CMakeCache.txt ]; then bash scripts/setup.sh; fi
 # The package wants the programs linked against Debian's shared libraries (an older build/ may
 # have linked them whole).
@@ -39,7 +40,7 @@ if [ -x build/bin/Korvalener ]; then programs+=(Korvalener); fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-needed=(libc6 libstdc++6 libsqlite3-0 xdg-utils)
+needed=(libc6 libstdc++6 libsqlite3-0 libxlsxwriter4 xdg-utils)
 if [ -x build/bin/Korvalener ]; then needed+=(libqt6widgets6); fi
 for d in "${needed[@]}"; do
   [[ ", $depends," == *", $d "* || ", $depends," == *", $d,"* ]] || fail "Depends ($depends) lacks $d"
@@ -95,6 +96,12 @@ cmp -s "$tmp/work/cases_drg.txt" tests/data/data_check/medstat_long_6.0_1.11.txt
 # program writing into the closed pipe would fail the pipeline.)
 report=$("$usr/bin/korvalreport" "$tmp/work/cases_drg.txt") && grep -q "63" <<<"$report" ||
   fail "korvalreport through the link"
+# The workbook through the installed program (Debian's libxlsxwriter), read back as a
+# spreadsheet reads it.
+"$usr/bin/korvalreport" "--xlsx=$tmp/work/cases.xlsx" "$tmp/work/cases_drg.txt" >/dev/null &&
+  /usr/bin/python3 tests/report/workbook_check.py result "$tmp/work/cases.xlsx" \
+    "$tmp/work/cases_drg.txt" >"$tmp/workbook.out" 2>&1 ||
+  fail "the installed korvalreport's workbook: $(head -3 "$tmp/workbook.out")"
 "$usr/bin/inxtool" get "$usr/lib/korvalen/drg.inx" "6.0#123" 4 >/dev/null || fail "inxtool through the link"
 
 # The manual pages: shown by man from the package's manual folder, and in step with the help
