@@ -106,8 +106,9 @@ std::string JoinCommandLine(const std::vector<std::string>& argv) {
   return line;
 }
 
-ProcessEnd RunProcess(std::string_view command_line, bool show, std::string* error_output) {
-  return StartCommandLineAndWait(command_line, show, error_output);
+ProcessEnd RunProcess(std::string_view command_line, bool show, std::string* error_output,
+                      const std::string& program) {
+  return StartCommandLineAndWait(command_line, show, error_output, program);
 }
 
 }  // namespace korval

@@ -30,8 +30,10 @@ std::string JoinCommandLine(const std::vector<std::string>& argv);
 // program is started directly, never through a shell: on Windows with the command line as it
 // stands, elsewhere with its split arguments (StartCommandLineAndWait). `show` false sends the
 // child's console output to the null device, except its standard error when `error_output` is
-// given: that is collected there (AppendChildOutput). Tells whether it started and how it ended.
+// given: that is collected there (AppendChildOutput). With `program` given, that file is started
+// and the line's first word is only the name it is told it has. Tells whether it started and how
+// it ended.
 ProcessEnd RunProcess(std::string_view command_line, bool show,
-                      std::string* error_output = nullptr);
+                      std::string* error_output = nullptr, const std::string& program = {});
 
 }  // namespace korval

@@ -35,8 +35,14 @@ bool SetCurrentDir(const std::string& dir);
 std::string CurrentDir();
 
 bool FileExists(const std::string& path);
-// Size of the file in bytes, or -1 when it cannot be opened.
+// Size of the regular file at `path` in bytes, or -1 when it cannot be opened or is no regular
+// file. A pipe or a device is never opened for it (opening a named pipe waits for a writer).
 std::int64_t FileSizeOf(const std::string& path);
+// Size of the open file in bytes when it is a regular file, or -1 (a pipe, a device).
+std::int64_t SizeOfOpenFile(std::FILE* file);
+// True when `path` names a pipe (a named pipe or socket; on Windows a name under \\.\pipe\):
+// what is read from it cannot be read a second time.
+bool IsNamedPipe(const std::string& path);
 // Deletes an old file that is about to be written anew: a regular file, or a symbolic link (the
 // link itself, never its target). A device, a folder or anything else is left in place, and a
 // file that is not there, or cannot be deleted, is no error.
@@ -45,6 +51,11 @@ void DeleteFileQuietly(const std::string& path);
 // a device (the null device, a terminal) or a pipe, all that DeleteFileQuietly leaves in place
 // but a folder. False for a regular file, a symbolic link, a folder, or nothing at the name.
 bool IsWrittenInPlace(const std::string& path);
+
+// The errno value with which creating or truncating `path` for writing would fail for what stands
+// at the name itself: EISDIR for a folder, EACCES for a file that may not be written; 0 for nothing
+// there, a link (which a new file replaces) or a file that may be written.
+int NameRefusesWriting(const std::string& path);
 
 // Creates or truncates `path` for writing bytes. With `replace_link` a symbolic link standing at
 // the name is removed first and a link planted there afterwards makes the call fail, so the
@@ -79,20 +90,32 @@ struct ProcessEnd {
   int signal = 0;  // when it did not end by itself: the signal that ended it
 };
 
+// The program file that a start of `name` runs. A name that holds a folder ("/" or "\", also a
+// relative one such as "./x" or "bin/x") is taken as it stands. A bare name is looked up along
+// PATH only, never in the current folder: the first executable file of that name in a PATH folder
+// that is absolute (an empty entry, ".", and every other relative folder, which would stand for a
+// place below the current folder, are passed over); on Windows a name without an extension is
+// looked for with ".exe". Empty when a bare name is found nowhere.
+std::string ResolveProgram(const std::string& name);
+
 // Starts `argv[0]` with the other elements as its arguments, directly and never through a shell,
 // in the current directory with the parent's environment, and waits without a time limit for it
-// to end. A program name without a folder is looked for in the current directory first, then
-// along PATH. When `show` is false the child's standard output and error go to the null device;
-// with `error_output` given its standard error is collected there instead (AppendChildOutput).
+// to end. The program is found by ResolveProgram. While it runs, a stop of this program
+// (common/stop_signals.h) ends it. When `show` is false the child's standard output and error go
+// to the null device; with `error_output` given its standard error is collected there instead
+// (AppendChildOutput).
 ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool show,
                                      std::string* error_output = nullptr);
 
 // Starts the program that `command_line` names and waits for it as StartProcessAndWaitForEnd
 // does. Windows hands the line to the new process as it stands (CreateProcess); elsewhere it is
-// split by SplitCommandLine (common/filetool.h) into the argument vector. An empty line or a line
+// split by SplitCommandLine (common/filetool.h) into the argument vector. With `program` given,
+// that file is started and the line's first word is only the name the program is told it has
+// (the engine, named without a folder in the window's command line). An empty line or a line
 // without a program starts nothing.
 ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show,
-                                   std::string* error_output = nullptr);
+                                   std::string* error_output = nullptr,
+                                   const std::string& program = {});
 
 // Adds `chunk` of a child's output to `collected`. Past twice kMaxChildOutput bytes it is cut
 // back to kMaxChildOutput: the first half stays, then "[...]" on a line of its own, then the
@@ -101,7 +124,8 @@ ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show,
 inline constexpr std::size_t kMaxChildOutput = 1 << 20;
 void AppendChildOutput(std::string& collected, std::string_view chunk);
 
-// Starts `argv` without waiting (a viewer for a file); false when it could not be started.
+// Starts `argv` without waiting (a viewer for a file), the program found by ResolveProgram; false
+// when it could not be started.
 bool StartProcessDetached(const std::vector<std::string>& argv);
 
 // Reads `key` of `[section]` from a Windows profile (ini) file: a missing file, section or key

@@ -15,6 +15,7 @@
 
 #include "common/filetool.h"
 #include "common/platform.h"
+#include "common/stop_signals.h"
 
 extern char** environ;
 
@@ -89,12 +90,26 @@ bool FileExists(const std::string& path) {
 }
 
 std::int64_t FileSizeOf(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return -1;
+  // Only a regular file is opened (to learn that it can be read), and without waiting, in case a
+  // pipe took its place in between.
   struct stat st;
-  std::int64_t size = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) ? st.st_size : -1;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  std::int64_t size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
   ::close(fd);
   return size;
+}
+
+std::int64_t SizeOfOpenFile(std::FILE* file) {
+  struct stat st;
+  if (file == nullptr || ::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return st.st_size;
+}
+
+bool IsNamedPipe(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
 namespace {
@@ -113,6 +128,14 @@ void DeleteFileQuietly(const std::string& path) {
 bool IsWrittenInPlace(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && !IsReplaceable(st) && !S_ISDIR(st.st_mode);
+}
+
+int NameRefusesWriting(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return 0;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) != 0) return errno;
+  return 0;
 }
 
 std::FILE* CreateForWriting(const std::string& path, bool replace_link) {
@@ -177,21 +200,31 @@ bool SameFile(const FileLocation& a, const FileLocation& b) {
   return a.path == b.path;
 }
 
+std::string ResolveProgram(const std::string& name) {
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path != nullptr ? path : "";
+  while (!folders.empty()) {
+    const std::size_t colon = folders.find(':');
+    const std::string_view folder = folders.substr(0, colon);
+    folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
+    if (folder.empty() || folder.front() != '/') continue;  // the current folder, or below it
+    std::string candidate = WithSeparator(std::string(folder)) + name;
+    if (IsExecutableFile(candidate)) return candidate;
+  }
+  return {};
+}
+
 namespace {
 
-// Spawns argv; returns the child's pid or -1. With `error_fd` (not -1) the child's standard error
-// is that descriptor.
-pid_t Spawn(const std::vector<std::string>& argv, bool show, int error_fd = -1) {
+// Spawns argv: the program file `program_file`, or when that is empty the one that ResolveProgram
+// finds for argv[0]. Returns the child's pid or -1. With `error_fd` (not -1) the child's standard
+// error is that descriptor.
+pid_t Spawn(const std::vector<std::string>& argv, bool show, int error_fd = -1,
+            const std::string& program_file = {}) {
   if (argv.empty() || argv[0].empty()) return -1;
-  std::string program = argv[0];
-  bool search_path = false;
-  if (program.find('/') == std::string::npos) {
-    if (IsExecutableFile(program)) {
-      program = "./" + program;
-    } else {
-      search_path = true;
-    }
-  }
+  const std::string program = program_file.empty() ? ResolveProgram(argv[0]) : program_file;
+  if (program.empty()) return -1;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -205,24 +238,36 @@ pid_t Spawn(const std::vector<std::string>& argv, bool show, int error_fd = -1) 
   }
   if (error_fd >= 0) posix_spawn_file_actions_adddup2(&actions, error_fd, 2);
   pid_t pid = -1;
-  int rc = search_path
-               ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, args.data(), environ)
-               : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+  int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -1;
 }
 
-}  // namespace
+// Waits until `pid` has ended, without collecting it: until it is collected its number cannot be
+// given to another process, which a stop might otherwise end in its place.
+void AwaitEnd(pid_t pid) {
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+}
 
-ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool show,
-                                     std::string* error_output) {
+// Starts the child and waits for it, as StartProcessAndWaitForEnd says; `program` as Spawn's
+// `program_file`.
+ProcessEnd StartAndWait(const std::vector<std::string>& argv, bool show, std::string* error_output,
+                        const std::string& program) {
   ProcessEnd end;
   std::fflush(stdout);
   // The child writes its standard error into a pipe that is read here until the child, and
   // whatever it started with that error stream, has closed it.
   int pipe_fds[2] = {-1, -1};
   if (error_output != nullptr && ::pipe2(pipe_fds, O_CLOEXEC) != 0) return end;
-  pid_t pid = Spawn(argv, show, pipe_fds[1]);
+  pid_t pid = -1;
+  {
+    // A stop either comes before the child is started or finds it named.
+    StopHold hold;
+    pid = Spawn(argv, show, pipe_fds[1], program);
+    if (pid > 0) EndOnStop(pid);
+  }
   if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
   if (pid < 0) {
     if (pipe_fds[0] >= 0) ::close(pipe_fds[0]);
@@ -241,6 +286,11 @@ ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool 
     }
     ::close(pipe_fds[0]);
   }
+  AwaitEnd(pid);
+  {
+    StopHold hold;
+    ForgetChildOnStop(pid);
+  }
   int status = 0;
   pid_t waited;
   do {
@@ -257,11 +307,18 @@ ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool 
   return end;
 }
 
+}  // namespace
+
+ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool show,
+                                     std::string* error_output) {
+  return StartAndWait(argv, show, error_output, {});
+}
+
 ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show,
-                                   std::string* error_output) {
+                                   std::string* error_output, const std::string& program) {
   const std::vector<std::string> argv = SplitCommandLine(command_line);
   if (argv.empty()) return ProcessEnd{};
-  return StartProcessAndWaitForEnd(argv, show, error_output);
+  return StartAndWait(argv, show, error_output, program);
 }
 
 bool StartProcessDetached(const std::vector<std::string>& argv) {

@@ -10,6 +10,7 @@
 
 #include "common/filetool.h"
 #include "common/platform.h"
+#include "common/stop_signals.h"
 
 namespace korval {
 
@@ -240,13 +241,44 @@ bool FileExists(const std::string& path) {
   return h.ok() && KindOf(h.get()) != Kind::kFolder;
 }
 
+namespace {
+
+// A name in the device namespace ("\\.\pipe\x", "\\.\COM1"): opening it can connect to a pipe
+// or a device.
+bool IsDeviceName(const std::string& path) {
+  return path.size() >= 4 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]) &&
+         path[2] == '.' && IsPathSeparator(path[3]);
+}
+
+}  // namespace
+
 std::int64_t FileSizeOf(const std::string& path) {
+  if (IsDeviceName(path)) return -1;
   Handle h(::CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.ok()) return -1;
   LARGE_INTEGER size;
   if (::GetFileType(h.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(h.get(), &size)) return -1;
   return size.QuadPart;
+}
+
+std::int64_t SizeOfOpenFile(std::FILE* file) {
+  if (file == nullptr) return -1;
+  const HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+  LARGE_INTEGER size;
+  if (h == INVALID_HANDLE_VALUE || ::GetFileType(h) != FILE_TYPE_DISK ||
+      !::GetFileSizeEx(h, &size)) {
+    return -1;
+  }
+  return size.QuadPart;
+}
+
+bool IsNamedPipe(const std::string& path) {
+  if (!IsDeviceName(path) || path.size() < 9) return false;
+  std::string kind = path.substr(4, 5);
+  for (char& c : kind)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return kind == "pipe\\" || kind == "pipe/";
 }
 
 void DeleteFileQuietly(const std::string& path) {
@@ -258,6 +290,15 @@ void DeleteFileQuietly(const std::string& path) {
 bool IsWrittenInPlace(const std::string& path) {
   Handle h(OpenForQuery(path, /*at_name=*/true));
   return h.ok() && KindOf(h.get()) == Kind::kOther;
+}
+
+int NameRefusesWriting(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return 0;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
+  return 0;
 }
 
 std::FILE* CreateForWriting(const std::string& path, bool replace_link) {
@@ -318,10 +359,73 @@ bool SameFile(const FileLocation& a, const FileLocation& b) {
   return SameNameIgnoringCase(a.path, b.path);
 }
 
+std::string ResolveProgram(const std::string& name) {
+  if (name.empty() || name.find_first_of("\\/:") != std::string::npos) return name;
+  // CreateProcess adds ".exe" to a name without an extension.
+  const std::string file = name.find('.') == std::string::npos ? name + ".exe" : name;
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path != nullptr ? path : "";
+  while (!folders.empty()) {
+    const std::size_t semicolon = folders.find(';');
+    std::string folder(folders.substr(0, semicolon));
+    folders = semicolon == std::string_view::npos ? std::string_view() : folders.substr(semicolon + 1);
+    if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') {
+      folder = folder.substr(1, folder.size() - 2);
+    }
+    // Only a folder from a drive's root ("C:\x") or a share ("\\server\x"); an empty entry,
+    // ".", "x", "\x" and "C:x" hang on the current folder or drive.
+    const bool from_drive = folder.size() >= 3 && folder[1] == ':' && IsPathSeparator(folder[2]);
+    const bool share = folder.size() >= 2 && IsPathSeparator(folder[0]) && IsPathSeparator(folder[1]);
+    if (!from_drive && !share) continue;
+    const std::string candidate = WithSeparator(folder) + file;
+    Handle h(OpenForQuery(candidate, /*at_name=*/false));
+    if (h.ok() && KindOf(h.get()) == Kind::kFile) return candidate;
+  }
+  return {};
+}
+
+namespace {
+
+// What CreateProcess is given as its program for a line whose first word is `first_word`, into
+// `application`: empty for a name that holds a folder (CreateProcess takes it as it stands and
+// adds ".exe"), the file ResolveProgram finds for a bare name (CreateProcess would look beside
+// this program and in the current folder first), or `program` when given. False when a bare
+// name is found nowhere.
+bool ApplicationToStart(const std::string& first_word, const std::string& program,
+                        std::string& application) {
+  if (!program.empty()) {
+    application = program;
+    return true;
+  }
+  application.clear();
+  if (first_word.find_first_of("\\/:") != std::string::npos) return true;
+  application = ResolveProgram(first_word);
+  return !application.empty();
+}
+
+// A job that ends the processes in it when its last handle goes: when this program ends in any
+// way, also when it is killed. Null where jobs are not to be had.
+HANDLE KillOnCloseJob() {
+  HANDLE job = ::CreateJobObjectA(nullptr, nullptr);
+  if (job == nullptr) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    ::CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
+
+}  // namespace
+
 ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show,
-                                   std::string* error_output) {
+                                   std::string* error_output, const std::string& program) {
   ProcessEnd end;
-  if (SplitCommandLine(command_line).empty()) return end;
+  const std::vector<std::string> words = SplitCommandLine(command_line);
+  if (words.empty()) return end;
+  std::string application;
+  if (!ApplicationToStart(words[0], program, application)) return end;
   std::fflush(stdout);
   std::fflush(stderr);
 
@@ -368,12 +472,26 @@ ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show,
     startup.wShowWindow = SW_HIDE;
     creation |= CREATE_NO_WINDOW;
   }
+  // A program that catches the stop signals (the engine) leaves no child running after it: the
+  // child is started held, put in a job that ends it with this program, and let go.
+  Handle job(StopSignalsCaught() ? KillOnCloseJob() : nullptr);
+  if (job.ok()) creation |= CREATE_SUSPENDED;
   // CreateProcess may write into the line it is given.
   std::string line(command_line);
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, creation, nullptr, nullptr,
-                        &startup, &process)) {
-    return end;
+  {
+    // A stop either comes before the child is started or finds it named.
+    StopHold hold;
+    if (!::CreateProcessA(application.empty() ? nullptr : application.c_str(), line.data(),
+                          nullptr, nullptr, TRUE, creation, nullptr, nullptr, &startup,
+                          &process)) {
+      return end;
+    }
+    if (job.ok()) {
+      ::AssignProcessToJobObject(job.get(), process.hProcess);
+      ::ResumeThread(process.hThread);
+    }
+    EndOnStop(reinterpret_cast<std::intptr_t>(process.hProcess));
   }
   ::CloseHandle(process.hThread);
   end.started = true;
@@ -387,6 +505,10 @@ ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show,
     }
   }
   ::WaitForSingleObject(process.hProcess, INFINITE);
+  {
+    StopHold hold;
+    ForgetChildOnStop(reinterpret_cast<std::intptr_t>(process.hProcess));
+  }
   DWORD code = 0;
   if (::GetExitCodeProcess(process.hProcess, &code)) {
     end.exited = true;
@@ -404,12 +526,14 @@ ProcessEnd StartProcessAndWaitForEnd(const std::vector<std::string>& argv, bool 
 
 bool StartProcessDetached(const std::vector<std::string>& argv) {
   if (argv.empty() || argv[0].empty()) return false;
+  std::string application;
+  if (!ApplicationToStart(argv[0], {}, application)) return false;
   std::string line = JoinCommandLine(argv);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+  if (!::CreateProcessA(application.empty() ? nullptr : application.c_str(), line.data(), nullptr,
+                        nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
     return false;
   }
   ::CloseHandle(process.hThread);

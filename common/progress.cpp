@@ -1,5 +1,6 @@
 #include "common/progress.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -11,6 +12,8 @@ namespace korval {
 namespace {
 
 constexpr std::chrono::milliseconds kInterval{500};
+
+std::atomic<std::size_t> shown_on_terminal{0};
 
 std::string Duration(double seconds) {
   auto s = static_cast<long long>(std::ceil(seconds));
@@ -24,6 +27,8 @@ std::string Duration(double seconds) {
 }
 
 }  // namespace
+
+std::size_t ProgressLineShown() { return shown_on_terminal.load(std::memory_order_relaxed); }
 
 ProgressMeter::ProgressMeter(std::string unit, std::int64_t total_work)
     : ProgressMeter(stderr, StandardErrorIsTerminal(), std::move(unit), total_work) {}
@@ -66,6 +71,7 @@ void ProgressMeter::Tick(std::int64_t items_done, std::int64_t work_done) {
   std::fputc('\r', out_);
   std::fputs(line.c_str(), out_);
   std::fflush(out_);
+  if (out_ == stderr) shown_on_terminal.store(shown_width_, std::memory_order_relaxed);
 }
 
 void ProgressMeter::Finish() {
@@ -76,6 +82,7 @@ void ProgressMeter::Finish() {
   for (std::size_t i = 0; i < shown_width_; ++i) std::fputc(' ', out_);
   std::fputc('\r', out_);
   std::fflush(out_);
+  if (out_ == stderr) shown_on_terminal.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace korval

@@ -12,6 +12,10 @@
 
 namespace korval {
 
+// The width of the progress line that stands on the terminal now (0: none), for a message that
+// must first clear it.
+std::size_t ProgressLineShown();
+
 class ProgressMeter {
  public:
   // `unit` names what is counted ("cases"); `total_work` is the whole amount of work in the unit

@@ -9,6 +9,7 @@
 #include "common/command_line.h"
 #include "common/errors.h"
 #include "common/platform.h"
+#include "common/stop_signals.h"
 
 namespace korval {
 
@@ -24,6 +25,39 @@ std::string Reason(std::string_view what) {
 
 }  // namespace
 
+std::FILE* CreateTemporaryBeside(const std::string& path, std::string& temp) {
+  std::random_device random;
+  // The name must be new; a name taken in the meantime is simply tried again.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".tmp-%08x%08x", random(), random());
+    temp = path + suffix;
+    StopHold hold;
+    errno = 0;
+    std::FILE* file = CreateNewForWriting(temp);
+    if (file != nullptr) {
+      RemoveOnStop(temp);
+      return file;
+    }
+    if (errno != EEXIST) break;
+  }
+  temp.clear();
+  return nullptr;
+}
+
+void PutTemporaryInPlace(const std::string& temp, const std::string& path, std::error_code& ec) {
+  StopHold hold;
+  fs::rename(temp, path, ec);
+  if (!ec) KeepOnStop(temp);
+}
+
+void RemoveTemporary(const std::string& temp) {
+  StopHold hold;
+  std::error_code ec;
+  fs::remove(temp, ec);
+  KeepOnStop(temp);
+}
+
 StagedFile::StagedFile(std::string path, DashName dash) : path_(std::move(path)) {
   buf_.reserve(kFlushAt + (1 << 16));
   if (dash == DashName::kStandardOutput && IsStandardOutputName(path_)) {
@@ -38,16 +72,7 @@ StagedFile::StagedFile(std::string path, DashName dash) : path_(std::move(path))
     if (file_ == nullptr) throw FileError(path_, Reason("Can not open the device"));
     return;
   }
-  std::random_device random;
-  // The name must be new; a name taken in the meantime is simply tried again.
-  for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".tmp-%08x%08x", random(), random());
-    temp_ = path_ + suffix;
-    errno = 0;
-    file_ = CreateNewForWriting(temp_);
-    if (file_ == nullptr && errno != EEXIST) break;
-  }
+  file_ = CreateTemporaryBeside(path_, temp_);
   if (file_ == nullptr) {
     throw FileError(path_, Reason("Can not create the file"));
   }
@@ -56,8 +81,7 @@ StagedFile::StagedFile(std::string path, DashName dash) : path_(std::move(path))
 StagedFile::~StagedFile() {
   if (committed_) return;
   if (file_ != nullptr && !standard_output_) std::fclose(file_);
-  std::error_code ec;
-  if (!temp_.empty()) fs::remove(temp_, ec);
+  if (!temp_.empty()) RemoveTemporary(temp_);
 }
 
 void StagedFile::Flush() {
@@ -83,7 +107,7 @@ void StagedFile::Commit() {
   committed_ = temp_.empty();
   if (committed_) return;
   std::error_code ec;
-  fs::rename(temp_, path_, ec);
+  PutTemporaryInPlace(temp_, path_, ec);
   if (ec) throw FileError(path_, "Can not rename " + temp_ + " to its name (" + ec.message() + ")");
   committed_ = true;
 }

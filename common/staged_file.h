@@ -3,18 +3,30 @@
 // whole new file, never a part: a failure or an exception before Commit removes the temporary
 // file and leaves the final name untouched. Only a regular file or a link at the final name is
 // replaced so, as the engine treats its result file: a device or a pipe standing there (the null
-// device, a terminal) is written to where it stands, and never replaced by a file.
+// device, a terminal) is written to where it stands, and never replaced by a file. A program stopped
+// by a signal (common/stop_signals.h) removes the temporary file.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace korval {
 
 // What the name "-" stands for: a file of that name, or standard output (for the output options
 // of a program's command line).
 enum class DashName { kFile, kStandardOutput };
+
+// Creates a new file beside `path` (its name with ".tmp-" and a random suffix, created exclusively,
+// so that no file or link already there is written through) and names it for removal by a stop.
+// Returns the open file and sets `temp` to its name; null, with errno set, when none can be made.
+std::FILE* CreateTemporaryBeside(const std::string& path, std::string& temp);
+// Renames the closed temporary file `temp` to `path` (replacing a file or link there) and forgets
+// it for a stop; `ec` set when that fails.
+void PutTemporaryInPlace(const std::string& temp, const std::string& path, std::error_code& ec);
+// Removes the temporary file `temp` and forgets it for a stop.
+void RemoveTemporary(const std::string& temp);
 
 class StagedFile {
  public:

@@ -2,10 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <utility>
 
 #include "common/command_line.h"
 #include "common/errors.h"
 #include "common/platform.h"
+#include "common/staged_file.h"
+#include "common/stop_signals.h"
 
 namespace korval {
 
@@ -25,7 +29,19 @@ bool LineReader::Open(const std::string& path) {
   eof_ = false;
   read_total_ = 0;
   pending_empty_lines_ = 0;
+  keep_from_start_ = false;
   return true;
+}
+
+std::int64_t LineReader::size() const { return file_ != nullptr ? SizeOfOpenFile(file_) : -1; }
+
+void LineReader::KeepFromStart() { keep_from_start_ = true; }
+
+void LineReader::Rewind() {
+  // Every byte since the file's start is in the buffer: it is read again from there.
+  keep_from_start_ = false;
+  pos_ = 0;
+  pending_empty_lines_ = 0;
 }
 
 void LineReader::Close() {
@@ -35,9 +51,14 @@ void LineReader::Close() {
 
 bool LineReader::Fill() {
   if (eof_ || file_ == nullptr) return false;
-  if (pos_ > 0 && pos_ < end_) std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
-  end_ -= pos_;
-  pos_ = 0;
+  if (keep_from_start_) {
+    // Nothing read goes: the buffer grows instead.
+    if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+  } else {
+    if (pos_ > 0 && pos_ < end_) std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
   std::size_t n = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_);
   if (n == 0) {
     if (std::ferror(file_)) {
@@ -146,11 +167,36 @@ void ByteBuffer::erase_front(std::size_t n) {
   size_ -= n;
 }
 
-TextWriter::~TextWriter() { Abandon(); }
-
-bool TextWriter::Create(const std::string& path, LinkRule links) {
+TextWriter::~TextWriter() {
   Abandon();
-  file_ = CreateForWriting(path, links == LinkRule::kReplace);
+  try {
+    PutInPlace();
+  } catch (const FileError&) {
+  }
+}
+
+bool TextWriter::Create(const std::string& path, LinkRule links, Staging staging) {
+  Abandon();
+  try {
+    PutInPlace();  // an earlier file of this writer keeps what it was given
+  } catch (const FileError&) {
+  }
+  if (staging == Staging::kTemporary && !IsWrittenInPlace(path)) {
+    // What would keep a file from being written at the name keeps it from being put there.
+    if (const int refused = NameRefusesWriting(path); refused != 0) {
+      errno = refused;
+      return false;
+    }
+    file_ = CreateTemporaryBeside(path, temp_);
+    if (file_ == nullptr) {
+      // A folder that takes no new file may still hold a file that can be written: in place.
+      StopHold hold;
+      file_ = CreateForWriting(path, /*replace_link=*/true);
+      if (file_ != nullptr) RemoveOnStop(path);
+    }
+  } else {
+    file_ = CreateForWriting(path, links == LinkRule::kReplace);
+  }
   if (file_ == nullptr) return false;
   // The buffer here is the only one: a write that fails then tells exactly how far it got.
   std::setvbuf(file_, nullptr, _IONBF, 0);
@@ -246,6 +292,23 @@ void TextWriter::Abandon() {
   }
   if (owned_) std::fclose(file_);
   file_ = nullptr;
+}
+
+void TextWriter::PutInPlace() {
+  Abandon();
+  if (temp_.empty()) {
+    // Written in place: a stop no longer takes it away once it is complete.
+    if (!path_.empty()) KeepOnStop(path_);
+    return;
+  }
+  const std::string temp = std::exchange(temp_, std::string());
+  std::error_code ec;
+  PutTemporaryInPlace(temp, path_, ec);
+  if (ec) {
+    // The file stays under the temporary name that the reason names, with what was written.
+    KeepOnStop(temp);
+    throw FileError(path_, "Can not rename " + temp + " to its name (" + ec.message() + ")");
+  }
 }
 
 }  // namespace korval

@@ -45,6 +45,16 @@ class LineReader {
   std::int64_t consumed() const {
     return read_total_ - static_cast<std::int64_t>(end_ - pos_);
   }
+  // The size of the open file in bytes when it is a regular file, else -1 (a pipe, a device):
+  // learnt from the file itself, which is never opened a second time for it.
+  std::int64_t size() const;
+  bool is_open() const { return file_ != nullptr; }
+
+  // Keeps every byte read from here on in memory, so that Rewind can read the file again from its
+  // start also where it cannot be read twice (a pipe). REQUIRES: nothing read since Open.
+  void KeepFromStart();
+  // Reads the file again from its start. REQUIRES: KeepFromStart before the first read.
+  void Rewind();
 
  private:
   bool Fill();
@@ -59,6 +69,7 @@ class LineReader {
   std::int64_t read_total_ = 0;
   std::string long_line_;
   std::uint64_t pending_empty_lines_ = 0;  // lone CRs of a run read past, each an empty line
+  bool keep_from_start_ = false;           // the buffer holds the file from its first byte
 };
 
 // A growing block of bytes for the writer: appends are a copy and a length, no more (the hot path
@@ -117,6 +128,16 @@ enum class LinkRule {
   kFollow,   // the link's target is written: a file the user named for it
 };
 
+// Where Create writes a file.
+enum class Staging {
+  kInPlace,  // at its name from the start
+  // Under a temporary name beside it until PutInPlace, so that a program stopped by a signal
+  // (common/stop_signals.h) leaves no file cut short at the name: the stop removes it. A device
+  // or a pipe at the name is written where it stands, and so is a file in a folder that takes no
+  // new file (the stop then removes that file, or cuts it to no bytes). Implies LinkRule::kReplace.
+  kTemporary,
+};
+
 // Writes a text file through a large buffer. Bytes between BeginRecord and CommitRecord are kept
 // in memory, so that a record (one result line) reaches the file whole or, after DiscardRecord,
 // not at all. Throws FileError when the file cannot be written; the file then ends at its last
@@ -130,13 +151,20 @@ class TextWriter {
   TextWriter& operator=(const TextWriter&) = delete;
 
   // Creates or truncates `path`; false, with errno set, when it cannot be created.
-  bool Create(const std::string& path, LinkRule links = LinkRule::kReplace);
+  bool Create(const std::string& path, LinkRule links = LinkRule::kReplace,
+              Staging staging = Staging::kInPlace);
   // Writes to an already open stream (the standard output); the writer does not close it.
   void Attach(std::FILE* stream, std::string name);
   // Writes what is buffered and closes the file. Throws FileError when that fails.
   void Close();
   // Closes without throwing; buffered bytes of an open record are dropped.
   void Abandon();
+  // A file created with Staging::kTemporary: closes it (as Abandon) when it is open, and renames
+  // it to its name. What was written stays, after a failed write too as far as the file was cut
+  // back. Throws FileError when the rename fails (the file then stays under the temporary name
+  // that the reason names). Does nothing more for a file written in place or put in place
+  // already. The destructor puts a file in place that was not, without throwing.
+  void PutInPlace();
 
   void Write(std::string_view text) {
     buf_.append(text);
@@ -209,6 +237,7 @@ class TextWriter {
   [[noreturn]] void Fail(int error);
 
   std::FILE* file_ = nullptr;
+  std::string temp_;  // the temporary name the file is written under until PutInPlace
   bool owned_ = false;
   bool failed_ = false;
   bool uses_records_ = false;

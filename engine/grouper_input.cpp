@@ -110,7 +110,7 @@ void WriteGrouperInput(TKorvalener& run) {
                             run.CaseTextFileName, error));
   }
   TextWriter out;
-  if (!out.Create(run.GrouperInputFileName)) {
+  if (!out.Create(run.GrouperInputFileName, LinkRule::kReplace, Staging::kTemporary)) {
     int error = errno;
     Say(run, "Can not write GrouperInputFile: ", run.GrouperInputFileName);
     throw OrderlyStop(
@@ -123,7 +123,7 @@ void WriteGrouperInput(TKorvalener& run) {
   const std::vector<std::unique_ptr<TKorvalener>> workers = WorkerCopies(run, threads);
   std::int64_t cases = 0;
   bool french = false;
-  ProgressMeter progress("cases to the grouper", FileSizeOf(run.CaseTextFileName));
+  ProgressMeter progress("cases to the grouper", in.size());
   constexpr std::size_t kSize = kGrouperInputRecordSize;
   RunInOrder<GrouperInputBlock>(
       threads, BlocksInHand(threads),
@@ -157,6 +157,7 @@ void WriteGrouperInput(TKorvalener& run) {
   progress.Finish();
   in.Close();
   out.Close();
+  out.PutInPlace();
 }
 
 }  // namespace korval

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "common/platform.h"
 #include "engine/run_object.h"
 
 namespace korval {
@@ -36,6 +38,8 @@ class GrouperOutputFile {
   std::size_t ReadBlock(char* into, std::size_t bytes, bool& failed);
   void Close();
   const std::string& path() const { return path_; }
+  // The size of the open file when it is a regular file, else -1.
+  std::int64_t size() const { return SizeOfOpenFile(file_); }
 
  private:
   std::FILE* file_ = nullptr;

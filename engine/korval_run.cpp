@@ -13,6 +13,7 @@
 #include "common/korval_global.h"
 #include "common/platform.h"
 #include "common/program_layout.h"
+#include "common/stop_signals.h"
 #include "common/text_file.h"
 #include "engine/grouper_input.h"
 #include "engine/grouper_run.h"
@@ -80,6 +81,31 @@ std::string CommitFindings(TKorvalener& run) {
   }
   if (!f.Commit(error)) return "warning: " + counts + " not written: " + error;
   return counts + ": " + f.path();
+}
+
+// Puts the findings file and the result in place together, the result first (a stop waits for
+// both): so that the report written after them counts the findings. Returns the line that names
+// the findings file, as CommitFindings. A stop from now on loses only what comes after.
+std::string PutResultsInPlace(TKorvalener& run) {
+  StopHold hold;
+  PutResultInPlace(run);
+  const std::string findings = CommitFindings(run);
+  SetStopLoss(run.ReportRequested ? "no report written (the result " + run.OutFileName +
+                                        " is complete)"
+                                  : "the result " + run.OutFileName + " is complete");
+  return findings;
+}
+
+// A run that ends on a failure keeps what its result was given, as a result written in place
+// would: the lines written before the failure stay under the result's name.
+void KeepResultOfFailedRun(TKorvalener* run) {
+  if (run == nullptr) return;
+  try {
+    PutResultInPlace(*run);
+  } catch (const FileError& e) {
+    Warn(e.what());
+  } catch (...) {
+  }
 }
 
 // The line after every normal end: what was read and written.
@@ -182,6 +208,8 @@ int KorvalMain(int argc, char** argv) {
     return WriteHelp(std::string(kUsage) + "\n" + RelativeNamesRule(layout) + "\n");
   }
 
+  // A stop from outside (Ctrl-C, a service stop) leaves no result cut short: see PutResultsInPlace.
+  CatchStopSignals("korval", "no result written");
   std::unique_ptr<TKorvalener> run;
   int code = 0;
   try {
@@ -199,26 +227,30 @@ int KorvalMain(int argc, char** argv) {
     ReportIndexFile(*run, run->DomIndex, "dom.inx", run->DomIndexError);
     RunPipeline(*run);
     NoteVersionsUsed(*run);
-    const std::string findings = CommitFindings(*run);
+    const std::string findings = PutResultsInPlace(*run);
     if (run->ReportRequested) WriteReport(*run);
     Say(*run, kProgramName, " terminated.");
     if (!findings.empty()) WriteStderrLine(findings);
     WriteStderrLine(SummaryLine(*run));
   } catch (const OrderlyStop& stop) {
     // The stopping code wrote its console messages; its reason always goes to standard error.
+    KeepResultOfFailedRun(run.get());
     WriteStderrLine(stop.reason());
     code = stop.code();
   } catch (const std::bad_alloc&) {
+    KeepResultOfFailedRun(run.get());
     if (run != nullptr) Say(*run, "Unknown error");
     WriteStderrLine("not enough memory to go on");
     code = 1;
   } catch (const std::exception& e) {
+    KeepResultOfFailedRun(run.get());
     if (run != nullptr) Say(*run, "Unknown error");
     // The console line stays the engine's own; the reason (which file, which value) always goes
     // to standard error so that a silent run that failed can be diagnosed.
     WriteStderrLine(e.what());
     code = 1;
   } catch (...) {
+    KeepResultOfFailedRun(run.get());
     if (run != nullptr) Say(*run, "Unknown error");
     WriteStderrLine("the run ended on an unexpected failure");
     code = 1;

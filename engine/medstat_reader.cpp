@@ -127,8 +127,11 @@ struct MedstatBlock : LineBlock {
 }  // namespace
 
 void DetectMedstatLayout(TKorvalener& run) {
-  LineReader in;
+  // The lines looked at here are read again by the conversion, from the same open file: a file
+  // that can be read only once (a pipe) is not opened a second time.
+  LineReader& in = run.InputText;
   if (!in.Open(run.InFile)) CannotOpenInput(run, errno);
+  in.KeepFromStart();
   try {
     for (int i = 0; i < kLayoutProbeLines && !in.AtEnd(); ++i) {
       std::string_view line = in.ReadLine();
@@ -139,17 +142,20 @@ void DetectMedstatLayout(TKorvalener& run) {
     }
   } catch (const FileError&) {
     // A file that cannot be read is reported like one that cannot be opened.
-    CannotOpenInput(run, errno);
+    const int error = errno;
+    in.Close();
+    CannotOpenInput(run, error);
   }
-  in.Close();
+  in.Rewind();
 }
 
 void ConvertMedstat(TKorvalener& run) {
   Say(run, "Createing SPGInputFile...");
-  LineReader in;
-  if (!in.Open(run.InFile)) CannotOpenInput(run, errno);
+  // The input as the layout detection left it open, else opened here.
+  LineReader& in = run.InputText;
+  if (!in.is_open() && !in.Open(run.InFile)) CannotOpenInput(run, errno);
   TextWriter out;
-  if (!out.Create(run.CaseTextFileName)) {
+  if (!out.Create(run.CaseTextFileName, LinkRule::kReplace, Staging::kTemporary)) {
     int error = errno;
     Say(run, "Can not write SpgInputFile: ", run.CaseTextFileName);
     throw OrderlyStop(1, CannotOpenReason(run, "the SPG input text", run.CaseTextFileName, error));
@@ -165,7 +171,7 @@ void ConvertMedstat(TKorvalener& run) {
   std::int64_t number = 0;  // the input lines read
   std::string carried;      // the "MB" line that begins the next block
   bool carrying = false;
-  ProgressMeter progress("cases read", FileSizeOf(run.InFile));
+  ProgressMeter progress("cases read", in.size());
   auto read = [&](MedstatBlock& b) {
     b.Start(number + 1);
     b.opens_file = number == 0;
@@ -263,6 +269,7 @@ void ConvertMedstat(TKorvalener& run) {
   progress.Finish();
   in.Close();
   out.Close();
+  out.PutInPlace();
   if (!any_case) {
     Warn(run.InFile + " holds no MEDSTAT case record \"MB\"; the one result line is an empty case");
   }

@@ -14,7 +14,6 @@
 #include "common/errors.h"
 #include "common/job_threads.h"
 #include "common/korval_global.h"
-#include "common/platform.h"
 #include "common/progress.h"
 #include "common/text_file.h"
 #include "engine/case_blocks.h"
@@ -80,8 +79,8 @@ ShortLineVersions VersionsOf(const TKorvalener& run) {
 
 // The cases of the whole case text as its size and the lines of its first block tell them: the
 // identifier check makes room for them at once (at most a million, the rest grow as they come).
-void ExpectCases(TKorvalener& run, const CaseBlock& first) {
-  const std::int64_t size = FileSizeOf(run.CaseTextFileName);
+// `size` is the case text's size, -1 when it is no regular file.
+void ExpectCases(TKorvalener& run, const CaseBlock& first, std::int64_t size) {
   const std::size_t line_bytes = first.text.size() + 2 * first.count;  // with CR LF
   if (size <= 0 || line_bytes == 0) return;
   const double cases = static_cast<double>(size) * static_cast<double>(first.count) /
@@ -111,7 +110,8 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
   TKorvalener& own = *workers.back();
   const std::string gro_path = gro.path();
 
-  ProgressMeter progress("cases grouped", FileSizeOf(run.CaseTextFileName));
+  const std::int64_t text_size = text.size();
+  ProgressMeter progress("cases grouped", text_size);
   std::int64_t next_case = 1;  // the first case of the next block read
   // The texts' language as far as the cases written so far tell (an "F" line switches it for
   // every later case); blocks are grouped ahead in the language known when they are read.
@@ -119,7 +119,7 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
   auto read = [&](CaseBlock& b) {
     const bool first_block = next_case == 1;
     ReadCaseBlock(text, gro, next_case, b);
-    if (check && first_block && !b.last) ExpectCases(run, b);
+    if (check && first_block && !b.last) ExpectCases(run, b, text_size);
     next_case += static_cast<std::int64_t>(b.count);
     progress.Update(next_case - 1, text.consumed());
     b.language_in = language;
@@ -215,8 +215,8 @@ void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
   GrouperOutputFile gro;
   const bool case_text = run.InFormat == "MS" || run.InFormat == "DRG";
   gro.Open(run.GrouperOutputFileName, case_text);
-  TextWriter out;
-  if (!out.Create(run.OutFileName)) {
+  TextWriter& out = run.OutText;
+  if (!out.Create(run.OutFileName, LinkRule::kReplace, Staging::kTemporary)) {
     throw FileError(run.OutFileName,
                     std::string("Can not create result file (") + std::strerror(errno) + ")",
                     RelativeNameHint(run, run.OutFileName));
@@ -225,7 +225,7 @@ void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
     const std::int64_t cases = CaseTextLoop(run, gro, out);
     run.Counts.cases = cases;
     // Records of another length, or with line ends between them, would mis-group every case.
-    const std::int64_t size = FileSizeOf(run.GrouperOutputFileName);
+    const std::int64_t size = gro.size();
     if (size >= 0 && size != cases * static_cast<std::int64_t>(kRecordSize)) {
       Warn("the grouper output " + run.GrouperOutputFileName + " holds " + std::to_string(size) +
            " bytes, but the " + std::to_string(cases) + " cases of " + run.CaseTextFileName +
@@ -248,8 +248,8 @@ void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
 }
 
 void CompleteGivenDrg(TKorvalener& run) {
-  TextWriter out;
-  if (!out.Create(run.OutFileName)) {
+  TextWriter& out = run.OutText;
+  if (!out.Create(run.OutFileName, LinkRule::kReplace, Staging::kTemporary)) {
     throw FileError(run.OutFileName,
                     std::string("Can not create result file (") + std::strerror(errno) + ")",
                     RelativeNameHint(run, run.OutFileName));
@@ -288,5 +288,7 @@ void CompleteGivenDrg(TKorvalener& run) {
   run.Counts.result_lines = out.line_ends();
   if (IsNotGroupable(r.FinalDrg)) run.Counts.not_groupable = 1;
 }
+
+void PutResultInPlace(TKorvalener& run) { run.OutText.PutInPlace(); }
 
 }  // namespace korval

@@ -18,6 +18,11 @@ namespace korval {
 // ends at its last whole line and the reason names the first case missing from it.
 void CalculateSpg(TKorvalener& run, std::int64_t records_given = 0);
 
+// The result file (OutText) is written under a temporary name beside OutFileName: a run stopped
+// by a signal leaves none. It takes its name by PutResultInPlace, at the end of the run (normal or
+// not): what was written stays, after a stop of the loop too.
+void PutResultInPlace(TKorvalener& run);
+
 // The "MEDSTATFAC" pipeline's result: the DRG and stay of the case line in InData (a version-table
 // row applied by its date in automatic mode), completed, as one default short line. A case that
 // cannot be completed stops the run with OrderlyStop(1), the result file left empty.

@@ -10,8 +10,8 @@ namespace korval {
 // report; the SPG input text for "MS"; the grouper input and output unless "-no3m") with each other
 // and with every file the run reads (the input, the index files, auto.txt, korval.ini, the grouper
 // and its dictionaries, the engine itself), as the file system resolves their names. Throws
-// OrderlyStop(1) naming both roles and the file at the first collision. REQUIRES: the derived file
-// names are set.
+// OrderlyStop(1) naming both roles and the file at the first collision, and naming the input when
+// it is a pipe that the run would have to read twice. REQUIRES: the derived file names are set.
 void CheckRunFiles(const TKorvalener& run);
 
 }  // namespace korval

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/korval_global.h"
+#include "common/text_file.h"
 #include "engine/case_checks.h"
 #include "engine/findings_file.h"
 #include "engine/spg_record.h"
@@ -63,6 +64,13 @@ struct TKorvalener {
   std::string OutFileName;
   std::string GrouperInputFileName;
   std::string GrouperOutputFileName;
+
+  // The input file while a reader walks it: opened once for the MEDSTAT layout detection and the
+  // conversion after it, so that a file that can be read only once (a pipe) is read once.
+  LineReader InputText;
+  // The result file. It is written under a temporary name and put in place when the run ends by
+  // itself (PutResultInPlace), so that a run stopped by a signal leaves no result cut short.
+  TextWriter OutText;
 
   // One grouper input record (columns 1 to 1625) while it is built, or one grouper output
   // record (columns 1 to 1965) while it is read. Column c is RecordBuffer[c - 1].

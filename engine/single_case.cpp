@@ -49,7 +49,7 @@ int WriteRotatedGrouperInput(TKorvalener& run, int diagnoses, int procedures) {
   Say(run, "Createing GrouperInputFile...");
   ReadSingleCaseLine(run);
   TextWriter out;
-  if (!out.Create(run.GrouperInputFileName)) {
+  if (!out.Create(run.GrouperInputFileName, LinkRule::kReplace, Staging::kTemporary)) {
     int error = errno;
     Say(run, "Can not write GrouperInputFile: ", run.GrouperInputFileName);
     throw OrderlyStop(
@@ -123,6 +123,7 @@ int WriteRotatedGrouperInput(TKorvalener& run, int diagnoses, int procedures) {
   }
   if (rotation_size == 0) out.Write(record);
   out.Close();
+  out.PutInPlace();
   return rotation_size == 0 ? 1 : rotation_size;
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/command_line.h"
 #include "common/platform.h"
+#include "frontend/text_viewer.h"
 #include "lookup/index_meta.h"
 
 namespace korval {
@@ -25,7 +26,8 @@ constexpr std::string_view kUsage =
     "               save a picture of the window as it starts, or after grouping the MEDSTAT\n"
     "               file INPUT (whose run writes its files beside it), in FILE, and end\n"
     "  --help, -h   print this text\n"
-    "  --version    print the version, the tables beside Korvalener and the build\n";
+    "  --version    print the version, the tables beside Korvalener, the viewers the buttons\n"
+    "               start (found along PATH, never in the current folder) and the build\n";
 
 }  // namespace
 
@@ -36,7 +38,10 @@ bool AnswerCommandLine(const std::vector<std::string>& args, int& exit_code) {
       return true;
     case StandardRequest::kVersion:
       exit_code = WriteVersion(ProgramVersionLine("Korvalener"),
-                               {CostWeightVersionsLine(ProgramDir() + "drg.inx")});
+                               {CostWeightVersionsLine(ProgramDir() + "drg.inx"),
+                                "viewer: " + DescribeViewer(TextViewerProgram()),
+                                "report viewer: " + DescribeViewer(ReportViewerProgram()),
+                                "workbook viewer: " + DescribeViewer(WorkbookViewerProgram())});
       return true;
     case StandardRequest::kNone:
       break;

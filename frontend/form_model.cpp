@@ -144,10 +144,13 @@ std::optional<FormMessage> FormModel::Start(std::function<void()> run_ended) {
   // The engine is started hidden and waited for without a time limit on a thread of its own, so
   // that the window stays responsive meanwhile; its outcome (totals, report, findings) is judged
   // there too, and handed to the window's thread by FinishRun.
+  // The command line names the engine without a folder; the engine started is the one in the
+  // program's folder, never one that the current folder or PATH holds.
   runner_ = std::thread([this, command_line = command_line_, program_dir = program_dir_,
                          result_file = output_file_, run_ended = std::move(run_ended)] {
     std::string error_output;
-    const ProcessEnd end = RunProcess(command_line, /*show=*/false, &error_output);
+    const std::string engine = program_dir + std::string(kEngineProgram) + kProgramSuffix;
+    const ProcessEnd end = RunProcess(command_line, /*show=*/false, &error_output, engine);
     outcome_ = JudgeRun(end, error_output, command_line, program_dir, result_file);
     if (run_ended) run_ended();
   });

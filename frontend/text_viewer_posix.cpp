@@ -5,15 +5,13 @@
 
 namespace korval {
 
-std::vector<std::string> TextViewerCommand(const std::string& file) {
+std::string TextViewerProgram() {
   const char* viewer = std::getenv(kViewerVariable);
-  return {viewer != nullptr && *viewer != '\0' ? viewer : "xdg-open", file};
+  return viewer != nullptr && *viewer != '\0' ? viewer : "xdg-open";
 }
 
-std::vector<std::string> ReportViewerCommand(const std::string& file) { return {"xdg-open", file}; }
+std::string ReportViewerProgram() { return "xdg-open"; }
 
-std::vector<std::string> WorkbookViewerCommand(const std::string& file) {
-  return {"xdg-open", file};
-}
+std::string WorkbookViewerProgram() { return "xdg-open"; }
 
 }  // namespace korval

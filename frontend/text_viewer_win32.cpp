@@ -8,17 +8,13 @@
 
 namespace korval {
 
-std::vector<std::string> TextViewerCommand(const std::string& file) {
+std::string TextViewerProgram() {
   const char* viewer = std::getenv(kViewerVariable);
-  return {viewer != nullptr && *viewer != '\0' ? viewer : "notepad.exe", file};
+  return viewer != nullptr && *viewer != '\0' ? viewer : "notepad.exe";
 }
 
-std::vector<std::string> ReportViewerCommand(const std::string& file) {
-  return {"explorer.exe", file};
-}
+std::string ReportViewerProgram() { return "explorer.exe"; }
 
-std::vector<std::string> WorkbookViewerCommand(const std::string& file) {
-  return {"explorer.exe", file};
-}
+std::string WorkbookViewerProgram() { return "explorer.exe"; }
 
 }  // namespace korval

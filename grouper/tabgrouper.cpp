@@ -9,6 +9,7 @@
 
 #include "common/command_line.h"
 #include "common/platform.h"
+#include "common/stop_signals.h"
 #include "grouper/grouping.h"
 #include "lookup/shown_text.h"
 
@@ -187,8 +188,14 @@ std::uint64_t GroupFile(const GrouperDictionary& dict, const std::string& input,
   if (!in) throw GroupingError(input + ": cannot open the grouper input (" + Reason() + ")");
   std::setvbuf(in.get(), nullptr, _IONBF, 0);
   const std::string temp = output + ".tmp";
-  // A link planted at the temporary name is replaced, never written through.
-  File out(CreateForWriting(temp, /*replace_link=*/true));
+  File out;
+  {
+    // A link planted at the temporary name is replaced, never written through; a stop removes
+    // the file.
+    StopHold hold;
+    out.reset(CreateForWriting(temp, /*replace_link=*/true));
+    if (out) RemoveOnStop(temp);
+  }
   if (!out) throw GroupingError(temp + ": cannot create the grouper output (" + Reason() + ")");
   std::setvbuf(out.get(), nullptr, _IONBF, 0);
   try {
@@ -198,7 +205,11 @@ std::uint64_t GroupFile(const GrouperDictionary& dict, const std::string& input,
     // std::filesystem::rename replaces an existing output on Windows too, where the C runtime's
     // rename refuses a name that is taken.
     std::error_code replaced;
-    std::filesystem::rename(temp, output, replaced);
+    {
+      StopHold hold;
+      std::filesystem::rename(temp, output, replaced);
+      if (!replaced) KeepOnStop(temp);
+    }
     if (replaced) {
       throw GroupingError(output + ": cannot replace the grouper output (" + replaced.message() +
                           ")");
@@ -206,7 +217,9 @@ std::uint64_t GroupFile(const GrouperDictionary& dict, const std::string& input,
     return records;
   } catch (...) {
     out.reset();
+    StopHold hold;
     DeleteFileQuietly(temp);
+    KeepOnStop(temp);
     throw;
   }
 }

@@ -305,7 +305,11 @@ class Loop : public ::testing::Test {
     r.Procedures[0] = "8151";
   }
 
-  std::string Output() { return test::ReadFile(run.OutFileName); }
+  // The result file, put in place as the run's end puts it.
+  std::string Output() {
+    PutResultInPlace(run);
+    return test::ReadFile(run.OutFileName);
+  }
 
   test::IndexedRun indexed;
   TKorvalener& run;
@@ -344,8 +348,8 @@ TEST_F(Loop, RecordModeEmptyGrouperOutput) {
   run.InFormat = "DRG2007";
   FillSingleCase();
   CalculateSpg(run);
-  EXPECT_TRUE(test::Exists(run.OutFileName));
   EXPECT_EQ(Output(), "");
+  EXPECT_TRUE(test::Exists(run.OutFileName));
 }
 
 TEST_F(Loop, RecordModeStopsAtARecordThatCannotBeCompleted) {
