@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -127,6 +128,84 @@ TEST(RunProcess, StartsDirectlyAndReportsWhatCannotStart) {
   EXPECT_FALSE(RunProcess("", false).started);
   test::WriteFile(dir / "plain.txt", "not a program");
   EXPECT_FALSE(RunProcess(dir / "plain.txt", false).started);
+}
+
+// Sets an environment variable and the current folder for the life of the object.
+class Scoped {
+ public:
+  Scoped(const char* variable, const std::string& value, const std::string& cwd)
+      : variable_(variable), old_cwd_(std::filesystem::current_path()) {
+    const char* old = std::getenv(variable);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    ::setenv(variable, value.c_str(), 1);
+    std::filesystem::current_path(cwd);
+  }
+  ~Scoped() {
+    std::filesystem::current_path(old_cwd_);
+    if (had_) {
+      ::setenv(variable_, old_.c_str(), 1);
+    } else {
+      ::unsetenv(variable_);
+    }
+  }
+
+ private:
+  const char* variable_;
+  std::filesystem::path old_cwd_;
+  bool had_ = false;
+  std::string old_;
+};
+
+void WriteProgram(const std::string& path) {
+  test::WriteFile(path, "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+// Before, a bare program name ran ./NAME when the current folder (a folder of received files)
+// held an executable of that name, before any PATH lookup. Now only absolute PATH folders count.
+TEST(ResolveProgram, BareNamesAreFoundAlongAbsolutePathFoldersOnly) {
+  test::TempDir dir;
+  const std::string here = dir / "here";  // the current folder, holding its own "tool"
+  const std::string safe = dir / "safe";
+  const std::string plain = dir / "plain";  // a "tool" that may not be run
+  for (const std::string& folder : {here, safe, plain, here + "/sub"}) {
+    std::filesystem::create_directories(folder);
+  }
+  WriteProgram(here + "/tool");
+  WriteProgram(here + "/sub/tool");
+  WriteProgram(safe + "/tool");
+  test::WriteFile(plain + "/tool", "not a program");
+  std::filesystem::create_directory(dir / "folder");
+  std::filesystem::create_directory(dir / "folder/tool");
+  const struct {
+    const char* what;
+    std::string path;
+    std::string name;
+    std::string found;
+  } rows[] = {
+      {"an empty PATH", "", "tool", ""},
+      {"an empty entry", ":", "tool", ""},
+      {"an empty entry before a folder", ":" + safe, "tool", safe + "/tool"},
+      {"the current folder by name", ".", "tool", ""},
+      {"a folder below the current one", "sub", "tool", ""},
+      {"an absolute folder", safe, "tool", safe + "/tool"},
+      {"a folder with a slash at its end", safe + "/", "tool", safe + "/tool"},
+      {"a file that is no program is passed over", plain + ":" + safe, "tool", safe + "/tool"},
+      {"a folder of the name is passed over", dir / "folder:" + safe, "tool", safe + "/tool"},
+      {"found nowhere", dir / "folder", "tool", ""},
+      {"a name with a folder stands as it is", "", "./tool", "./tool"},
+      {"a relative name with a folder", safe, "sub/tool", "sub/tool"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Scoped scoped("PATH", row.path, here);
+    EXPECT_EQ(ResolveProgram(row.name), row.found) << "PATH=" << row.path << " " << row.name;
+  }
+  // The process start follows it: the current folder's program is not started.
+  Scoped scoped("PATH", ":.", here);
+  EXPECT_FALSE(RunProcess("tool", false).started);
+  EXPECT_FALSE(StartProcessDetached({"tool"}));
 }
 
 }  // namespace

@@ -106,5 +106,65 @@ TEST(PlatformWin32, RunProcessHandsTheLineOverAsItStands) {
   EXPECT_FALSE(RunProcess("", false).started);
 }
 
+// Sets PATH and the current folder for the life of the object.
+class ScopedPathAndFolder {
+ public:
+  ScopedPathAndFolder(const std::string& path, const std::string& cwd)
+      : old_cwd_(std::filesystem::current_path()) {
+    const char* old = std::getenv("PATH");
+    old_path_ = old != nullptr ? old : "";
+    _putenv_s("PATH", path.empty() ? " " : path.c_str());  // an empty value would remove it
+    std::filesystem::current_path(cwd);
+  }
+  ~ScopedPathAndFolder() {
+    std::filesystem::current_path(old_cwd_);
+    _putenv_s("PATH", old_path_.c_str());
+  }
+
+ private:
+  std::filesystem::path old_cwd_;
+  std::string old_path_;
+};
+
+// Before, a bare program name (the viewer "notepad.exe") was looked for beside the running
+// program and in the current folder before PATH. Now only absolute PATH folders count.
+TEST(PlatformWin32, BareNamesAreFoundAlongAbsolutePathFoldersOnly) {
+  test::TempDir dir;
+  const std::string here = dir / "here";
+  const std::string safe = dir / "safe";
+  std::filesystem::create_directories(here + "\\sub");
+  std::filesystem::create_directories(safe);
+  // The current folder's "tool.exe" is a real program, which writes a version file when run.
+  test::InstallProgram("korval", dir);
+  std::filesystem::copy_file(dir / "korval.exe", here + "\\tool.exe");
+  std::filesystem::copy_file(dir / "korval.exe", here + "\\sub\\tool.exe");
+  test::WriteFile(safe + "\\tool.exe", "x");
+  const struct {
+    const char* what;
+    std::string path;
+    std::string name;
+    std::string found;
+  } rows[] = {
+      {"no PATH folder", "", "tool.exe", ""},
+      {"an empty entry", ";", "tool.exe", ""},
+      {"the current folder by name", ".", "tool.exe", ""},
+      {"a folder below the current one", "sub", "tool.exe", ""},
+      {"the current drive's root", "\\", "tool.exe", ""},
+      {"an absolute folder after an empty entry", ";" + safe, "tool.exe", safe + "\\tool.exe"},
+      {"in quotes", "\"" + safe + "\"", "tool.exe", safe + "\\tool.exe"},
+      {"without .exe", safe, "tool", safe + "\\tool.exe"},
+      {"a name with a folder stands as it is", "", ".\\tool.exe", ".\\tool.exe"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScopedPathAndFolder scoped(row.path, here);
+    EXPECT_EQ(ResolveProgram(row.name), row.found) << "PATH=" << row.path << " " << row.name;
+  }
+  ScopedPathAndFolder scoped(";.", here);
+  EXPECT_FALSE(RunProcess("tool -v -outfile=ran.txt", false).started);
+  EXPECT_FALSE(StartProcessDetached({"tool", "-v", "-outfile=ran.txt"}));
+  EXPECT_FALSE(test::Exists(here + "\\ran.txt"));
+}
+
 }  // namespace
 }  // namespace korval

@@ -59,6 +59,22 @@ struct ProcessResult {
 // what it wrote.
 ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd = "");
 
+// Linux only: a program started by StartProgram and not yet waited for.
+struct StartedProgram {
+  int pid = -1;  // -1: it could not be started
+  std::string program;
+  std::string out_path;
+  std::string err_path;
+};
+// Starts `argv` as RunProgram does (the interrupt and the request to end at their default action,
+// whatever this process was given) and returns at once. The captured output is kept in `capture`.
+StartedProgram StartProgram(const std::vector<std::string>& argv, const TempDir& capture,
+                            const std::string& cwd = "");
+// Waits for the started program; one that has not ended after `seconds` is killed and its result
+// says so (exit code -1, "did not end within N s" on its standard error). A program ended by a
+// signal gives 128 + the signal's number.
+ProcessResult FinishProgram(const StartedProgram& started, int seconds);
+
 // Cuts the lookup image and its trailer off an index file, leaving the database alone: the file
 // of an older inxtool, whose rows are read.
 void StripIndexImage(const std::string& path);
