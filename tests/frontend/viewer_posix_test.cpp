@@ -68,7 +68,10 @@ TEST(Viewer, IsNeverStartedFromTheCurrentFolder) {
   WriteScript(received + "/xdg-open", "echo planted > '" + (dir / "planted.txt") + "'");
   WriteScript(desktop + "/xdg-open", "printf %s \"$1\" > '" + (dir / "viewed.txt") + "'");
   WriteFile(received + "/a.dat", "MB|1|\r\n");
-  const fs::path old_cwd = fs::current_path();
+  // The current folder to come back to (an earlier test may have left one that is gone).
+  std::error_code ec;
+  fs::path old_cwd = fs::current_path(ec);
+  if (ec || !fs::is_directory(old_cwd)) old_cwd = fs::temp_directory_path();
   const ScopedVariable no_viewer(kViewerVariable, nullptr);
   const struct {
     const char* what;
