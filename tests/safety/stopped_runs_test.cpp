@@ -267,6 +267,37 @@ TEST_F(StoppedRuns, AStoppedGrouperLeavesNoOutput) {
   }
 }
 
+// A result whose name leaves no room for a temporary name beside it (the folder's longest name) is
+// written at its name, as before; a stop removes it all the same.
+TEST_F(StoppedRuns, AResultWithoutRoomForATemporaryNameIsWrittenInPlace) {
+  WriteFile(dir_ / "c.spi", ReadFile(test::SourceDir() + "data/samples/cases.spi"));
+  const std::string long_name = std::string(245, 'r') + ".txt";
+  for (const std::string& result : {std::string("short.txt"), long_name}) {
+    const ProcessResult p = test::RunProgram(Engine({"-infile=c.spi", "-informat=DRG", "-cw=6.0",
+                                                     "-grouper=1.11", "-outfile=" + result}),
+                                             dir_.path());
+    EXPECT_EQ(p.exit_code, 0) << p.err;
+  }
+  EXPECT_EQ(ReadFile(dir_ / long_name), ReadFile(dir_ / "short.txt"));
+  ASSERT_FALSE(ReadFile(dir_ / "short.txt").empty());
+
+  fs::remove(dir_ / long_name);
+  fs::copy_file(dir_ / "c.gro", dir_ / "p.gro");
+  MakePipe("p.spi");
+  PipeWriter writer(dir_ / "p.spi", ReadFile(dir_ / "c.spi"), true);
+  TempDir capture;
+  const test::StartedProgram run =
+      test::StartProgram(Engine({"-infile=p.spi", "-informat=DRG", "-no3m=", "-cw=6.0",
+                                 "-grouper=1.11", "-outfile=" + long_name}),
+                         capture, dir_.path());
+  ASSERT_TRUE(AppearsSoon(long_name, run.pid));
+  ::kill(run.pid, SIGTERM);
+  const ProcessResult p = test::FinishProgram(run, kRunSeconds);
+  writer.Close();
+  EXPECT_EQ(p.exit_code, 128 + SIGTERM) << p.err;
+  EXPECT_FALSE(test::Exists(dir_ / long_name));
+}
+
 // Before, a named pipe as input hung the run for good once its writer had closed: the engine
 // opened the input a second time to learn its size (and the MEDSTAT conversion opened it again
 // after the layout detection). Now it is read once; a run that would read it twice is refused.
