@@ -16,6 +16,7 @@
 #include "common/filetool.h"
 #include "common/platform.h"
 #include "common/stop_signals.h"
+#include "common/stop_signals_posix.h"
 
 extern char** environ;
 
@@ -237,9 +238,18 @@ pid_t Spawn(const std::vector<std::string>& argv, bool show, int error_fd = -1,
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
   if (error_fd >= 0) posix_spawn_file_actions_adddup2(&actions, error_fd, 2);
+  // The stop signals that this program takes on a thread of its own reach the child as usual.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t mask;
+  if (SignalMaskBeforeStops(mask)) {
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  }
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+  int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   return rc == 0 ? pid : -1;
 }
 

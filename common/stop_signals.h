@@ -6,10 +6,9 @@
 //   PROGRAM: stopped by signal TERM: LOSS
 // and ends with exit code 128 + the signal's number (INT 2, TERM 15).
 //
-// The stop is done on a thread of its own, never inside a signal handler (the handler only hands
-// the signal's number to that thread), and only while no StopHold is held: a file is created and
-// named for removal, a file is put in place, a child is started and named, each whole before the
-// program ends. One implementation per platform (stop_signals_posix.cpp, stop_signals_win32.cpp)
+// The stop is done on a thread of its own, never inside a signal handler, and only while no
+// StopHold is held: a file is created and named for removal, a file is put in place, a child is
+// started and named, each whole before the program ends. One implementation per platform (stop_signals_posix.cpp, stop_signals_win32.cpp)
 // beside the shared part in stop_signals.cpp.
 #pragma once
 
@@ -22,7 +21,7 @@ namespace korval {
 // Catches the stop signals for the rest of the process. `program` begins the reason line, `loss`
 // ends it (what a stop loses: "no result written"). A signal that the program was started with
 // ignored (a background job of a script, `nohup`) stays ignored. A second call changes only the
-// texts.
+// texts. REQUIRES: the first call comes before the program starts any thread.
 void CatchStopSignals(std::string_view program, std::string_view loss);
 // The end of the reason line from now on: what a stop loses once part of the work is in place.
 void SetStopLoss(std::string_view loss);

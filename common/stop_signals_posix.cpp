@@ -1,18 +1,20 @@
-// Linux: SIGINT and SIGTERM. The handler writes the signal's number into a pipe, which is all a
-// handler may safely do while any thread may be interrupted anywhere; a thread of the stop's own
-// reads it and stops the program as an ordinary thread can (locks, waits, file removal).
-#include <fcntl.h>
+// Linux: SIGINT and SIGTERM are blocked in every thread and taken by a thread of the stop's own
+// with sigwait, so that no signal handler runs at all: the stop is done as an ordinary thread can
+// (locks, waits, file removal), whatever the other threads are doing. The threads the program
+// starts later inherit the blocked signals; a child is given the mask from before.
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
 #include <thread>
 
 #include "common/stop_signals_platform.h"
+#include "common/stop_signals_posix.h"
 
 namespace korval {
 
@@ -22,14 +24,10 @@ namespace {
 constexpr std::chrono::milliseconds kChildGrace{3000};
 constexpr std::chrono::milliseconds kChildPoll{10};
 
-int stop_pipe_write = -1;
-
-void OnStopSignal(int number) {
-  const int saved = errno;
-  const unsigned char byte = static_cast<unsigned char>(number);
-  [[maybe_unused]] ssize_t n = ::write(stop_pipe_write, &byte, 1);
-  errno = saved;
-}
+// Set once, before any other thread runs, and only read afterwards.
+sigset_t stop_signals;
+sigset_t mask_before;
+std::atomic<bool> blocked{false};
 
 // True when `pid` has ended (or is no child of ours any more). It is not collected: the thread
 // that started it collects it, after it has forgotten it for the stop.
@@ -45,35 +43,37 @@ bool Ended(pid_t pid, bool wait) {
 }  // namespace
 
 void InstallStopHandlers() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return;
-  ::fcntl(fds[1], F_SETFL, O_NONBLOCK);  // a handler never waits; one byte is enough
-  const int read_end = fds[0];
+  sigemptyset(&stop_signals);
+  bool any = false;
+  for (int number : {SIGINT, SIGTERM}) {
+    struct sigaction old{};
+    if (::sigaction(number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    sigaddset(&stop_signals, number);
+    any = true;
+  }
+  if (!any) return;
+  ::pthread_sigmask(SIG_BLOCK, &stop_signals, &mask_before);
   try {
-    std::thread([read_end] {
+    std::thread([] {
       for (;;) {
-        unsigned char number = 0;
-        const ssize_t n = ::read(read_end, &number, 1);
-        if (n == 1) StopNow(number, number == SIGINT ? "INT" : "TERM");
-        if (n == 0 || (n < 0 && errno != EINTR)) return;
+        int number = 0;
+        if (::sigwait(&stop_signals, &number) == 0) {
+          StopNow(number, number == SIGINT ? "INT" : "TERM");
+        }
       }
     }).detach();
   } catch (const std::system_error&) {
     // No thread to stop on: the signals keep their default action.
-    ::close(fds[0]);
-    ::close(fds[1]);
+    ::pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
     return;
   }
-  stop_pipe_write = fds[1];
-  for (int number : {SIGINT, SIGTERM}) {
-    struct sigaction old{};
-    if (::sigaction(number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction caught{};
-    caught.sa_handler = OnStopSignal;
-    sigemptyset(&caught.sa_mask);
-    caught.sa_flags = SA_RESTART;
-    ::sigaction(number, &caught, nullptr);
-  }
+  blocked.store(true, std::memory_order_release);
+}
+
+bool SignalMaskBeforeStops(sigset_t& mask) {
+  if (!blocked.load(std::memory_order_acquire)) return false;
+  mask = mask_before;
+  return true;
 }
 
 void EndChildForStop(std::intptr_t child) {
