@@ -33,7 +33,7 @@ std::string JoinCommandLine(const std::vector<std::string>& argv);
 // given: that is collected there (AppendChildOutput). With `program` given, that file is started
 // and the line's first word is only the name it is told it has. Tells whether it started and how
 // it ended.
-ProcessEnd RunProcess(std::string_view command_line, bool show,
-                      std::string* error_output = nullptr, const std::string& program = {});
+ProcessEnd RunProcess(std::string_view command_line, bool show, std::string* error_output = nullptr,
+                      const std::string& program = {});
 
 }  // namespace korval

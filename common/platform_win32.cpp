@@ -368,14 +368,16 @@ std::string ResolveProgram(const std::string& name) {
   while (!folders.empty()) {
     const std::size_t semicolon = folders.find(';');
     std::string folder(folders.substr(0, semicolon));
-    folders = semicolon == std::string_view::npos ? std::string_view() : folders.substr(semicolon + 1);
+    folders =
+        semicolon == std::string_view::npos ? std::string_view() : folders.substr(semicolon + 1);
     if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') {
       folder = folder.substr(1, folder.size() - 2);
     }
     // Only a folder from a drive's root ("C:\x") or a share ("\\server\x"); an empty entry,
     // ".", "x", "\x" and "C:x" hang on the current folder or drive.
     const bool from_drive = folder.size() >= 3 && folder[1] == ':' && IsPathSeparator(folder[2]);
-    const bool share = folder.size() >= 2 && IsPathSeparator(folder[0]) && IsPathSeparator(folder[1]);
+    const bool share =
+        folder.size() >= 2 && IsPathSeparator(folder[0]) && IsPathSeparator(folder[1]);
     if (!from_drive && !share) continue;
     const std::string candidate = WithSeparator(folder) + file;
     Handle h(OpenForQuery(candidate, /*at_name=*/false));
@@ -482,9 +484,8 @@ ProcessEnd StartCommandLineAndWait(std::string_view command_line, bool show,
   {
     // A stop either comes before the child is started or finds it named.
     StopHold hold;
-    if (!::CreateProcessA(application.empty() ? nullptr : application.c_str(), line.data(),
-                          nullptr, nullptr, TRUE, creation, nullptr, nullptr, &startup,
-                          &process)) {
+    if (!::CreateProcessA(application.empty() ? nullptr : application.c_str(), line.data(), nullptr,
+                          nullptr, TRUE, creation, nullptr, nullptr, &startup, &process)) {
       return end;
     }
     if (job.ok()) {

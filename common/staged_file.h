@@ -3,8 +3,8 @@
 // whole new file, never a part: a failure or an exception before Commit removes the temporary
 // file and leaves the final name untouched. Only a regular file or a link at the final name is
 // replaced so, as the engine treats its result file: a device or a pipe standing there (the null
-// device, a terminal) is written to where it stands, and never replaced by a file. A program stopped
-// by a signal (common/stop_signals.h) removes the temporary file.
+// device, a terminal) is written to where it stands, and never replaced by a file. A program
+// stopped by a signal (common/stop_signals.h) removes the temporary file.
 #pragma once
 
 #include <cstdio>

@@ -8,8 +8,8 @@
 //
 // The stop is done on a thread of its own, never inside a signal handler, and only while no
 // StopHold is held: a file is created and named for removal, a file is put in place, a child is
-// started and named, each whole before the program ends. One implementation per platform (stop_signals_posix.cpp, stop_signals_win32.cpp)
-// beside the shared part in stop_signals.cpp.
+// started and named, each whole before the program ends. One implementation per platform
+// (stop_signals_posix.cpp, stop_signals_win32.cpp) beside the shared part in stop_signals.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// Between the shared part of the stop (stop_signals.cpp) and the platform's (stop_signals_posix.cpp,
-// stop_signals_win32.cpp); nothing else includes it.
+// Between the shared part of the stop (stop_signals.cpp) and the platform's
+// (stop_signals_posix.cpp, stop_signals_win32.cpp); nothing else includes it.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 // with sigwait, so that no signal handler runs at all: the stop is done as an ordinary thread can
 // (locks, waits, file removal), whatever the other threads are doing. The threads the program
 // starts later inherit the blocked signals; a child is given the mask from before.
+#include "common/stop_signals_posix.h"
+
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -14,7 +16,6 @@
 #include <thread>
 
 #include "common/stop_signals_platform.h"
-#include "common/stop_signals_posix.h"
 
 namespace korval {
 
@@ -46,7 +47,7 @@ void InstallStopHandlers() {
   sigemptyset(&stop_signals);
   bool any = false;
   for (int number : {SIGINT, SIGTERM}) {
-    struct sigaction old{};
+    struct sigaction old {};
     if (::sigaction(number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
     sigaddset(&stop_signals, number);
     any = true;

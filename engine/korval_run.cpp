@@ -90,9 +90,9 @@ std::string PutResultsInPlace(TKorvalener& run) {
   StopHold hold;
   PutResultInPlace(run);
   const std::string findings = CommitFindings(run);
-  SetStopLoss(run.ReportRequested ? "no report written (the result " + run.OutFileName +
-                                        " is complete)"
-                                  : "the result " + run.OutFileName + " is complete");
+  SetStopLoss(run.ReportRequested
+                  ? "no report written (the result " + run.OutFileName + " is complete)"
+                  : "the result " + run.OutFileName + " is complete");
   return findings;
 }
 

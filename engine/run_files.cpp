@@ -46,10 +46,11 @@ void CheckRunFiles(const TKorvalener& run) {
   // An SPG input text is read twice when the grouper runs: for the grouper input, then with the
   // grouper's output. A pipe gives its lines once, and opening it again would wait for good.
   if (format == "DRG" && runs_grouper && !run.InDataGiven && IsNamedPipe(run.InFile)) {
-    throw OrderlyStop(1, "the input file \"" + run.InFile +
-                             "\" is a pipe, which this run would read twice (for the grouper "
-                             "input, then for the results): give it as a file, or give -no3m= "
-                             "with the grouper output of its cases; nothing was deleted or written");
+    throw OrderlyStop(1,
+                      "the input file \"" + run.InFile +
+                          "\" is a pipe, which this run would read twice (for the grouper "
+                          "input, then for the results): give it as a file, or give -no3m= "
+                          "with the grouper output of its cases; nothing was deleted or written");
   }
 }
 

@@ -1,6 +1,7 @@
 // The part of the viewers that is the same on every system: how the program is found.
-#include "common/platform.h"
 #include "frontend/text_viewer.h"
+
+#include "common/platform.h"
 
 namespace korval {
 

@@ -8,10 +8,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,10 +132,11 @@ TEST_F(StoppedRuns, AStoppedRunLeavesNoResult) {
   ProcessResult gen =
       test::RunProgram({test::BinDir() + "medstat_gen", "2000", "5", "long", dir_ / "big.dat"});
   ASSERT_EQ(gen.exit_code, 0) << gen.err;
-  ASSERT_EQ(test::RunProgram(Engine({"-infile=big.dat", "-informat=MS", "-cw=6.0", "-grouper=1.11"}),
-                             dir_.path())
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      test::RunProgram(Engine({"-infile=big.dat", "-informat=MS", "-cw=6.0", "-grouper=1.11"}),
+                       dir_.path())
+          .exit_code,
+      0);
   const std::string medstat = ReadFile(dir_ / "big.dat");
   const std::string text = ReadFile(dir_ / "big.txt");
   const std::string gro = ReadFile(dir_ / "big.gro");
@@ -157,20 +158,48 @@ TEST_F(StoppedRuns, AStoppedRunLeavesNoResult) {
     std::vector<std::string> args;
     std::vector<std::string> kept;  // files of the run that are whole and stay
   } rows[] = {
-      {"TERM during the MEDSTAT conversion", Stage::kConversion, SIGTERM, "tabgrouper",
-       {"-infile=m.dat", "-informat=MS"}, {}},
-      {"INT during the MEDSTAT conversion, one thread", Stage::kConversion, SIGINT, "tabgrouper",
-       {"-infile=m.dat", "-informat=MS", "-threads=1"}, {}},
-      {"TERM during the grouper run", Stage::kGrouper, SIGTERM, "stopper",
-       {"-infile=m.dat", "-informat=MS"}, {"m.txt", "m.gri"}},
-      {"INT during the grouper run", Stage::kGrouper, SIGINT, "stopper",
-       {"-infile=m.spi", "-informat=DRG"}, {"m.gri"}},
-      {"TERM to a grouper that ignores it", Stage::kGrouper, SIGTERM, "deaf",
-       {"-infile=m.spi", "-informat=DRG"}, {"m.gri"}},
-      {"TERM during the result loop, four threads", Stage::kLoop, SIGTERM, "tabgrouper",
-       {"-infile=m.spi", "-informat=DRG", "-no3m=", "-threads=4"}, {"m.gro"}},
-      {"INT during the result loop, one thread", Stage::kLoop, SIGINT, "tabgrouper",
-       {"-infile=m.spi", "-informat=DRG", "-no3m=", "-threads=1"}, {"m.gro"}},
+      {"TERM during the MEDSTAT conversion",
+       Stage::kConversion,
+       SIGTERM,
+       "tabgrouper",
+       {"-infile=m.dat", "-informat=MS"},
+       {}},
+      {"INT during the MEDSTAT conversion, one thread",
+       Stage::kConversion,
+       SIGINT,
+       "tabgrouper",
+       {"-infile=m.dat", "-informat=MS", "-threads=1"},
+       {}},
+      {"TERM during the grouper run",
+       Stage::kGrouper,
+       SIGTERM,
+       "stopper",
+       {"-infile=m.dat", "-informat=MS"},
+       {"m.txt", "m.gri"}},
+      {"INT during the grouper run",
+       Stage::kGrouper,
+       SIGINT,
+       "stopper",
+       {"-infile=m.spi", "-informat=DRG"},
+       {"m.gri"}},
+      {"TERM to a grouper that ignores it",
+       Stage::kGrouper,
+       SIGTERM,
+       "deaf",
+       {"-infile=m.spi", "-informat=DRG"},
+       {"m.gri"}},
+      {"TERM during the result loop, four threads",
+       Stage::kLoop,
+       SIGTERM,
+       "tabgrouper",
+       {"-infile=m.spi", "-informat=DRG", "-no3m=", "-threads=4"},
+       {"m.gro"}},
+      {"INT during the result loop, one thread",
+       Stage::kLoop,
+       SIGINT,
+       "tabgrouper",
+       {"-infile=m.spi", "-informat=DRG", "-no3m=", "-threads=1"},
+       {"m.gro"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -250,10 +279,10 @@ TEST_F(StoppedRuns, AStoppedGrouperLeavesNoOutput) {
     // Whole records and half of one more: the grouper waits for its end.
     PipeWriter writer(dir_ / "in.gri", gri.substr(0, gri.size() - 800), true);
     TempDir capture;
-    const test::StartedProgram grouper = test::StartProgram(
-        {dir_ / "tabgrouper", "-i", "in.gri", "-u", "out.gro", "-it", "swissin2009.dic", "-ut",
-         "swissout2009.dic", "-e", "-g", "03111"},
-        capture, dir_.path());
+    const test::StartedProgram grouper =
+        test::StartProgram({dir_ / "tabgrouper", "-i", "in.gri", "-u", "out.gro", "-it",
+                            "swissin2009.dic", "-ut", "swissout2009.dic", "-e", "-g", "03111"},
+                           capture, dir_.path());
     ASSERT_TRUE(AppearsSoon("out.gro.tmp", grouper.pid));
     ::kill(grouper.pid, number);
     const ProcessResult p = test::FinishProgram(grouper, kRunSeconds);
@@ -316,16 +345,26 @@ TEST_F(StoppedRuns, APipeAsInputIsReadOnce) {
     std::string input;  // the pipe's bytes
     std::vector<std::string> args;
     int exit_code;
-    std::string result;    // expected bytes of p_drg.txt; empty: none written
-    const char* reason;    // a text of the stop's reason
+    std::string result;  // expected bytes of p_drg.txt; empty: none written
+    const char* reason;  // a text of the stop's reason
   } rows[] = {
-      {"an SPG input text with -no3m", ReadFile(samples + "cases.spi"),
-       {"-infile=p.spi", "-informat=DRG", "-no3m="}, 0, ReadFile(dir_ / "c.txt"), nullptr},
-      {"a MEDSTAT file", ReadFile(samples + "medstat_long.dat"),
-       {"-infile=p.spi", "-informat=MS"}, 0,
-       ReadFile(test::TestDataDir() + "data_check/medstat_long_6.0_1.11.txt"), nullptr},
+      {"an SPG input text with -no3m",
+       ReadFile(samples + "cases.spi"),
+       {"-infile=p.spi", "-informat=DRG", "-no3m="},
+       0,
+       ReadFile(dir_ / "c.txt"),
+       nullptr},
+      {"a MEDSTAT file",
+       ReadFile(samples + "medstat_long.dat"),
+       {"-infile=p.spi", "-informat=MS"},
+       0,
+       ReadFile(test::TestDataDir() + "data_check/medstat_long_6.0_1.11.txt"),
+       nullptr},
       {"an SPG input text that the grouper's run would read twice",
-       ReadFile(samples + "cases.spi"), {"-infile=p.spi", "-informat=DRG"}, 1, "",
+       ReadFile(samples + "cases.spi"),
+       {"-infile=p.spi", "-informat=DRG"},
+       1,
+       "",
        "the input file \"p.spi\" is a pipe, which this run would read twice"},
   };
   for (const Row& row : rows) {

@@ -62,9 +62,9 @@ StartedProgram StartProgram(const std::vector<std::string>& argv, const TempDir&
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
-  int rc = argv.empty() ? -1
-                        : ::posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, args.data(),
-                                        environ);
+  int rc = argv.empty()
+               ? -1
+               : ::posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (!old_cwd.empty()) fs::current_path(old_cwd);
