@@ -33,8 +33,8 @@ esac
 # Executions per target in the smoke run: its seeds and regression inputs, then mutations of them.
 smoke_runs=500
 
-bash scripts/install-packages.sh cmake make clang libfuzzer-14-dev llvm-14 libsqlite3-dev sqlite3 \
-  libxlsxwriter-dev
+bash scripts/install-packages.sh cmake make clang libfuzzer-14-dev llvm-14 libsqlite3-dev libexpat1-dev \
+  sqlite3 libxlsxwriter-dev
 
 build=$root/build-fuzz
 bin=$build/bin
