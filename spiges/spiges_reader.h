@@ -224,13 +224,76 @@ class SpigesReader {
   // Reads on to the end of the next case and returns it; null at the end of the document, once
   // the rest of the file has been read and found well-formed. The document, each site and the
   // outer elements met on the way are handed to `visitor` (when not null) in file order before
-  // the case is returned; OnCase is not called. The case and every view in it stay
-  // valid until the next call. Throws SpigesError; the reader is then finished.
-  // REQUIRES: Open or OpenBytes was called.
+  // the case is returned; OnCase is not called. WantsOuterElements is asked once, of the first
+  // visitor given. The case and every view in it stay valid until the next call. Throws
+  // SpigesError, or what a member of the visitor throws; the reader is then finished (a later
+  // call throws the same again).
+  // REQUIRES: Open, OpenBytes or SpigesPieceChain::Resume was called.
   const SpigesCase* Next(SpigesVisitor* visitor = nullptr);
 
-  // The root, once the first call of Next has read it (its fields empty before).
+  // The root, once Next has read it (its fields empty before).
   const SpigesDocument& document() const;
+  // Bytes of the file read so far (for a progress line).
+  std::int64_t bytes_read() const;
+
+ private:
+  friend class SpigesPieceChain;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Reads the whole file `path`, handing every piece to `visitor` in file order (push form).
+// Throws SpigesError, or what a member of the visitor throws.
+void ReadSpiges(const std::string& path, SpigesVisitor& visitor, SpigesLimits limits = {});
+
+// ---- Reading one file on several threads ----
+//
+// Expat reads some tens of megabytes a second; a canton's file of a million cases takes it longer
+// than everything else a run does. So the file can be read in pieces, side by side:
+// - SpigesCutter (on one thread) cuts the file into pieces of whole cases, each ending with a
+//   case's end tag, and guesses what is open where each begins (the root and a site, from their
+//   start tags met before);
+// - SpigesPieceReader (on any thread) reads one piece from that guess;
+// - SpigesPieceChain (on one thread, the pieces in file order) checks that each piece was read
+//   from what the pieces before it left open, to a place where the next one can begin. Where
+//   one was not (a guess proved wrong, a case longer than a piece, a file broken there), the
+//   piece's cases are dropped and a SpigesReader reads the rest of the file from that piece on.
+// The cases handed out are then exactly, and in the same order, those of a SpigesReader reading
+// the whole file, and a broken file stops with the same SpigesError at the same place. Memory
+// stays bounded by the pieces in hand (each at most 4 times the target size).
+
+// The target size of a piece: some 250 cases.
+inline constexpr std::size_t kSpigesPieceBytes = std::size_t{1} << 18;
+
+struct SpigesPiece {
+  std::string bytes;
+  std::int64_t index = 0;   // 0 for the file's first piece
+  std::int64_t offset = 0;  // where bytes[0] stands in the file
+  SpigesPlace start{1, 1};  // and its place
+  bool last = false;        // the piece ends with the file
+  // The cutter's guess of what is open where the piece begins (from the second piece on): the
+  // root's and the site's start tags as they stand in the file, and where the site tag stands.
+  std::string root_tag;
+  std::string site_tag;
+  std::int64_t site_offset = -1;
+};
+
+class SpigesCutter {
+ public:
+  explicit SpigesCutter(SpigesLimits limits = {});
+  ~SpigesCutter();
+  SpigesCutter(const SpigesCutter&) = delete;
+  SpigesCutter& operator=(const SpigesCutter&) = delete;
+
+  // Throws SpigesError (kRead) when the file cannot be opened.
+  void Open(const std::string& path);
+  // `bytes` are kept alive by the caller while they are cut.
+  void OpenBytes(std::string_view bytes, std::string name);
+  // The next piece: from the end of the last one to the end of the first case that ends
+  // `target_bytes` or more further on, or to the file's end; without such a case within 4 times
+  // `target_bytes` the piece ends there (it is then read by the chain's SpigesReader). False, with
+  // `piece` untouched, once the whole file has been handed out. Throws SpigesError (kRead).
+  bool Next(SpigesPiece& piece, std::size_t target_bytes = kSpigesPieceBytes);
   // Bytes of the file read so far (for a progress line).
   std::int64_t bytes_read() const;
 
@@ -239,8 +302,52 @@ class SpigesReader {
   std::unique_ptr<Impl> impl_;
 };
 
-// Reads the whole file `path`, handing every piece to `visitor` in file order (push form).
-// Throws SpigesError, or what a member of the visitor throws.
-void ReadSpiges(const std::string& path, SpigesVisitor& visitor, SpigesLimits limits = {});
+class SpigesPieceReader {
+ public:
+  explicit SpigesPieceReader(SpigesLimits limits = {});
+  ~SpigesPieceReader();
+  SpigesPieceReader(const SpigesPieceReader&) = delete;
+  SpigesPieceReader& operator=(const SpigesPieceReader&) = delete;
+
+  // Starts reading `piece` (kept alive by the caller while it is read) of the file `name`.
+  void Start(const SpigesPiece& piece, std::string name);
+  // The next case of the piece, valid until the next call. Null at the piece's end, and where the
+  // piece cannot be read as it stands: it never throws SpigesError (SpigesPieceChain then sends the
+  // file to a SpigesReader from this piece on). What a member of `visitor` throws is thrown on.
+  // The visitor hears of what the piece itself holds (the document in the first piece, the sites
+  // and outer elements that begin in it), in file order; WantsOuterElements is asked once. The
+  // numbers of sites and cases count from 1 within the piece; the site a piece begins in has
+  // number 0.
+  const SpigesCase* Next(SpigesVisitor* visitor = nullptr);
+
+ private:
+  friend class SpigesPieceChain;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+class SpigesPieceChain {
+ public:
+  SpigesPieceChain();
+  ~SpigesPieceChain();
+  SpigesPieceChain(const SpigesPieceChain&) = delete;
+  SpigesPieceChain& operator=(const SpigesPieceChain&) = delete;
+
+  // True when `reader` read `piece` whole, from what the pieces before it left open: its cases
+  // are the file's. False: they must be dropped, and the file read on from `piece` with Resume
+  // (the chain then accepts no more pieces).
+  // REQUIRES: the pieces come in file order, each once `reader.Next` has returned null.
+  bool Continues(const SpigesPiece& piece, const SpigesPieceReader& reader);
+  // Starts `reader` on the file `path` (or its `bytes`, named `name`) at `piece`, which did not
+  // continue the chain: it reads from there to the file's end as a SpigesReader reading the
+  // whole file would. Throws SpigesError (kRead) when the file cannot be opened.
+  void Resume(SpigesReader& reader, const std::string& path, const SpigesPiece& piece) const;
+  void ResumeBytes(SpigesReader& reader, std::string_view bytes, std::string name,
+                   const SpigesPiece& piece) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace korval
