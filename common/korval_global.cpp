@@ -118,6 +118,28 @@ bool CivilDay(std::string_view text, std::int64_t& day) {
   return true;
 }
 
+std::string CivilDate(std::int64_t day) {
+  // Howard Hinnant's civil_from_days.
+  const std::int64_t z = day + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
+  if (y < 1 || y > 9999) return {};
+  std::string text(8, '0');
+  const auto put = [&text](std::size_t at, std::int64_t value, std::size_t digits) {
+    for (std::size_t i = at + digits; i-- > at; value /= 10) text[i] = static_cast<char>('0' + value % 10);
+  };
+  put(0, y, 4);
+  put(4, m, 2);
+  put(6, d, 2);
+  return text;
+}
+
 std::int32_t DayNumber(std::string_view text) {
   std::int64_t day = 0;
   if (!CivilDay(text, day)) return -1;

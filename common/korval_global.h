@@ -50,6 +50,9 @@ std::string FormatFixed(double value, int decimals);
 // The date in characters 1 to 8 (YYYYMMDD) of `text`, read as DayNumber reads it, as days from
 // 1 January 1970 (negative before); false when it is no valid date. Any year 1 to 9999.
 bool CivilDay(std::string_view text, std::int64_t& day);
+// The date YYYYMMDD of `day`, counted as CivilDay counts (days from 1 January 1970); empty outside
+// the years 1 to 9999.
+std::string CivilDate(std::int64_t day);
 // Day count of the date in characters 1 to 8 (YYYYMMDD) of `text`: days since 30 December 1899,
 // or -1 when the text is too short, not numeric or no valid calendar date.
 std::int32_t DayNumber(std::string_view text);

@@ -32,6 +32,10 @@ constexpr std::string_view kDecisions[] = {"1", "2", "3", "4", "5", "8", "9"};
 constexpr std::string_view kStaysAfter[] = {"0", "1", "2", "3",  "4",  "5", "6",
                                             "7", "8", "9", "44", "55", "66"};
 constexpr std::string_view kTreatments[] = {"0", "1", "2", "3", "4", "5", "8", "9"};
+// The codes SpiGes added: a rehabilitation clinic of another hospital and a rehabilitation unit of
+// the same one before admission; a transfer back and a repatriation as admission types.
+constexpr std::string_view kSpigesStaysBefore[] = {"83", "84"};
+constexpr std::string_view kSpigesAdmissionTypes[] = {"6", "7"};
 
 template <std::size_t N>
 bool OneOf(std::string_view v, const std::string_view (&codes)[N]) {
@@ -218,11 +222,13 @@ void CaseChecker::CheckCase(const TSPGRec& r, const CaseLines& at, IdCheck ids) 
                  " years, more than 135: used as given");
   }
 
-  if (!OneOf(FirstCode(r.AdmissionType), kAdmissionTypes)) {
+  if (!OneOf(FirstCode(r.AdmissionType), kAdmissionTypes) &&
+      !(spiges_codes_ && OneOf(r.AdmissionType, kSpigesAdmissionTypes))) {
     out_.Add(line, "AdmissionType", r.AdmissionType, kCheckChoiceUnknown, kWarning,
              "not one of the codes 1, 2, 3, 4, 5, 8, 9: used as given");
   }
-  if (!r.MbField17.empty() && !OneOf(r.MbField17, kStaysBefore)) {
+  if (!r.MbField17.empty() && !OneOf(r.MbField17, kStaysBefore) &&
+      !(spiges_codes_ && OneOf(r.MbField17, kSpigesStaysBefore))) {
     out_.Add(line, "MbField17", r.MbField17, kCheckChoiceUnknown, kWarning,
              "not one of the codes 1 to 9, 55, 66 of the stay before admission: used as given");
   }

@@ -45,6 +45,9 @@ class CaseChecker {
                        FindingCounts counts);
   // Makes room for the identifiers of about `cases` cases.
   void ExpectCases(std::size_t cases) { ids_.Reserve(cases); }
+  // Takes the codes that SpiGes added to the stay before admission (83, 84) and to the admission
+  // type (6, 7) as known: the SpiGes reader names each of them with what it means.
+  void AcceptSpigesCodes() { spiges_codes_ = true; }
 
   // Checks the line of a given DRG ("MEDSTATFAC"): the group, the stay in days, and the date that
   // chooses the versions when `date_read` (automatic mode).
@@ -54,6 +57,7 @@ class CaseChecker {
  private:
   FindingsFile& out_;
   CaseIdSet ids_;
+  bool spiges_codes_ = false;
 };
 
 // A MEDSTAT record of `type` ("MD", "MN", "MF") at `line` before the file's first "MB" record:

@@ -21,6 +21,7 @@
 #include "engine/options.h"
 #include "engine/result_loop.h"
 #include "engine/single_case.h"
+#include "engine/spiges_input.h"
 #include "engine/usage.h"
 #include "lookup/index_meta.h"
 #include "lookup/shown_text.h"
@@ -193,6 +194,12 @@ void RunPipeline(TKorvalener& run) {
     run.Language = 'D';
     ReadSingleCaseLine(run);
     CompleteGivenDrg(run);
+  } else if (f == "SPIGES") {
+    // The MEDSTAT pipeline with another first stage: the XML file becomes the SPG input text.
+    ConvertSpiges(run);
+    WriteGrouperInput(run);
+    RunGrouper(run);
+    CalculateSpg(run);
   }
 }
 

@@ -108,8 +108,9 @@ constexpr auto kOptionNames = [] {
 }();
 constexpr std::string_view kAutoFlag = "-auto";
 
-constexpr std::string_view kInputFormats[] = {"MS", "DRG", "DRG2007", "DRG2009", "MEDSTATFAC"};
-constexpr std::string_view kFormatList = "MS, DRG, DRG2007, DRG2009 or MEDSTATFAC";
+constexpr std::string_view kInputFormats[] = {"MS",      "DRG",        "DRG2007",
+                                              "DRG2009", "MEDSTATFAC", "SPIGES"};
+constexpr std::string_view kFormatList = "MS, DRG, DRG2007, DRG2009, MEDSTATFAC or SPIGES";
 
 bool IsInputFormat(std::string_view format) {
   for (std::string_view known : kInputFormats)

@@ -213,7 +213,7 @@ void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
   Say(run, "Calculating SPG...");
   WarnOnCostWeightVersion(run.DrgIndex, run.CostWeightVersion, run.Findings);
   GrouperOutputFile gro;
-  const bool case_text = run.InFormat == "MS" || run.InFormat == "DRG";
+  const bool case_text = ReadsCaseText(run.InFormat);
   gro.Open(run.GrouperOutputFileName, case_text);
   TextWriter& out = run.OutText;
   if (!out.Create(run.OutFileName, LinkRule::kReplace, Staging::kTemporary)) {
@@ -241,7 +241,7 @@ void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
     out.Close();
   } catch (const FileError& e) {
     StopAtCase(run, gro, out,
-               run.InFormat == "MS" || run.InFormat == "DRG" ? "Case" : "Grouper output record", 0,
+               ReadsCaseText(run.InFormat) ? "Case" : "Grouper output record", 0,
                run.CaseRecord.CaseId.view(), e.what());
   }
   run.Counts.result_lines = out.line_ends();

@@ -11,15 +11,15 @@ namespace korval {
 
 void CheckRunFiles(const TKorvalener& run) {
   const std::string& format = run.InFormat;
-  const bool case_text = format == "MS" || format == "DRG";
-  const bool runs_grouper = format == "MS" || format == "DRG2007" || format == "DRG2009" ||
-                            (format == "DRG" && !run.NoGrouperRun);
+  const bool case_text = ReadsCaseText(format);
+  const bool runs_grouper = ConvertsToCaseText(format) || format == "DRG2007" ||
+                            format == "DRG2009" || (format == "DRG" && !run.NoGrouperRun);
 
   FileRoles files;
   files.Written("the result file", run.OutFileName);
   if (run.ReportRequested) files.Written("the report", run.ReportFileName);
   if (!run.Findings.path().empty()) files.Written("the findings file", run.Findings.path());
-  if (format == "MS") files.Written("the SPG input text", run.CaseTextFileName);
+  if (ConvertsToCaseText(format)) files.Written("the SPG input text", run.CaseTextFileName);
   if (runs_grouper) {
     files.Written("the grouper input file", run.GrouperInputFileName);
     files.Written("the grouper output file", run.GrouperOutputFileName);

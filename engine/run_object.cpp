@@ -50,6 +50,12 @@ TKorvalener::~TKorvalener() {
   ReadMPIndex_Close(DomIndex);
 }
 
+bool ConvertsToCaseText(std::string_view format) { return format == "MS" || format == "SPIGES"; }
+
+bool ReadsCaseText(std::string_view format) {
+  return ConvertsToCaseText(format) || format == "DRG";
+}
+
 void Say(const TKorvalener& run, std::string_view line) {
   if (!run.Verbose) return;
   std::fwrite(line.data(), 1, line.size(), stdout);

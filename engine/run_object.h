@@ -146,6 +146,12 @@ struct TKorvalener {
   bool owns_indexes_ = true;
 };
 
+// The input formats whose cases travel as an SPG input text, with one full result line a case:
+// "MS" and "SPIGES", which convert their input into one first (".txt" beside it), and "DRG",
+// whose input is one.
+bool ConvertsToCaseText(std::string_view format);
+bool ReadsCaseText(std::string_view format);
+
 // Writes `line` and CR LF to the standard output when the run's console messages are on.
 void Say(const TKorvalener& run, std::string_view line);
 // Writes the concatenation of `a` and `b` as one message line.

@@ -81,6 +81,39 @@ bool AppendUtf8AsCp1252(std::string_view text, std::string& out) {
   return true;
 }
 
+std::size_t AppendUtf8AsCp1252Replacing(std::string_view text, char replacement,
+                                        std::string& out) {
+  std::size_t replaced = 0;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      const std::size_t run = AsciiPrefixLength(text.substr(i));
+      out.append(text.data() + i, run);
+      i += run;
+      continue;
+    }
+    const int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
+    char32_t c = b & (extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07);
+    int k = 1;
+    for (; k <= extra && i + static_cast<std::size_t>(k) < n; ++k) {
+      const auto cont = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((cont & 0xC0) != 0x80) break;
+      c = (c << 6) | (cont & 0x3F);
+    }
+    const int byte = extra > 0 && k == extra + 1 ? ByteOf(c) : -1;
+    if (byte < 0) {
+      out.push_back(replacement);
+      ++replaced;
+    } else {
+      out.push_back(static_cast<char>(byte));
+    }
+    i += static_cast<std::size_t>(k);
+  }
+  return replaced;
+}
+
 bool IsUtf8(std::string_view text) {
   std::size_t i = 0;
   const std::size_t n = text.size();

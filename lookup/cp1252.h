@@ -33,6 +33,12 @@ inline std::size_t AsciiPrefixLength(std::string_view text) {
 
 bool AppendUtf8AsCp1252(std::string_view text, std::string& out);
 
+// Appends the code page 1252 bytes of the well-formed UTF-8 text `text` to `out`, each character
+// that the code page does not have (and each byte that is not UTF-8) written as `replacement`.
+// Returns the number of characters replaced.
+std::size_t AppendUtf8AsCp1252Replacing(std::string_view text, char replacement,
+                                        std::string& out);
+
 // True when `text` is well-formed UTF-8 (no stray, overlong or surrogate forms).
 bool IsUtf8(std::string_view text);
 
