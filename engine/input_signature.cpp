@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "engine/spiges_input.h"
+#include "spiges/spiges_reader.h"
 
 namespace korval {
 
@@ -39,18 +41,20 @@ struct Format {
   std::string_view name;
   std::string_view what;  // what a file of the format holds
 };
-constexpr std::array<Format, 5> kFormats = {{
+constexpr std::array<Format, 6> kFormats = {{
     {"MS", "MEDSTAT records"},
     {"DRG", "an SPG input text"},
     {"DRG2007", "a DRG2007 case line"},
     {"DRG2009", "a DRG2009 case line"},
     {"MEDSTATFAC", "a MEDSTATFAC line"},
+    {"SPIGES", "a SpiGes XML file"},
 }};
 constexpr unsigned kMs = 1u << 0;
 constexpr unsigned kDrg = 1u << 1;
 constexpr unsigned kDrg2007 = 1u << 2;
 constexpr unsigned kDrg2009 = 1u << 3;
 constexpr unsigned kMedstatFac = 1u << 4;
+constexpr unsigned kSpiges = 1u << 5;
 
 // `s` is `min` to `max` digits.
 bool Digits(std::string_view s, std::size_t min, std::size_t max) {
@@ -98,6 +102,8 @@ std::size_t FieldCount(std::string_view line) {
   std::string like(looks.what);
   if (looks.name == "MS") {
     like.append(" (").append(line.substr(0, 3)).append("...)");
+  } else if (looks.name == "SPIGES") {
+    like.append(" (namespace ").append(kSpigesDataNamespace).append("/...)");
   } else if (looks.name == "MEDSTATFAC") {
     like.append(" (DRG|stay|date)");
   } else {
@@ -124,13 +130,14 @@ struct ProbeLine {
   std::int64_t number;
   std::string text;
 };
-std::vector<ProbeLine> FirstLines(const std::string& path) {
+std::vector<ProbeLine> FirstLines(const std::string& path, std::string* head = nullptr) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec)) return {};
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
   if (f == nullptr) return {};
   std::string bytes(kProbeBytes, '\0');
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f.get()));
+  if (head != nullptr) *head = bytes;
   const bool whole_file = bytes.size() < kProbeBytes;
   std::vector<ProbeLine> lines;
   std::int64_t number = 1;
@@ -222,6 +229,15 @@ bool ReadsAsCaseLine(const std::vector<std::string_view>& f, std::size_t diagnos
   return true;
 }
 
+// An XML document (a UTF-8 byte order mark and blanks may come first) that names the namespace of
+// SpiGes data files in its first bytes.
+bool LooksLikeSpiges(std::string_view head) {
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  const std::size_t first = head.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && head[first] == '<' &&
+         head.find(kSpigesDataNamespace) != std::string_view::npos;
+}
+
 }  // namespace
 
 bool FormatReads(std::string_view format, std::string_view line) {
@@ -269,14 +285,37 @@ void CheckInputFormat(const TKorvalener& run) {
 
   std::vector<ProbeLine> lines;
   std::string where;
+  std::string head;
   if (single_case && run.InDataGiven) {
     lines.push_back({1, run.InData});
     where = "the -indata value";
   } else {
-    lines = FirstLines(run.InFile);
+    lines = FirstLines(run.InFile, &head);
     // A single case is its file's first line; the other formats read every line, the empty
     // ones included, and the evidence is their first line that holds something.
     if (single_case && lines.size() > 1) lines.resize(1);
+  }
+
+  const bool spiges_head = LooksLikeSpiges(head);
+  if (chosen_bit == kSpiges) {
+    if (!spiges_head) {
+      for (const ProbeLine& line : lines) {
+        if (line.text.empty()) continue;
+        const unsigned other = FormatsMatching(line.text);
+        if (other != 0 && (other & (other - 1)) == 0) {
+          Refuse("the input file \"" + run.InFile + "\", line " + std::to_string(line.number) +
+                     ",",
+                 line.text, other, chosen);
+        }
+        break;
+      }
+    }
+    // A SpiGes run stops here, before the old result is deleted, when it cannot read the head of
+    // the file (not XML, not SpiGes, another version), with the reader's reason.
+    if (const std::string problem = SpigesHeadProblem(run.InFile); !problem.empty()) {
+      throw OrderlyStop(1, problem + ". Nothing was deleted or written.");
+    }
+    return;
   }
 
   const ProbeLine* first = nullptr;
@@ -286,7 +325,7 @@ void CheckInputFormat(const TKorvalener& run) {
     if (first == nullptr) first = &line;
   }
   if (first == nullptr) return;
-  const unsigned other = FormatsMatching(first->text) & ~chosen_bit;
+  const unsigned other = (spiges_head ? kSpiges : FormatsMatching(first->text)) & ~chosen_bit;
   if (other == 0 || (other & (other - 1)) != 0) return;  // no signature, or more than one
   if (where.empty()) {
     where = "the input file \"" + run.InFile + "\", line " + std::to_string(first->number) + ",";

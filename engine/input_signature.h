@@ -1,6 +1,7 @@
 // The signature of each input format in its first case records: MEDSTAT record types at the line
 // start, the field count and leading fields of an SPG input text line, of a DRG2007 or DRG2009
-// case line and of a MEDSTATFAC line. A run whose input evidently has another format than the one
+// case line and of a MEDSTATFAC line, and the XML head of a SpiGes file (the reader's own check of
+// its root, namespace and version). A run whose input evidently has another format than the one
 // chosen would give plainly wrong results (a MEDSTAT file read as SPG input text gives a "case"
 // per record); it is stopped before anything is deleted or written. A field count alone is no
 // such evidence where a format's lines may be shorter or longer than its layout.
@@ -31,8 +32,9 @@ bool FormatReads(std::string_view format, std::string_view line);
 // value of a single-case format, or the first lines of InFile) match the signature of exactly one
 // other format and the chosen one reads none of them (FormatReads); the reason names the file,
 // the line and the format it looks like. An input that matches no signature, that cannot be read or
-// is no regular file (a pipe) passes: the pipeline then does what it always did with it. REQUIRES:
-// InFormat is one of the five formats.
+// is no regular file (a pipe) passes: the pipeline then does what it always did with it. A SpiGes
+// run also stops when the reader cannot read the file's head (not XML, not SpiGes, another version),
+// with the reader's reason. REQUIRES: InFormat is one of the six formats.
 void CheckInputFormat(const TKorvalener& run);
 
 }  // namespace korval

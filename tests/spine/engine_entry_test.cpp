@@ -67,7 +67,7 @@ TEST_F(EngineEntry, MessagesExitCodesAndTheOldResultFile) {
        1,
        "",
        true,
-       "unknown input format \"XYZ\": -informat= takes MS, DRG, DRG2007, DRG2009 or MEDSTATFAC"},
+       "unknown input format \"XYZ\": -informat= takes MS, DRG, DRG2007, DRG2009, MEDSTATFAC or SPIGES"},
       {{"-infile=a.dat", "-informat=ms", "-grouper=1.11"}, 1, "", true, "\"ms\""},
       {{"-hide=0", "-infile=a.dat", fac, "-grouper=1.11", "-timeout=5x"},
        1,
