@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 """Writes the sample input files in data/samples/: MEDSTAT files in the long and the short "MB"
-layout, an SPG input text (.spi), DRG2007 and DRG2009 case lines and a MEDSTATFAC line.
+layout, the long file's cases once more as a SpiGes XML data file, an SPG input text (.spi),
+DRG2007 and DRG2009 case lines and a MEDSTATFAC line.
 
 The cases are invented. Their codes are chosen so that grouping them with the demonstration
 catalogue walks many paths of the SPG rules (see the comment of each case).
 Run: python3 scripts/make_samples.py
 """
 
+import datetime
 import os
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 OUT = os.path.join(ROOT, "data", "samples")
 
-DEFAULTS = dict(mb2="61234567", mb3="00001", mb4="01", mb6="1", sex="1", birth="19500101",
+# MB field 6 is the statistics case type (A: discharged in the survey year), as in the office's
+# variable list; fields 7 to 10, the flags of additional records, are not read.
+DEFAULTS = dict(mb2="61234567", mb3="00001", mb4="01", mb6="A", sex="1", birth="19500101",
                 age="", mb14="8001", mb15="8100", adm="201103010800", mb17="1", adm_type="1",
                 mb19="2", mb20="3", mb21="1", mb22="0", leave="0", mb24="0", mb25="1",
                 dis="201103060900", dis_dec="1", dis_dest="1", dis_treat="1", dx=(), px=(),
@@ -243,7 +247,7 @@ def fields_line(fields):
 def mb_line(c, case_id, diag_count, proc_count):
     dx = list(c["dx"]) if not c["md"] else list(c["dx"][:1])
     px = list(c["px"]) if not c["md"] else list(c["px"][:1])
-    head = ["MB", c["mb2"], c["mb3"], c["mb4"], case_id, c["mb6"], "2011", "A", "", "",
+    head = ["MB", c["mb2"], c["mb3"], c["mb4"], case_id, c["mb6"], "0", "0", "0", "0",
             c["sex"], c["birth"], c["age"], c["mb14"], c["mb15"], c["adm"], c["mb17"],
             c["adm_type"], c["mb19"], c["mb20"], c["mb21"], c["mb22"], c["leave"], c["mb24"],
             c["mb25"], c["dis"], c["dis_dec"], c["dis_dest"], c["dis_treat"]]
@@ -281,6 +285,87 @@ def medstat(cases, long_layout, prefix):
             lines.append(fields_line(["MN", c["mb2"], case_id, "", "", "", c["weight"]]))
         if c["mf"] is not None:
             lines.append(fields_line(["MF", c["mf"]]))
+    return lines
+
+
+# The SpiGes file of the long sample: the same cases as its MEDSTAT file, in two sites of one
+# enterprise, with the codes SpiGes uses where they changed (nationality, main service unit) and
+# what SpiGes cannot carry left out: minutes (times stop at the hour), the birth date (only the
+# age), the MEDSTAT fields without a SpiGes variable (MB 3, 4, 20, MF). doc/spiges.md says how the
+# engine reads it; the input tests compare its results with those of the MEDSTAT file.
+SPIGES_NAMESPACE = "http://www.bfs.admin.ch/xmlns/gvs/spiges-data/1.4"
+SPIGES_ENTERPRISE = "900000020"
+SPIGES_SITES = ["61234568", "61234569"]   # the hospital 61234567 has two sites
+COUNTRY = {"8100": "CHE"}                 # MEDSTAT country code -> ISO 3166 alpha-3
+SERVICE_UNIT = {"0": "M000"}              # MEDSTAT main service unit -> SpiGes code
+
+
+def xml_attrs(pairs):
+    return " ".join('%s="%s"' % (k, v.replace("&", "&amp;").replace('"', "&quot;")
+                                 .replace("<", "&lt;")) for k, v in pairs if v != "")
+
+
+def age_in_days(c):
+    birth = datetime.date(int(c["birth"][:4]), int(c["birth"][4:6]), int(c["birth"][6:8]))
+    adm = datetime.date(int(c["adm"][:4]), int(c["adm"][4:6]), int(c["adm"][6:8]))
+    return max(1, (adm - birth).days)
+
+
+def age_in_years(c):
+    if c["age"] != "":
+        return c["age"]
+    b, a = c["birth"], c["adm"]
+    years = int(a[:4]) - int(b[:4]) - (1 if a[4:8] < b[4:8] else 0)
+    return str(years)
+
+
+def spiges_case(c, case_id):
+    age = age_in_years(c)
+    admin = [("burnr_gesv", c["mb2"]), ("abc_fall", c["mb6"]), ("geschlecht", c["sex"]),
+             ("alter", age), ("alter_U1", str(age_in_days(c)) if age == "0" else ""),
+             ("wohnort_medstat", c["mb14"]), ("wohnkanton", "BE"), ("wohnland", "CHE"),
+             ("nationalitaet", COUNTRY.get(c["mb15"], c["mb15"])),
+             ("eintrittsdatum", c["adm"][:10]), ("eintritt_aufenthalt", c["mb17"]),
+             ("eintrittsart", c["adm_type"]), ("einw_instanz", c["mb19"]),
+             ("liegeklasse", c["mb21"]), ("versicherungsklasse", c["mb21"]),
+             ("admin_urlaub", c["leave"]),
+             ("aufenthalt_ips", "" if c["mb22"] in ("", "0") else c["mb22"]),
+             ("hauptleistungsstelle", SERVICE_UNIT.get(c["mb24"], c["mb24"])),
+             ("grundversicherung", c["mb25"]), ("tarif", "1"),
+             ("austrittsdatum", c["dis"][:10]), ("austrittsentscheid", c["dis_dec"]),
+             ("austritt_aufenthalt", c["dis_dest"]), ("austritt_behandlung", c["dis_treat"])]
+    lines = ['\t\t<Fall fall_id="%s">' % case_id,
+             "\t\t\t<Administratives %s/>" % xml_attrs(admin)]
+    if c["weight"] is not None:
+        born_here = c["adm_type"] == "3"
+        newborn = [("vitalstatus", "0" if born_here else ""), ("mehrling", "1" if born_here else ""),
+                   ("geburtsgewicht", c["weight"] if born_here else ""),
+                   ("aufnahmegewicht", c["weight"])]
+        lines.append("\t\t\t<Neugeborene %s/>" % xml_attrs(newborn))
+    for i, code in enumerate(c["dx"], 1):
+        lines.append('\t\t\t<Diagnose diagnose_id="%d" diagnose_kode="%s"/>'
+                     % (i, code.replace(".", "")))
+    for i, code in enumerate(c["px"], 1):
+        lines.append('\t\t\t<Behandlung behandlung_id="%d" behandlung_chop="%s" '
+                     'behandlung_beginn="%s"/>' % (i, code.replace(".", ""), c["adm"][:10] + "00"))
+    lines.append("\t\t</Fall>")
+    return lines
+
+
+def spiges(cases, prefix):
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             "<!-- Korvalen sample: the cases of medstat_long.dat as a SpiGes 1.4 data file. "
+             "Invented, no real data. -->",
+             '<Unternehmen xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns="%s" '
+             'ent_id="%s" version="1.4">' % (SPIGES_NAMESPACE, SPIGES_ENTERPRISE)]
+    half = (len(cases) + 1) // 2
+    for site, part in ((SPIGES_SITES[0], cases[:half]), (SPIGES_SITES[1], cases[half:])):
+        lines.append('\t<Standort burnr="%s">' % site)
+        for case in part:
+            i = cases.index(case) + 1
+            lines.extend(spiges_case(with_defaults(case), "%s%05d" % (prefix, i)))
+        lines.append("\t</Standort>")
+    lines.append("</Unternehmen>")
     return lines
 
 
@@ -330,11 +415,11 @@ def drg_line(diag_count, proc_count, case_id, c):
     return fields_line(head + dx + px + [c["weight"] or ""])
 
 
-def write(name, lines):
+def write(name, lines, encoding="cp1252"):
     os.makedirs(OUT, exist_ok=True)
     with open(os.path.join(OUT, name), "wb") as f:
         for line in lines:
-            f.write(line.encode("cp1252") + b"\r\n")
+            f.write(line.encode(encoding) + b"\r\n")
 
 
 def main():
@@ -343,6 +428,7 @@ def main():
         if line.startswith("MB|"):
             assert line.count("|") == 90, line
     write("medstat_long.dat", long_lines)
+    write("spiges_long.xml", spiges(CASES, "L"), "utf-8")
     short_lines = medstat(SHORT_CASES, False, "S")
     for line in short_lines:
         if line.startswith("MB|"):
