@@ -433,7 +433,6 @@ void SpigesCaseReader::Order(std::vector<Code>& codes, std::string_view id_name,
 
 void SpigesCaseReader::ReadDiagnoses(TSPGRec& r, const CodeMaps& maps, Findings& f) {
   Order(diagnoses_, "diagnose_id", true, f);
-  seen_codes_.clear();
   cut_codes_.clear();
   const SpigesElement* first_cut = nullptr;
   // Entry 0 is the principal diagnosis, id 1; without one it stays empty.
@@ -467,12 +466,6 @@ void SpigesCaseReader::ReadDiagnoses(TSPGRec& r, const CodeMaps& maps, Findings&
             "the code it belongs to: the case text has no place for the link, the code is read "
             "as a diagnosis of its own");
     }
-    if (std::find(seen_codes_.begin(), seen_codes_.end(), v) != seen_codes_.end()) {
-      f.Add(e, "diagnose_kode", v, kCheckSpigesCodeRepeated, kWarning,
-            "the code came before in this case: read once");
-      continue;
-    }
-    seen_codes_.push_back(v);
     if (entry >= kFullLayoutDiagnoses) {
       if (first_cut == nullptr) first_cut = &e;
       if (!cut_codes_.empty()) cut_codes_.push_back(' ');

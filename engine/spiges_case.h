@@ -34,7 +34,6 @@ inline constexpr std::string_view kCheckSpigesCodeNew = "SPIGES_CODE_NEW";
 inline constexpr std::string_view kCheckSpigesValueCut = "SPIGES_VALUE_CUT";
 inline constexpr std::string_view kCheckSpigesWeightTooHeavy = "SPIGES_WEIGHT_TOO_HEAVY";
 inline constexpr std::string_view kCheckSpigesCodesCut = "SPIGES_CODES_CUT";
-inline constexpr std::string_view kCheckSpigesCodeRepeated = "SPIGES_CODE_REPEATED";
 inline constexpr std::string_view kCheckSpigesCodeMark = "SPIGES_CODE_MARK";
 inline constexpr std::string_view kCheckSpigesAdditionNotCarried = "SPIGES_ADDITION_NOT_CARRIED";
 inline constexpr std::string_view kCheckSpigesVentilation = "SPIGES_VENTILATION_NOT_GROUPED";
@@ -75,7 +74,6 @@ class SpigesCaseReader {
 
   std::vector<Code> diagnoses_;
   std::vector<Code> treatments_;
-  std::vector<std::string> seen_codes_;
   std::string text_;
   std::string cut_codes_;
 };
