@@ -195,17 +195,17 @@ class ValueText {
     if (Plain(value)) return value;
     scratch_.clear();
     const std::size_t replaced = AppendUtf8AsCp1252Replacing(value, '?', scratch_);
-    if (replaced > 0) {
-      add(scratch_, kCheckSpigesCharacter,
-          std::to_string(replaced) + " character" + (replaced == 1 ? "" : "s") +
-              " that Windows-1252 does not have, written as ?");
-    }
     std::size_t separators = 0;
     for (char& c : scratch_) {
       if (c == '|' || c == '\r' || c == '\n') {
         c = ' ';
         ++separators;
       }
+    }
+    if (replaced > 0) {
+      add(scratch_, kCheckSpigesCharacter,
+          std::to_string(replaced) + " character" + (replaced == 1 ? "" : "s") +
+              " that Windows-1252 does not have, written as ?");
     }
     if (separators > 0) {
       add(scratch_, kCheckSpigesSeparator,
