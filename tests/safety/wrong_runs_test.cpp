@@ -68,13 +68,16 @@ constexpr Sample kSamples[] = {
     {"drg2007.txt", "DRG2007", "looks like a DRG2007 case line (75 fields)"},
     {"drg2009.txt", "DRG2009", "looks like a DRG2009 case line (166 fields)"},
     {"medstatfac.txt", "MEDSTATFAC", "looks like a MEDSTATFAC line (DRG|stay|date)"},
+    {"spiges_long.xml", "SPIGES",
+     "looks like a SpiGes XML file (namespace http://www.bfs.admin.ch/xmlns/gvs/spiges-data/...)"},
 };
-constexpr const char* kFormats[] = {"MS", "DRG", "DRG2007", "DRG2009", "MEDSTATFAC"};
+constexpr const char* kFormats[] = {"MS", "DRG", "DRG2007", "DRG2009", "MEDSTATFAC", "SPIGES"};
 const std::map<std::string, std::string> kWhat = {{"MS", "MEDSTAT records"},
                                                   {"DRG", "an SPG input text"},
                                                   {"DRG2007", "a DRG2007 case line"},
                                                   {"DRG2009", "a DRG2009 case line"},
-                                                  {"MEDSTATFAC", "a MEDSTATFAC line"}};
+                                                  {"MEDSTATFAC", "a MEDSTATFAC line"},
+                                                  {"SPIGES", "a SpiGes XML file"}};
 
 TEST_F(WrongRuns, EverySampleReadAsAnotherFormatIsRefused) {
   for (const Sample& s : kSamples) {
