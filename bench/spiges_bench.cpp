@@ -1,0 +1,147 @@
+// SpiGes input speed: synthetic cases (written once by bin/medstat_gen --spiges, 1.1 KB of XML a
+// case) converted into the SPG input text, with grouper 1.11 (every code looked up in the built
+// dom.inx) and the threads of a default run (one per core). Target: at least 100,000 cases per
+// second at 1,000,000 cases on 2 cores (run it as `taskset -c 0,1 bin/spiges_bench`), and memory
+// that does not grow with the number of cases (max_rss_kb of the 100,000- and 1,000,000-case
+// runs; the smaller runs first). BM_ReadSpiges is the reader alone on one thread, for the share of
+// expat; BM_ConvertMedstat the same cases from their MEDSTAT file, for comparison.
+// REQUIRES: medstat_gen and the index files built in bin/ (make medstat_gen korval_data).
+#include <benchmark/benchmark.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "common/platform.h"
+#include "engine/medstat_reader.h"
+#include "engine/options.h"
+#include "engine/run_object.h"
+#include "engine/spiges_input.h"
+#include "spiges/spiges_reader.h"
+
+namespace korval {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A temporary folder with one input file per format and case count, removed at the end.
+class BenchFiles {
+ public:
+  BenchFiles() {
+    std::string pattern = (fs::temp_directory_path() / "korval-spiges-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    dir_ = pattern + "/";
+  }
+  ~BenchFiles() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // The file of `cases` generated cases, as SpiGes XML or MEDSTAT records, made on first use.
+  std::string Cases(int cases, bool spiges) {
+    std::string path = dir_ + "cases" + std::to_string(cases) + (spiges ? ".xml" : ".dat");
+    if (!FileExists(path)) {
+      std::vector<std::string> argv{std::string(KORVAL_BIN_DIR) + "/medstat_gen",
+                                    std::to_string(cases), "2011", "long", path};
+      if (spiges) argv.insert(argv.begin() + 1, "--spiges");
+      if (!StartProcessAndWaitForEnd(argv, true).exited || FileSizeOf(path) <= 0) {
+        std::fprintf(stderr, "cannot generate %s\n", path.c_str());
+        std::abort();
+      }
+    }
+    return path;
+  }
+
+ private:
+  std::string dir_;
+};
+
+BenchFiles& Files() {
+  static BenchFiles files;
+  return files;
+}
+
+long MaxRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// The cores this process may run on (taskset), which a default run's thread count stands for: the
+// engine itself counts the machine's cores.
+int AllowedCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return CPU_COUNT(&set);
+}
+
+std::unique_ptr<TKorvalener> MakeRun(const std::string& input, const char* format) {
+  auto run = std::make_unique<TKorvalener>(std::string(KORVAL_BIN_DIR) + "/");
+  run->Threads = AllowedCores();
+  run->GrouperVersion = "1.11";
+  run->CostWeightVersion = "6.0";
+  run->InFormat = format;
+  SetGrouperFlags(*run);
+  SetVersionRules(*run);
+  run->InFile = input;
+  run->CaseTextFileName = ChangeFileExt(input, ".txt");
+  return run;
+}
+
+void SetCounters(benchmark::State& state, int cases) {
+  state.SetItemsProcessed(state.iterations() * cases);
+  state.counters["cases_per_second"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * cases, benchmark::Counter::kIsRate);
+  state.counters["max_rss_kb"] = static_cast<double>(MaxRssKb());
+}
+
+// SpiGes file to SPG input text: the first stage of a "SPIGES" run.
+void BM_ConvertSpiges(benchmark::State& state) {
+  const int cases = static_cast<int>(state.range(0));
+  auto run = MakeRun(Files().Cases(cases, true), "SPIGES");
+  for (auto _ : state) ConvertSpiges(*run);
+  SetCounters(state, cases);
+}
+BENCHMARK(BM_ConvertSpiges)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The reader alone, one thread: what expat costs.
+void BM_ReadSpiges(benchmark::State& state) {
+  const int cases = static_cast<int>(state.range(0));
+  const std::string path = Files().Cases(cases, true);
+  for (auto _ : state) {
+    SpigesReader reader;
+    reader.Open(path);
+    std::int64_t n = 0;
+    while (reader.Next() != nullptr) ++n;
+    if (n != cases) std::abort();
+  }
+  SetCounters(state, cases);
+}
+BENCHMARK(BM_ReadSpiges)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The same cases from MEDSTAT records.
+void BM_ConvertMedstat(benchmark::State& state) {
+  const int cases = static_cast<int>(state.range(0));
+  auto run = MakeRun(Files().Cases(cases, false), "MS");
+  DetectMedstatLayout(*run);
+  for (auto _ : state) ConvertMedstat(*run);
+  SetCounters(state, cases);
+}
+BENCHMARK(BM_ConvertMedstat)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace korval
+
+BENCHMARK_MAIN();
