@@ -1,5 +1,6 @@
 #include "engine/spiges_input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -158,7 +159,8 @@ void ConvertSpiges(TKorvalener& run) {
   bool rest_read = false;
   std::int64_t cases = 0;
   std::int64_t grouped = 0;
-  ProgressMeter progress("cases read", FileSizeOf(run.InFile));
+  const std::int64_t file_size = FileSizeOf(run.InFile);
+  ProgressMeter progress("cases read", file_size);
 
   auto write_out = [&](const CaseOutputs& o) {
     run.Findings.AddGathered(std::string_view(o.findings).substr(0, o.leading_end), o.leading,
@@ -220,6 +222,14 @@ void ConvertSpiges(TKorvalener& run) {
     if (!chain.Continues(b.piece, b.reader)) {
       read_rest(b.piece);
       return;
+    }
+    // The identifier check makes room at once for the cases that the file's size and its first
+    // piece tell (at most a million, the rest grow as they come).
+    if (b.piece.index == 0 && !b.piece.last && !b.piece.bytes.empty() && file_size > 0) {
+      const double expected = static_cast<double>(file_size) *
+                              static_cast<double>(b.done.size()) /
+                              static_cast<double>(b.piece.bytes.size());
+      run.Checks.ExpectCases(static_cast<std::size_t>(std::min(expected, 1e6)));
     }
     write_out(b.done);
     grouped += b.grouped;

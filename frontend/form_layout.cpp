@@ -66,7 +66,8 @@ FormDescription MakeKorvalenerForm() {
   form.client_height = 296;
   form.font_name = "MS Sans Serif";
   form.font_pixels = 10;
-  form.open_filter = "BFS-Dateien (*.dat)|*.dat|SPG Dateien (*.spi)|*.spi";
+  form.open_filter =
+      "BFS-Dateien (*.dat)|*.dat|SPG Dateien (*.spi)|*.spi|SpiGes-Dateien (*.xml)|*.xml";
 
   auto add = [&form](std::string name, K kind, std::string parent, Place place,
                      std::string caption = {}) -> FormControl& {

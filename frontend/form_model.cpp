@@ -75,6 +75,7 @@ void FormModel::ChooseItem(std::string_view name, int item) {
 void FormModel::FileChosen(const std::string& file, int filter_index) {
   filter_index_ = filter_index;
   input_file_ = file;
+  input_format_ = InputFormatOf(file, filter_index);
   output_file_ = DefaultResultFile(file);
   // The buttons of an earlier run's files go off until a run of this file has finished.
   result_viewable_ = false;
@@ -94,7 +95,7 @@ std::string FormModel::BuildCommandLine() const {
         item >= 0 ? std::string_view(control->items[static_cast<std::size_t>(item)]) : "";
     options += option.argument(text, item);
   }
-  return EngineCommandLine(input_file_, filter_index_, options);
+  return EngineCommandLine(input_file_, input_format_, options);
 }
 
 std::optional<FormMessage> FormModel::Click(std::string_view name,

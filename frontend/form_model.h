@@ -92,6 +92,7 @@ class FormModel {
   std::string program_folder_;
   bool write_command_file_ = false;
   int filter_index_ = 1;
+  std::string input_format_ = "MS";  // the engine's format for the input file (InputFormatOf)
   std::map<std::string, int, std::less<>> chosen_;  // list box or radio group → item
   std::string input_file_;
   std::string output_file_;

@@ -1,5 +1,6 @@
 #include "frontend/run_launcher.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "common/korval_global.h"
@@ -9,17 +10,46 @@
 
 namespace korval {
 
+namespace {
+
+constexpr std::string_view kSpigesFormat = "SPIGES";
+// The namespace of SpiGes data files up to their version (spiges/spiges_reader.h).
+constexpr std::string_view kSpigesNamespace = "http://www.bfs.admin.ch/xmlns/gvs/spiges-data";
+
+}  // namespace
+
 std::string_view InputFormatOfFilter(int filter_index) {
+  if (filter_index == kFilterSpiges) return kSpigesFormat;
   return filter_index == kFilterSpg ? "DRG" : "MS";
 }
 
-std::string EngineCommandLine(std::string_view input_file, int filter_index,
+std::string_view InputFormatOf(const std::string& input_file, int filter_index) {
+  std::string name(input_file);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  if (name.ends_with(".xml")) return kSpigesFormat;
+  // The namespace stands in the root element, within the first bytes of any SpiGes file.
+  std::ifstream in(input_file, std::ios::binary);
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  std::string_view text(head);
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string_view::npos && text[first] == '<' &&
+      text.find(kSpigesNamespace) != std::string_view::npos) {
+    return kSpigesFormat;
+  }
+  return InputFormatOfFilter(filter_index);
+}
+
+std::string EngineCommandLine(std::string_view input_file, std::string_view input_format,
                               std::string_view options) {
   std::string line(kEngineProgram);
   line += ' ';
   AppendQuoted(line, "-infile=" + std::string(input_file));
   line += " -informat=";
-  line += InputFormatOfFilter(filter_index);
+  line += input_format;
   line += options;
   return line;
 }

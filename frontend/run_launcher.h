@@ -24,7 +24,13 @@ inline constexpr std::string_view kEngineProgram = "korval";
 // which the input file was chosen names the engine's input format.
 inline constexpr int kFilterBfs = 1;  // "BFS-Dateien (*.dat)": MEDSTAT files, format "MS"
 inline constexpr int kFilterSpg = 2;  // "SPG Dateien (*.spi)": SPG input texts, format "DRG"
+inline constexpr int kFilterSpiges = 3;  // "SpiGes-Dateien (*.xml)": SpiGes files, "SPIGES"
 std::string_view InputFormatOfFilter(int filter_index);
+// The engine's input format for `input_file` chosen through entry `filter_index`: "SPIGES" for a
+// file that is a SpiGes file by its name (".xml", in any letter case) or by its head (an XML
+// document naming the SpiGes data namespace), whatever the entry; else the entry's format. A
+// file that cannot be read is judged by its name and the entry alone.
+std::string_view InputFormatOf(const std::string& input_file, int filter_index);
 
 // Items of the radio group "Sprache", 0-based.
 inline constexpr int kLanguageNone = 0;    // "keine": the engine keeps its default language
@@ -36,7 +42,7 @@ inline constexpr int kLanguageFrench = 2;  // "französisch"
 //   korval "-infile=/data/a.dat" -informat=MS "-cw=6.0" "-grouper=1.11" -language=D
 // A double quote in the file name, and backslashes before it or at its end, are escaped so that
 // the engine receives the name whole; other names stand in the line exactly as they are.
-std::string EngineCommandLine(std::string_view input_file, int filter_index,
+std::string EngineCommandLine(std::string_view input_file, std::string_view input_format,
                               std::string_view options);
 
 // The result file that the engine writes by default for `input_file`.

@@ -62,6 +62,7 @@ struct CommandLineCase {
   int language;
   const char* tail;  // after "-infile=..."
   const char* result;
+  const char* content = nullptr;  // the file's bytes; none: no file is there
 };
 
 TEST(FormModel, CommandLineAndResultFollowTheForm) {
@@ -80,10 +81,25 @@ TEST(FormModel, CommandLineAndResultFollowTheForm) {
        " -informat=MS \"-cw=6.0\" \"-grouper=1.11\"", "cases_drg.txt"},
       {"blanks", "my cases.dat", kFilterBfs, -1, kLanguageNone,
        " -informat=MS \"-cw=6.0\" \"-grouper=1.11\"", "my cases_drg.txt"},
+      {"xml through the SpiGes entry", "cases.xml", kFilterSpiges, -1, kLanguageNone,
+       " -informat=SPIGES \"-cw=6.0\" \"-grouper=1.11\"", "cases_drg.txt"},
+      {"an xml file picks SpiGes through any entry", "cases.XML", kFilterBfs, -1, kLanguageNone,
+       " -informat=SPIGES \"-cw=6.0\" \"-grouper=1.11\"", "cases_drg.txt"},
+      {"a SpiGes file of another name, told by its head", "cases.dat", kFilterBfs, -1,
+       kLanguageNone, " -informat=SPIGES \"-cw=6.0\" \"-grouper=1.11\"", "cases_drg.txt",
+       "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<Unternehmen "
+       "xmlns=\"http://www.bfs.admin.ch/xmlns/gvs/spiges-data/1.4\" version=\"1.4\">"},
+      {"a MEDSTAT file stays MEDSTAT", "cases.dat", kFilterBfs, -1, kLanguageNone,
+       " -informat=MS \"-cw=6.0\" \"-grouper=1.11\"", "cases_drg.txt",
+       "MB|61234567|00001|01|L00001|A|\r\n"},
+      {"another XML document read through the BFS entry stays MEDSTAT", "other.dat", kFilterBfs,
+       -1, kLanguageNone, " -informat=MS \"-cw=6.0\" \"-grouper=1.11\"", "other_drg.txt",
+       "<?xml version=\"1.0\"?><root/>"},
   };
   for (const CommandLineCase& c : cases) {
     SCOPED_TRACE(c.name);
     Bench bench;
+    if (c.content != nullptr) WriteFile(bench.data / c.file, c.content);
     bench.Choose(c.file, c.filter);
     if (c.grouper_item >= 0) bench.model.ChooseItem(kGrouperList, c.grouper_item);
     bench.model.ChooseItem(kSprache, c.language);

@@ -317,11 +317,13 @@ class FormTest : public QObject {
     auto* dialog = form.findChild<korval::TOpenDialog*>("OpenDialog1");
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->Filter(),
-             QStringLiteral("BFS-Dateien (*.dat)|*.dat|SPG Dateien (*.spi)|*.spi"));
+             QStringLiteral("BFS-Dateien (*.dat)|*.dat|SPG Dateien (*.spi)|*.spi|"
+                            "SpiGes-Dateien (*.xml)|*.xml"));
     QCOMPARE(dialog->FilterIndex(), 1);
     form.OpenBtn->click();  // cancelled: nothing changes
     QCOMPARE(bench.dialogs().filters_offered,
-             (QStringList{"BFS-Dateien (*.dat)", "SPG Dateien (*.spi)"}));
+             (QStringList{"BFS-Dateien (*.dat)", "SPG Dateien (*.spi)",
+                          "SpiGes-Dateien (*.xml)"}));
     QCOMPARE(bench.dialogs().filter_index_offered, 1);
     QCOMPARE(States(form), (ButtonStates{false, false, false}));
     QCOMPARE(form.OpenLabel->text(), QStringLiteral("Keine Datei gewählt"));
@@ -379,10 +381,10 @@ class FormTest : public QObject {
     QTest::addColumn<int>("grouper_row");
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("tail");  // the command line after "-infile=..."
-    const char* formats[] = {"", "MS", "DRG"};
+    const char* formats[] = {"", "MS", "DRG", "SPIGES"};
     const char* groupers[] = {"1.8", "1.9", "1.10", "1.11"};
     const char* languages[] = {"", " -language=D", " -language=F"};
-    for (int filter : {1, 2})
+    for (int filter : {1, 2, 3})
       for (int grouper = 0; grouper < 4; ++grouper)
         for (int language = 0; language < 3; ++language) {
           const QString tail = QString(" -informat=%1 \"-cw=6.0\" \"-grouper=%2\"%3")
