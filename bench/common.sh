@@ -1,8 +1,8 @@
 # Shared start of the whole-process benchmarks (sourced): builds what is missing, names the
 # programs, and lays a copy of the engine with its tables and the stand-in grouper in a
 # temporary folder $work (the engine reads its tables from its own folder), removed on exit.
-# Sets: bin, measure, work; defines field NAME (the value of NAME=... in korval_measure output)
-# and group_generated.
+# Sets: bin, measure, work; defines field NAME (the value of NAME=... in korval_measure output),
+# group_generated and group_generated_spiges.
 bash scripts/setup.sh >/dev/null
 bin=$PWD/build/bin
 measure=$bin/korval_measure
@@ -24,5 +24,18 @@ group_generated() {
   r=$("$measure" run "$work/korval" "-infile=$2/cases.dat" -informat=MS -cw=6.0 -grouper=1.11 \
       2>/dev/null)
   [ "$(echo "$r" | field exit)" = 0 ] || { echo "MS run failed: $r" >&2; return 1; }
+  echo "$r"
+}
+
+# group_generated_spiges N DIR: the same N cases as group_generated's, as a SpiGes file
+# DIR/cases.xml, grouped by the engine ("SPIGES", 6.0, grouper 1.11); prints the measurement.
+group_generated_spiges() {
+  mkdir -p "$2"
+  "$bin"/medstat_gen --spiges "$1" 42 long "$2/cases.xml" >/dev/null
+  local r
+  sync
+  r=$("$measure" run "$work/korval" "-infile=$2/cases.xml" -informat=SPIGES -cw=6.0 \
+      -grouper=1.11 2>/dev/null)
+  [ "$(echo "$r" | field exit)" = 0 ] || { echo "SPIGES run failed: $r" >&2; return 1; }
   echo "$r"
 }

@@ -3,7 +3,8 @@
 # the real engine with the bundled tables and tabgrouper. Prints one table: cases per second and
 # peak memory of the "MS" pipeline, of "DRG" with -no3m= (engine work alone) with the default
 # threads (one per core), with -threads=1 and with -threads=8, the MS share spent outside the
-# grouper, and the input/output floor (plain buffered copy of the same bytes); then
+# grouper, and the input/output floor (plain buffered copy of the same bytes); then the same cases
+# from SpiGes XML ("SPIGES") beside the run of their SPG input text as "DRG"; then
 # the median time to open drg.inx and dom.inx in a fresh process, and the median latency of 200
 # single-case "DRG2009" runs with -indata against the floor of starting two trivial processes
 # (the engine's and the grouper's), measured in turn. Each batch run starts after `sync`: the
@@ -57,6 +58,27 @@ for n in "${sizes[@]}"; do
     "$n" "$(rate "$n" "$ms_s")" "$(mb "$ms_kb")" "$(rate "$n" "$drg_s")" "$(mb "$drg_kb")" \
     "$(rate "$n" "$one_s")" "$(mb "$one_kb")" "$(rate "$n" "$eight_s")" "$(mb "$eight_kb")" \
     "$outside" "$floor_s" "$(awk -v a="$drg_s" -v b="$floor_s" 'BEGIN { print (b > 0 ? a / b : 0) }')"
+  rm -rf "$d"
+done
+
+# The same cases from SpiGes XML: the whole run, and the share of its first stage (the XML read
+# into the SPG input text), measured by the run of the same file's SPG input text as "DRG".
+echo
+printf '%-9s | %-24s | %-24s | %-16s | %s\n' cases "SPIGES cases/s (peak MB)" \
+  "DRG of its text cases/s" "XML stage s" "XML MB"
+for n in "${sizes[@]}"; do
+  d=$work/spiges$n
+  sp=$(group_generated_spiges "$n" "$d")
+  sp_s=$(echo "$sp" | field seconds); sp_kb=$(echo "$sp" | field maxrss_kb)
+  cp "$d/cases.txt" "$d/text.dat"
+  sync
+  rest=$("$measure" run "$work/korval" "-infile=$d/text.dat" -informat=DRG -cw=6.0 -grouper=1.11 \
+         2>/dev/null)
+  rest_s=$(echo "$rest" | field seconds)
+  printf '%-9s | %12s (%5.1f MB) | %24s | %16s | %s\n' "$n" "$(rate "$n" "$sp_s")" \
+    "$(awk -v k="$sp_kb" 'BEGIN { print k / 1024 }')" "$(rate "$n" "$rest_s")" \
+    "$(awk -v a="$sp_s" -v b="$rest_s" 'BEGIN { printf "%.2f", a - b }')" \
+    "$(awk -v b="$(stat -c %s "$d/cases.xml")" 'BEGIN { printf "%.0f", b / 1048576 }')"
   rm -rf "$d"
 done
 

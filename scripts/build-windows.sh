@@ -4,9 +4,10 @@
 # dom.inx, auto.txt, korval.ini and the grouper's dictionaries beside them, as in build/bin) and
 # zips that folder into build-win/korvalen-windows.zip.
 #
-# Installs what it needs (Debian: mingw-w64, libz-mingw-w64-dev, zip, npm), builds the Linux
-# inxtool in build/ for the index files, fetches the SQLite amalgamation pinned below from the npm
-# registry and the sources of libxlsxwriter (the workbook writer) from Debian's source package.
+# Installs what it needs (Debian: mingw-w64, libz-mingw-w64-dev, zip, npm, patch), builds the
+# Linux inxtool in build/ for the index files, fetches the SQLite amalgamation pinned below from
+# the npm registry, the sources of libxlsxwriter (the workbook writer) from Debian's source package
+# and the expat source pinned below from Debian's archive.
 # `--tests GTEST_PREFIX` (scripts/test-windows.sh) builds the test binaries too, against the
 # MinGW GoogleTest installed in GTEST_PREFIX.
 set -euo pipefail
@@ -33,7 +34,16 @@ readonly XLSXWRITER_TARBALL=libxlsxwriter_1.1.4.orig.tar.gz
 readonly XLSXWRITER_TARBALL_SHA256=b379eb35fdd9c653ebe72485b9c992f612c7ea66f732784457997d6e782f619b
 readonly XLSXWRITER_TOP=libxlsxwriter-RELEASE_1.1.4
 
-packages=(mingw-w64 libz-mingw-w64-dev zip cmake make curl)
+# expat 2.5.0, the release of Debian 12's libexpat1, with the security patches of Debian's package
+# 2.5.0-1+deb12u2 (the newest source the archive's pool serves for Debian 12): the upstream
+# tarball and Debian's patches, from deb.debian.org, each checked against its recorded sum.
+readonly EXPAT_POOL=http://deb.debian.org/debian/pool/main/e/expat
+readonly EXPAT_ORIG=expat_2.5.0.orig.tar.gz
+readonly EXPAT_ORIG_SHA256=ab00ee05c7067fd10a35c5d2a4922ebba746ddd50ff83b79c828da17bbdf1757
+readonly EXPAT_DEBIAN=expat_2.5.0-1+deb12u2.debian.tar.xz
+readonly EXPAT_DEBIAN_SHA256=7e29f5db5067e55193540089ed0f3ec9676704cf79dcea81a9bfb9f49435ae53
+
+packages=(mingw-w64 libz-mingw-w64-dev zip cmake make patch xz-utils curl)
 command -v npm >/dev/null || packages+=(npm)
 bash scripts/install-packages.sh "${packages[@]}"
 
@@ -77,9 +87,34 @@ fetch_xlsxwriter() {
     "$XLSXWRITER_TOP/License.txt"
 }
 
+# Debian's expat source with its patches applied, in build-win/expat/ (expat/lib/ the library).
+expat_dir=$build/expat
+fetch_expat() {
+  local stamp="$expat_dir/.korval-$EXPAT_ORIG_SHA256-$EXPAT_DEBIAN_SHA256"
+  if [ -f "$stamp" ]; then return 0; fi
+  local tmp
+  tmp=$(mktemp -d)
+  curl -fsS -o "$tmp/$EXPAT_ORIG" "$EXPAT_POOL/$EXPAT_ORIG"
+  curl -fsS -o "$tmp/$EXPAT_DEBIAN" "$EXPAT_POOL/$EXPAT_DEBIAN"
+  echo "$EXPAT_ORIG_SHA256  $tmp/$EXPAT_ORIG" | sha256sum -c --quiet
+  echo "$EXPAT_DEBIAN_SHA256  $tmp/$EXPAT_DEBIAN" | sha256sum -c --quiet
+  mkdir -p "$tmp/source"
+  tar -xzf "$tmp/$EXPAT_ORIG" -C "$tmp/source" --strip-components=1
+  tar -xJf "$tmp/$EXPAT_DEBIAN" -C "$tmp/source"
+  local patch_name
+  while read -r patch_name; do
+    case $patch_name in ''|'#'*) continue ;; esac
+    patch -d "$tmp/source" -p1 --quiet --forward <"$tmp/source/debian/patches/$patch_name"
+  done <"$tmp/source/debian/patches/series"
+  rm -rf "$expat_dir"
+  mv "$tmp/source/expat" "$expat_dir"
+  touch "$stamp"
+  rm -rf "$tmp"
+}
 mkdir -p "$build"
 fetch_sqlite
 fetch_xlsxwriter
+fetch_expat
 
 # The build machine's inxtool writes the index files of the Windows folder.
 if [ ! -d build ] || [ ! -f build/CMakeCache.txt ]; then
@@ -91,6 +126,7 @@ cmake_args=(-S . -B "$build" -DCMAKE_BUILD_TYPE=Release
             -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
             -DKORVAL_SQLITE_SOURCE_DIR="$PWD/$sqlite_dir"
             -DKORVAL_XLSXWRITER_SOURCE_DIR="$PWD/$xlsxwriter_dir"
+            -DKORVAL_EXPAT_SOURCE_DIR="$PWD/$expat_dir"
             -DKORVAL_HOST_INXTOOL="$PWD/build/bin/inxtool")
 if [ -n "$gtest_prefix" ]; then
   # The tests run under Wine, which shows the Linux root as drive Z:.

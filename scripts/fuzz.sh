@@ -127,6 +127,7 @@ for f in tests/data/results/cases_drg*.txt tests/data/pipeline/drg2009_*.txt; do
   { printf '\x00\x80'; cat "$f" "$f"; } >"$seeds/fuzz_result_compare/same-$(basename "$f")"
   { printf '\x01\xa0'; cat "$f"; head -c 4000 "$f"; } >"$seeds/fuzz_result_compare/cut-$(basename "$f")"
 done
+seed fuzz_spiges_reader "0 1 2 7 30 255" data/samples/spiges_long.xml tests/data/spiges/*.xml
 seed fuzz_grouper_dictionary 0 data/grouper/swissin2009.dic tests/data/pipeline/in.dic
 seed fuzz_grouper_dictionary 1 data/grouper/swissout2009.dic tests/data/pipeline/out.dic
 for t in "${all_targets[@]}"; do

@@ -3,8 +3,8 @@
 # Wine prefix of its own in a temporary folder):
 #  - the unit and end-to-end test binaries that run on Windows (tests/CMakeLists.txt names them;
 #    data_check groups every sample in every format and compares the results byte for byte);
-#  - whole runs of korval.exe (grouper started through korval.ini for MS, DRG, DRG2007, DRG2009,
-#    and the runs without a grouper) beside the same runs of the Linux build in build/bin: every
+#  - whole runs of korval.exe (grouper started through korval.ini for MS, SPIGES, DRG, DRG2007,
+#    DRG2009, and the runs without a grouper) beside the same runs of the Linux build in build/bin: every
 #    file the runs write, their console messages, standard error and exit codes must match;
 #  - a stop on bad input (exit 1, its one reason line on standard error), korvalreport.exe on a
 #    result, tabgrouper.exe over an earlier output, inxtool.exe build/get/dump and
@@ -120,6 +120,7 @@ runs=(
   "drg2007.txt|DRG2007|-auto -hide=0|gri gro"
   "drg2009.txt|DRG2009|-cw=6.0 -grouper=1.11 -outformat=MEDSTATDRG -hide=0|gri gro"
   "medstatfac.txt|MEDSTATFAC|-cw=4.1 -grouper=1.8 -hide=0|"
+  "spiges_long.xml|SPIGES|-cw=6.0 -grouper=1.11 -hide=0|txt gri gro"
 )
 for row in "${runs[@]}"; do
   IFS='|' read -r sample format options extra <<<"$row"
@@ -226,6 +227,13 @@ cmp -s "$work/windows/rebuilt.inx" build/bin/drg.inx || fail "inxtool.exe build 
 run_both gen medstat_gen 500 2011 long gen.dat
 same_output gen
 same_file gen.dat
+run_both gen_spiges medstat_gen --spiges 500 2011 long gen.xml
+same_output gen_spiges
+same_file gen.xml
+# The same cases read from SpiGes on both sides, in pieces on several threads.
+run_both gen_spiges_run korval -infile=gen.xml -informat=SPIGES -cw=6.0 -grouper=1.11 -threads=3
+same_output gen_spiges_run
+for f in gen.txt gen_drg.txt; do same_file "$f"; done
 
 echo "== Korvalener.exe, driven as a user: the long sample"
 # Wine shows the Linux root as drive Z:.

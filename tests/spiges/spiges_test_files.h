@@ -3,6 +3,7 @@
 // that two readings can be compared whole.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,45 @@ inline std::string ReadWhole(std::string_view bytes, SpigesLimits limits = {}) {
     digest += std::string("error: ") + e.what() + "\n";
   }
   return digest;
+}
+
+struct PieceReading {
+  std::string digest;
+  std::int64_t resumed_at = -1;  // the piece from which one reader read on, or -1
+  std::int64_t pieces = 0;
+};
+
+// Reads `bytes` as the engine does: pieces of about `target` bytes, each read by a reader of its
+// own, checked in order; from the first piece that does not continue the chain, one reader.
+inline PieceReading ReadInPieces(std::string_view bytes, std::size_t target,
+                                 SpigesLimits limits = {}) {
+  PieceReading r;
+  try {
+    SpigesCutter cutter(limits);
+    cutter.OpenBytes(bytes, "t.xml");
+    SpigesPieceChain chain;
+    SpigesPiece piece;
+    while (cutter.Next(piece, target)) {
+      ++r.pieces;
+      SpigesPieceReader reader(limits);
+      reader.Start(piece, "t.xml");
+      std::string part;
+      while (const SpigesCase* c = reader.Next()) AppendDigest(*c, part);
+      if (!chain.Continues(piece, reader)) {
+        r.resumed_at = piece.index;
+        SpigesReader rest(limits);
+        chain.ResumeBytes(rest, bytes, "t.xml", piece);
+        while (const SpigesCase* c = rest.Next()) AppendDigest(*c, r.digest);
+        break;
+      }
+      r.digest += part;
+      if (piece.last) break;
+    }
+    r.digest += "end\n";
+  } catch (const SpigesError& e) {
+    r.digest += std::string("error: ") + e.what() + "\n";
+  }
+  return r;
 }
 
 }  // namespace korval::test
