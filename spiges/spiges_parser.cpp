@@ -288,6 +288,8 @@ void SpigesParser::Start(SpigesSource& source, const SpigesStartState* state, bo
     start_ = state->start;
     site_tag_ = state->site_tag;
     root_tag_ = state->root_tag;
+    root_place_ = state->root_place;
+    site_place_ = state->site_place;
     site_offset_ = state->site_offset;
   }
   parser_ = XML_ParserCreateNS("UTF-8", kNameSeparator);
@@ -400,7 +402,8 @@ void SpigesParser::Declaration(const char* encoding) {
 
 void SpigesParser::CheckRoot(const char* element, const char** atts) {
   const Name n = SplitName(element);
-  const SpigesPlace at = Here();
+  // An assumed root stands where the file's root stands.
+  const SpigesPlace at = synthetic_depth_ != 0 ? root_place_ : Here();
   if (n.local != kRootName) {
     Stop(SpigesErrorKind::kNotSpiges, at,
          "is not a SpiGes file: the root element is " + Quoted(n.local) + ", not \"Unternehmen\"");
@@ -455,6 +458,7 @@ void SpigesParser::CheckRoot(const char* element, const char** atts) {
   Push(Frame::kRoot, -1, n.local, at);
   if (synthetic_depth_ == 0) {
     root_tag_.assign(EventBytes());
+    root_place_ = at;
     Visit([&](SpigesVisitor& v) { v.OnDocument(document_); });
   }
 }
@@ -466,7 +470,7 @@ void SpigesParser::StartElement(const char* element, const char** atts) {
     return;
   }
   const Name n = SplitName(element);
-  const SpigesPlace at = Here();
+  const SpigesPlace at = synthetic ? site_place_ : Here();
   if (depth_ >= static_cast<std::size_t>(limits_.max_depth)) {
     Stop(SpigesErrorKind::kLimit, at,
          "elements nested deeper than " + std::to_string(limits_.max_depth) + " levels");
@@ -522,6 +526,7 @@ void SpigesParser::StartElement(const char* element, const char** atts) {
     if (!synthetic) {
       site_tag_.assign(EventBytes());
       site_offset_ = FileOffsetOfEvent();
+      site_place_ = at;
       Visit([&](SpigesVisitor& v) { v.OnSite(site_); });
     }
     return;
@@ -657,6 +662,8 @@ void SpigesParser::CheckUnfinished() {
 void SpigesParser::EndBytes() {
   finished_ = true;
   end_.root_tag = root_tag_;
+  end_.root_place = root_place_;
+  end_.site_place = site_place_;
   end_.site_tag = site_tag_;
   end_.site_offset = site_offset_;
   if (!piece_end_) {

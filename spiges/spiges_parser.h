@@ -24,6 +24,8 @@ struct SpigesStartState {
   std::string root_tag;
   std::string site_tag;
   std::int64_t site_offset = -1;  // where the site tag stands in the file
+  SpigesPlace root_place;         // and the places of the two tags
+  SpigesPlace site_place;
   std::int64_t offset = 0;        // where the bytes begin in the file
   SpigesPlace start{1, 1};        // the place of their first byte
 };
@@ -36,6 +38,8 @@ struct SpigesEndState {
   std::string root_tag;           // the root's start tag as it stands in the file
   std::string site_tag;           // the start tag of the site open at the end
   std::int64_t site_offset = -1;  // where it stands in the file
+  SpigesPlace root_place;         // and the places of the two tags
+  SpigesPlace site_place;
 };
 
 // Bytes as the parser reads them: a file, or bytes in memory.
@@ -222,6 +226,7 @@ class SpigesParser {
   std::size_t depth_ = 0;
   std::string document_namespace_;
   std::string root_tag_;  // the root's start tag as it stands in the file
+  SpigesPlace root_place_;
   std::string attribute_name_;
   std::string foreign_name_;
 
@@ -232,6 +237,7 @@ class SpigesParser {
   std::int64_t sites_ = 0;
   std::string site_tag_;  // the start tag of the current site as it stands in the file
   std::int64_t site_offset_ = -1;
+  SpigesPlace site_place_;
   SpigesAttributeStore case_attributes_;
   SpigesElementStore case_elements_;
   SpigesCase current_;

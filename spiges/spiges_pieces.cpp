@@ -63,6 +63,8 @@ SpigesPlace Advance(SpigesPlace place, std::string_view text) {
   return {place.line + breaks, 1 + characters};
 }
 
+bool Same(SpigesPlace a, SpigesPlace b) { return a.line == b.line && a.column == b.column; }
+
 }  // namespace
 
 // ---- SpigesCutter ----
@@ -81,8 +83,10 @@ struct SpigesCutter::Impl {
   bool done = false;
   std::int64_t index = 0;
   std::string root_tag;
+  SpigesPlace root_place;
   std::string site_tag;
   std::int64_t site_offset = -1;
+  SpigesPlace site_place;
 
   void Fill(std::size_t size) {
     while (buf.size() < size && !eof) {
@@ -106,7 +110,8 @@ struct SpigesCutter::Impl {
     struct Head {
       XML_Parser parser;
       std::string* tag;
-    } head{p, &root_tag};
+      SpigesPlace* place;
+    } head{p, &root_tag, &root_place};
     XML_SetUserData(p, &head);
     XML_SetStartElementHandler(p, [](void* user, const char*, const char**) {
       Head& h = *static_cast<Head*>(user);
@@ -116,6 +121,8 @@ struct SpigesCutter::Impl {
       const int count = XML_GetCurrentByteCount(h.parser);
       if (context != nullptr && offset >= 0 && count > 0 && offset + count <= size) {
         h.tag->assign(context + offset, static_cast<std::size_t>(count));
+        *h.place = {static_cast<std::int64_t>(XML_GetCurrentLineNumber(h.parser)),
+                    static_cast<std::int64_t>(XML_GetCurrentColumnNumber(h.parser)) + 1};
       }
       XML_StopParser(h.parser, XML_FALSE);
     });
@@ -152,9 +159,11 @@ struct SpigesCutter::Impl {
   }
 
   // Looks for the site tags in the first `end` bytes of buf: the last one stands open where the
-  // next piece begins.
+  // next piece begins. The places are counted on from the piece's start, site by site.
   void FindSites(std::size_t end) {
     const std::string_view b = std::string_view(buf).substr(0, end);
+    std::size_t counted = 0;
+    SpigesPlace counted_place = place;
     for (std::size_t at = b.find(kSiteName); at != std::string_view::npos;
          at = b.find(kSiteName, at + 1)) {
       const std::size_t after = at + kSiteName.size();
@@ -187,6 +196,9 @@ struct SpigesCutter::Impl {
       }
       site_tag.assign(b.substr(begin, close + 1 - begin));
       site_offset = buf_offset + static_cast<std::int64_t>(begin);
+      counted_place = Advance(counted_place, b.substr(counted, begin - counted));
+      counted = begin;
+      site_place = counted_place;
     }
   }
 
@@ -198,8 +210,10 @@ struct SpigesCutter::Impl {
     piece.offset = buf_offset;
     piece.start = place;
     piece.root_tag = root_tag;
+    piece.root_place = root_place;
     piece.site_tag = site_tag;
     piece.site_offset = site_offset;
+    piece.site_place = site_place;
     piece.bytes.assign(buf, 0, cut);
     piece.last = eof && cut == buf.size();
     FindSites(cut);
@@ -260,7 +274,8 @@ void SpigesPieceReader::Start(const SpigesPiece& piece, std::string name) {
     r.broken = true;
     return;
   }
-  r.state = {piece.root_tag, piece.site_tag, piece.site_offset, piece.offset, piece.start};
+  r.state = {piece.root_tag, piece.site_tag, piece.site_offset, piece.root_place,
+             piece.site_place, piece.offset, piece.start};
   r.parser->Start(*r.source, &r.state, !piece.last);
 }
 
@@ -286,6 +301,12 @@ struct SpigesPieceChain::Impl {
   std::string root_tag;
   std::string site_tag;
   std::int64_t site_offset = -1;
+  SpigesPlace root_place;
+  SpigesPlace site_place;
+
+  SpigesStartState StartAt(const SpigesPiece& piece) const {
+    return {root_tag, site_tag, site_offset, root_place, site_place, piece.offset, piece.start};
+  }
 };
 
 SpigesPieceChain::SpigesPieceChain() : impl_(std::make_unique<Impl>()) {}
@@ -300,15 +321,21 @@ bool SpigesPieceChain::Continues(const SpigesPiece& piece, const SpigesPieceRead
   }
   const SpigesEndState& end = r.parser->end_state();
   const bool begins_where_left =
-      piece.index == 0 || (piece.root_tag == c.root_tag && piece.site_offset == c.site_offset &&
-                           piece.site_tag == c.site_tag);
+      piece.index == 0 ||
+      (piece.root_tag == c.root_tag && piece.site_offset == c.site_offset &&
+       piece.site_tag == c.site_tag && Same(piece.root_place, c.root_place) &&
+       Same(piece.site_place, c.site_place));
   if (!end.whole || !begins_where_left) {
     c.broken = true;
     return false;
   }
-  if (piece.index == 0) c.root_tag = end.root_tag;
+  if (piece.index == 0) {
+    c.root_tag = end.root_tag;
+    c.root_place = end.root_place;
+  }
   c.site_tag = end.site_tag;
   c.site_offset = end.site_offset;
+  c.site_place = end.site_place;
   ++c.next_index;
   return true;
 }
@@ -321,7 +348,7 @@ void SpigesPieceChain::Resume(SpigesReader& reader, const std::string& path,
   if (piece.index == 0) {
     r.parser.Start(r.source, nullptr, false);
   } else {
-    r.state = {impl_->root_tag, impl_->site_tag, impl_->site_offset, piece.offset, piece.start};
+    r.state = impl_->StartAt(piece);
     r.parser.Start(r.source, &r.state, false);
   }
   r.started = true;
@@ -335,7 +362,7 @@ void SpigesPieceChain::ResumeBytes(SpigesReader& reader, std::string_view bytes,
   if (piece.index == 0) {
     r.parser.Start(r.source, nullptr, false);
   } else {
-    r.state = {impl_->root_tag, impl_->site_tag, impl_->site_offset, piece.offset, piece.start};
+    r.state = impl_->StartAt(piece);
     r.parser.Start(r.source, &r.state, false);
   }
   r.started = true;

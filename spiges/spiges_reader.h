@@ -272,10 +272,13 @@ struct SpigesPiece {
   SpigesPlace start{1, 1};  // and its place
   bool last = false;        // the piece ends with the file
   // The cutter's guess of what is open where the piece begins (from the second piece on): the
-  // root's and the site's start tags as they stand in the file, and where the site tag stands.
+  // root's and the site's start tags as they stand in the file, where the site tag stands, and
+  // the places of the two.
   std::string root_tag;
   std::string site_tag;
   std::int64_t site_offset = -1;
+  SpigesPlace root_place;
+  SpigesPlace site_place;
 };
 
 class SpigesCutter {

@@ -84,6 +84,16 @@ TEST(SpigesPieces, ReadAsReadingTheWholeFile) {
       {"text in a case in the middle",
        OneSite(ManyCases(30, "\n") + "<Fall>text</Fall>\n" + ManyCases(30, "\n"))},
       {"cut off", OneSite(ManyCases(30, "\n")).substr(0, 2000)},
+      // The place of the open site and of the root in the reason, also when one reader reads
+      // on from a later piece.
+      {"cut off after a case", [] {
+         const std::string whole = OneSite(ManyCases(30, "\n"));
+         return whole.substr(0, whole.rfind("</Fall>") + 8);
+       }()},
+      {"cut off after the site", [] {
+         const std::string whole = OneSite(ManyCases(30, "\n"));
+         return whole.substr(0, whole.rfind("</Standort>") + 12);
+       }()},
       {"broken before its first case", std::string(kSpigesHead) + "<Standort><Fall></Standort>"},
       {"no case at all", std::string(kSpigesHead) + kSpigesTail},
       {"not SpiGes", "<?xml version=\"1.0\"?>\n<foo><Fall/></foo>\n"},
