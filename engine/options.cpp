@@ -287,7 +287,7 @@ void NoteVersionsUsed(TKorvalener& run) {
     return;
   }
   if (run.RunModeVersion == "1.1") return;  // a version-table row was applied
-  const bool case_text = run.InFormat == "MS" || run.InFormat == "DRG";
+  const bool case_text = ReadsCaseText(run.InFormat);
   std::string what = "the case line is empty, so -auto chose no versions";
   if (case_text) {
     what =
