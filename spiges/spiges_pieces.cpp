@@ -7,8 +7,10 @@
 // well-formed): every guess is checked by expat's reading of the piece and by the chain, so a
 // wrong guess costs time (the rest of the file is read on one thread), never a wrong case.
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "spiges/spiges_parser.h"
 #include "spiges/spiges_reader.h"
@@ -74,8 +76,11 @@ struct SpigesCutter::Impl {
 
   SpigesLimits limits;
   SpigesSource source;
-  std::string buf;              // bytes read and not yet handed out
-  std::int64_t buf_offset = 0;  // where buf[0] stands in the file
+  // The bytes read; those from `begin` to `end` are not yet handed out.
+  std::vector<char> buf;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::int64_t buf_offset = 0;  // where buf[begin] stands in the file
   SpigesPlace place{1, 1};      // and its place
   std::int64_t read_total = 0;
   bool eof = false;
@@ -88,12 +93,22 @@ struct SpigesCutter::Impl {
   std::int64_t site_offset = -1;
   SpigesPlace site_place;
 
+  std::string_view Pending() const { return {buf.data() + begin, end - begin}; }
+
+  // Reads on until `size` bytes are pending or the file has ended. The pending bytes move to the
+  // front only when the room behind them runs out, so each byte is moved about once.
   void Fill(std::size_t size) {
-    while (buf.size() < size && !eof) {
-      const std::size_t have = buf.size();
-      buf.resize(have + kReadBytes);
-      const std::size_t got = source.Read(buf.data() + have, kReadBytes);
-      buf.resize(have + got);
+    while (end - begin < size && !eof) {
+      if (buf.size() - end < kReadBytes) {
+        if (begin > 0) {
+          std::memmove(buf.data(), buf.data() + begin, end - begin);
+          end -= begin;
+          begin = 0;
+        }
+        if (buf.size() - end < kReadBytes) buf.resize(end + kReadBytes);
+      }
+      const std::size_t got = source.Read(buf.data() + end, kReadBytes);
+      end += got;
       read_total += static_cast<std::int64_t>(got);
       eof = got < kReadBytes;
     }
@@ -131,8 +146,9 @@ struct SpigesCutter::Impl {
           XML_StopParser(static_cast<Head*>(user)->parser, XML_FALSE);
         });
     XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
-    const std::size_t n = std::min(buf.size(), limits.max_markup_bytes + kReadBytes);
-    XML_Parse(p, buf.data(), static_cast<int>(n), XML_FALSE);
+    const std::string_view head_bytes = Pending();
+    const std::size_t n = std::min(head_bytes.size(), limits.max_markup_bytes + kReadBytes);
+    XML_Parse(p, head_bytes.data(), static_cast<int>(n), XML_FALSE);
     XML_ParserFree(p);
   }
 
@@ -141,7 +157,7 @@ struct SpigesCutter::Impl {
   std::size_t CutAt(std::size_t target) {
     const std::size_t longest = kLongestPiece * std::max<std::size_t>(target, 1);
     Fill(longest + kCaseEnd.size());
-    const std::string_view b(buf);
+    const std::string_view b = Pending();
     if (eof && b.size() <= target) return b.size();
     const std::size_t limit = std::min(b.size(), longest);
     for (std::size_t at = b.find(kCaseEnd, target > kCaseEnd.size() ? target - kCaseEnd.size() : 0);
@@ -158,10 +174,10 @@ struct SpigesCutter::Impl {
     return cut;
   }
 
-  // Looks for the site tags in the first `end` bytes of buf: the last one stands open where the
-  // next piece begins. The places are counted on from the piece's start, site by site.
-  void FindSites(std::size_t end) {
-    const std::string_view b = std::string_view(buf).substr(0, end);
+  // Looks for the site tags in the first `length` pending bytes: the last one stands open where
+  // the next piece begins. The places are counted on from the piece's start, site by site.
+  void FindSites(std::size_t length) {
+    const std::string_view b = Pending().substr(0, length);
     std::size_t counted = 0;
     SpigesPlace counted_place = place;
     for (std::size_t at = b.find(kSiteName); at != std::string_view::npos;
@@ -214,11 +230,11 @@ struct SpigesCutter::Impl {
     piece.site_tag = site_tag;
     piece.site_offset = site_offset;
     piece.site_place = site_place;
-    piece.bytes.assign(buf, 0, cut);
-    piece.last = eof && cut == buf.size();
+    piece.bytes.assign(Pending().substr(0, cut));
+    piece.last = eof && cut == end - begin;
     FindSites(cut);
     place = Advance(place, piece.bytes);
-    buf.erase(0, cut);
+    begin += cut;
     buf_offset += static_cast<std::int64_t>(cut);
     done = piece.last;
     return true;
