@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_files.h"
 #include "common/platform.h"
 #include "engine/grouper_input.h"
 #include "engine/medstat_reader.h"
@@ -20,51 +21,6 @@
 
 namespace korval {
 namespace {
-
-namespace fs = std::filesystem;
-
-// A temporary folder with one MEDSTAT file per case count, removed at the end of the program.
-class BenchFiles {
- public:
-  BenchFiles() {
-    std::string pattern = (fs::temp_directory_path() / "korval-input-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir_ = pattern + "/";
-  }
-  ~BenchFiles() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  // The MEDSTAT file of `cases` cases, generated on first use.
-  std::string Medstat(int cases) {
-    std::string path = dir_ + "cases" + std::to_string(cases) + ".dat";
-    if (!FileExists(path)) {
-      std::string gen = std::string(KORVAL_BIN_DIR) + "/medstat_gen";
-      if (!StartProcessAndWaitForEnd({gen, std::to_string(cases), "2011", "long", path}, true)
-               .exited ||
-          FileSizeOf(path) <= 0) {
-        std::fprintf(stderr, "cannot generate %s with %s\n", path.c_str(), gen.c_str());
-        std::abort();
-      }
-    }
-    return path;
-  }
-  const std::string& dir() const { return dir_; }
-
- private:
-  std::string dir_;
-};
-
-BenchFiles& Files() {
-  static BenchFiles files;
-  return files;
-}
-
-long MaxRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 // A run object reading the index files of bin/ with the options of an "MS" run.
 std::unique_ptr<TKorvalener> MakeRun(const std::string& medstat) {
@@ -79,17 +35,10 @@ std::unique_ptr<TKorvalener> MakeRun(const std::string& medstat) {
   return run;
 }
 
-void SetCounters(benchmark::State& state, int cases) {
-  state.SetItemsProcessed(state.iterations() * cases);
-  state.counters["cases_per_second"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * cases, benchmark::Counter::kIsRate);
-  state.counters["max_rss_kb"] = static_cast<double>(MaxRssKb());
-}
-
 // MEDSTAT file to SPG input text to grouper input file: the input half of an "MS" run.
 void BM_MedstatToGrouperInput(benchmark::State& state) {
   const int cases = static_cast<int>(state.range(0));
-  auto run = MakeRun(Files().Medstat(cases));
+  auto run = MakeRun(Files().Generated(cases));
   for (auto _ : state) {
     DetectMedstatLayout(*run);
     ConvertMedstat(*run);
@@ -106,7 +55,7 @@ BENCHMARK(BM_MedstatToGrouperInput)
 // The two steps on their own.
 void BM_ConvertMedstat(benchmark::State& state) {
   const int cases = static_cast<int>(state.range(0));
-  auto run = MakeRun(Files().Medstat(cases));
+  auto run = MakeRun(Files().Generated(cases));
   DetectMedstatLayout(*run);
   for (auto _ : state) ConvertMedstat(*run);
   SetCounters(state, cases);
@@ -115,7 +64,7 @@ BENCHMARK(BM_ConvertMedstat)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRea
 
 void BM_WriteGrouperInput(benchmark::State& state) {
   const int cases = static_cast<int>(state.range(0));
-  auto run = MakeRun(Files().Medstat(cases));
+  auto run = MakeRun(Files().Generated(cases));
   DetectMedstatLayout(*run);
   ConvertMedstat(*run);
   for (auto _ : state) WriteGrouperInput(*run);

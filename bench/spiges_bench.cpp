@@ -8,13 +8,10 @@
 // REQUIRES: medstat_gen and the index files built in bin/ (make medstat_gen korval_data).
 #include <benchmark/benchmark.h>
 #include <sched.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "bench/bench_files.h"
 #include "common/platform.h"
 #include "engine/medstat_reader.h"
 #include "engine/options.h"
@@ -24,50 +21,6 @@
 
 namespace korval {
 namespace {
-
-namespace fs = std::filesystem;
-
-// A temporary folder with one input file per format and case count, removed at the end.
-class BenchFiles {
- public:
-  BenchFiles() {
-    std::string pattern = (fs::temp_directory_path() / "korval-spiges-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir_ = pattern + "/";
-  }
-  ~BenchFiles() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  // The file of `cases` generated cases, as SpiGes XML or MEDSTAT records, made on first use.
-  std::string Cases(int cases, bool spiges) {
-    std::string path = dir_ + "cases" + std::to_string(cases) + (spiges ? ".xml" : ".dat");
-    if (!FileExists(path)) {
-      std::vector<std::string> argv{std::string(KORVAL_BIN_DIR) + "/medstat_gen",
-                                    std::to_string(cases), "2011", "long", path};
-      if (spiges) argv.insert(argv.begin() + 1, "--spiges");
-      if (!StartProcessAndWaitForEnd(argv, true).exited || FileSizeOf(path) <= 0) {
-        std::fprintf(stderr, "cannot generate %s\n", path.c_str());
-        std::abort();
-      }
-    }
-    return path;
-  }
-
- private:
-  std::string dir_;
-};
-
-BenchFiles& Files() {
-  static BenchFiles files;
-  return files;
-}
-
-long MaxRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 // The cores this process may run on (taskset), which a default run's thread count stands for: the
 // engine itself counts the machine's cores.
@@ -91,17 +44,10 @@ std::unique_ptr<TKorvalener> MakeRun(const std::string& input, const char* forma
   return run;
 }
 
-void SetCounters(benchmark::State& state, int cases) {
-  state.SetItemsProcessed(state.iterations() * cases);
-  state.counters["cases_per_second"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * cases, benchmark::Counter::kIsRate);
-  state.counters["max_rss_kb"] = static_cast<double>(MaxRssKb());
-}
-
 // SpiGes file to SPG input text: the first stage of a "SPIGES" run.
 void BM_ConvertSpiges(benchmark::State& state) {
   const int cases = static_cast<int>(state.range(0));
-  auto run = MakeRun(Files().Cases(cases, true), "SPIGES");
+  auto run = MakeRun(Files().Generated(cases, true), "SPIGES");
   for (auto _ : state) ConvertSpiges(*run);
   SetCounters(state, cases);
 }
@@ -115,7 +61,7 @@ BENCHMARK(BM_ConvertSpiges)
 // The reader alone, one thread: what expat costs.
 void BM_ReadSpiges(benchmark::State& state) {
   const int cases = static_cast<int>(state.range(0));
-  const std::string path = Files().Cases(cases, true);
+  const std::string path = Files().Generated(cases, true);
   for (auto _ : state) {
     SpigesReader reader;
     reader.Open(path);
@@ -130,7 +76,7 @@ BENCHMARK(BM_ReadSpiges)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTi
 // The same cases from MEDSTAT records.
 void BM_ConvertMedstat(benchmark::State& state) {
   const int cases = static_cast<int>(state.range(0));
-  auto run = MakeRun(Files().Cases(cases, false), "MS");
+  auto run = MakeRun(Files().Generated(cases), "MS");
   DetectMedstatLayout(*run);
   for (auto _ : state) ConvertMedstat(*run);
   SetCounters(state, cases);

@@ -7,6 +7,7 @@
 
 #include "common/korval_global.h"
 #include "engine/stay.h"
+#include "engine/value_forms.h"
 #include "report/findings_format.h"
 
 namespace korval {
@@ -36,17 +37,6 @@ constexpr std::string_view kTreatments[] = {"0", "1", "2", "3", "4", "5", "8", "
 // the same one before admission; a transfer back and a repatriation as admission types.
 constexpr std::string_view kSpigesStaysBefore[] = {"83", "84"};
 constexpr std::string_view kSpigesAdmissionTypes[] = {"6", "7"};
-
-template <std::size_t N>
-bool OneOf(std::string_view v, const std::string_view (&codes)[N]) {
-  return std::find(std::begin(codes), std::end(codes), v) != std::end(codes);
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
-bool AllDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), IsDigit);
-}
 
 // An ICD-10 code without its dot: a letter, two digits, up to four more digits or letters.
 bool IcdForm(std::string_view c) {

@@ -10,6 +10,7 @@
 #include "engine/case_line.h"
 #include "engine/code_normalise.h"
 #include "engine/medstat_reader.h"
+#include "engine/value_forms.h"
 #include "lookup/cp1252.h"
 
 namespace korval {
@@ -99,17 +100,6 @@ constexpr std::string_view kMainPayers[] = {"1", "2", "3", "4", "5", "8", "9"};
 constexpr std::string_view kServiceUnits[] = {"M000", "M050", "M100", "M200", "M300", "M400",
                                               "M500", "M600", "M700", "M800", "M850", "M900",
                                               "M950", "M960", "M970", "M990"};
-
-template <std::size_t N>
-bool OneOf(std::string_view v, const std::string_view (&codes)[N]) {
-  return std::find(std::begin(codes), std::end(codes), v) != std::end(codes);
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
-bool AllDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), IsDigit);
-}
 
 // A whole number of digits only (the form of SpiGes integers), at most 18 of them.
 bool ReadWhole(std::string_view s, std::int64_t& value) {

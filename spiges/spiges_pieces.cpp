@@ -358,22 +358,18 @@ bool SpigesPieceChain::Continues(const SpigesPiece& piece, const SpigesPieceRead
 
 void SpigesPieceChain::Resume(SpigesReader& reader, const std::string& path,
                               const SpigesPiece& piece) const {
-  SpigesReader::Impl& r = *reader.impl_;
-  r.source.OpenFile(path);
-  r.source.Skip(piece.offset);
-  if (piece.index == 0) {
-    r.parser.Start(r.source, nullptr, false);
-  } else {
-    r.state = impl_->StartAt(piece);
-    r.parser.Start(r.source, &r.state, false);
-  }
-  r.started = true;
+  reader.impl_->source.OpenFile(path);
+  StartAt(reader, piece);
 }
 
 void SpigesPieceChain::ResumeBytes(SpigesReader& reader, std::string_view bytes, std::string name,
                                    const SpigesPiece& piece) const {
+  reader.impl_->source.OpenBytes(bytes, std::move(name));
+  StartAt(reader, piece);
+}
+
+void SpigesPieceChain::StartAt(SpigesReader& reader, const SpigesPiece& piece) const {
   SpigesReader::Impl& r = *reader.impl_;
-  r.source.OpenBytes(bytes, std::move(name));
   r.source.Skip(piece.offset);
   if (piece.index == 0) {
     r.parser.Start(r.source, nullptr, false);

@@ -349,6 +349,8 @@ class SpigesPieceChain {
                    const SpigesPiece& piece) const;
 
  private:
+  // Starts `reader`, its source opened, at `piece`.
+  void StartAt(SpigesReader& reader, const SpigesPiece& piece) const;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
