@@ -75,6 +75,36 @@ std::vector<NoteWords> AutoChoosesNoVersionsNotes() {
   });
 }
 
+// The notes on the codes of the stay before admission and of the admission type that MEDSTAT did
+// not have: what the code stands for, and what becomes of it.
+std::vector<NoteWords> NewSpigesCodeNotes() {
+  std::vector<NoteWords> notes = EveryWay({
+      {{"a rehabilitation clinic of another hospital",
+        "eine Rehabilitationsklinik eines anderen Spitals",
+        "une clinique de réadaptation d'un autre hôpital"},
+       {"a rehabilitation unit of the same hospital",
+        "eine Rehabilitationsabteilung desselben Spitals",
+        "une unité de réadaptation du même hôpital"}},
+      {{", a code that MEDSTAT did not have: kept; the SPG rules read its first character, 8 "
+        "(other), so the case does not count as transferred in",
+        ", ein Code, den MEDSTAT nicht hatte: beibehalten; die SPG-Regeln lesen sein erstes "
+        "Zeichen, 8 (andere), der Fall zählt also nicht als zuverlegt",
+        ", un code que MEDSTAT n'avait pas : conservé ; les règles SPG lisent son premier "
+        "caractère, 8 (autre), le cas ne compte donc pas comme transféré"}},
+  });
+  const std::vector<NoteWords> admission_types = EveryWay({
+      {{"a transfer back after more than 18 days elsewhere",
+        "eine Rückverlegung nach mehr als 18 Tagen anderswo",
+        "un retransfert après plus de 18 jours ailleurs"},
+       {"a repatriation", "eine Rückführung", "un rapatriement"}},
+      {{", a code that MEDSTAT did not have: kept, the grouper reads it as it stands",
+        ", ein Code, den MEDSTAT nicht hatte: beibehalten, der Grouper liest ihn, wie er steht",
+        ", un code que MEDSTAT n'avait pas : conservé, le grouper le lit tel quel"}},
+  });
+  notes.insert(notes.end(), admission_types.begin(), admission_types.end());
+  return notes;
+}
+
 // Every check of the engine (engine/case_checks.h), with every note it writes.
 const std::vector<CheckWords>& Checks() {
   static const std::vector<CheckWords> kChecks = {
@@ -297,6 +327,199 @@ const std::vector<CheckWords>& Checks() {
        "-auto wählt keine Versionen",
        "-auto ne choisit aucune version",
        AutoChoosesNoVersionsNotes()},
+      // The checks of a SpiGes file (engine/spiges_case.h); their fields are the file's own
+      // element and attribute names, shown as they stand.
+      {"SPIGES_CASE_WITHOUT_ADMINISTRATIVES",
+       "Fall ohne Administratives",
+       "Cas sans Administratives",
+       {{"no Administratives element (a partial delivery): the case cannot be grouped and has no "
+         "result line",
+         "kein Element Administratives (eine Teillieferung): der Fall kann nicht gruppiert werden "
+         "und hat keine Ergebniszeile",
+         "aucun élément Administratives (une livraison partielle) : le cas ne peut pas être "
+         "groupé et n'a pas de ligne de résultat"}}},
+      {"SPIGES_ATTRIBUTE_MISSING",
+       "SpiGes-Attribut fehlt",
+       "Attribut SpiGes manquant",
+       {{"the enterprise number is missing: ExtraFields 1 of every case stays empty",
+         "die Unternehmensnummer fehlt: ExtraFields 1 jedes Falls bleibt leer",
+         "le numéro d'entreprise manque : ExtraFields 1 de chaque cas reste vide"},
+        {"the site's BUR number: ExtraFields 0 of the case stays empty",
+         "die BUR-Nummer des Standorts: ExtraFields 0 des Falls bleibt leer",
+         "le numéro REE du site : ExtraFields 0 du cas reste vide"},
+        {"the hospital's BUR number: MbField2 empty", "die BUR-Nummer des Spitals: MbField2 leer",
+         "le numéro REE de l'hôpital : MbField2 vide"},
+        {"the statistics case type: MbField6 empty", "die Fallart der Statistik: MbField6 leer",
+         "le type de cas de la statistique : MbField6 vide"},
+        {"the age at admission: no birth year can be derived, the age is read as 0",
+         "das Alter beim Eintritt: kein Geburtsjahr ableitbar, das Alter wird als 0 gelesen",
+         "l'âge à l'entrée : aucune année de naissance ne peut être déduite, l'âge est lu comme "
+         "0"},
+        {"the age in days of a child under one year: the birth date is taken as the year of "
+         "admission only",
+         "das Alter in Tagen eines Kindes unter einem Jahr: als Geburtsdatum wird nur das "
+         "Eintrittsjahr genommen",
+         "l'âge en jours d'un enfant de moins d'un an : seule l'année d'entrée est prise comme "
+         "date de naissance"},
+        {"no id: put after the codes with ids, in the order of the file",
+         "keine id: hinter die Codes mit id gestellt, in der Reihenfolge der Datei",
+         "pas d'id : placé après les codes avec id, dans l'ordre du fichier"},
+        {"a diagnosis without its code: not read", "eine Diagnose ohne ihren Code: nicht gelesen",
+         "un diagnostic sans son code : non lu"},
+        {"a treatment without its code: not read", "eine Behandlung ohne ihren Code: nicht gelesen",
+         "un traitement sans son code : non lu"},
+        {"the case has no identifier: its result line has none either",
+         "der Fall hat keine Fallnummer: seine Ergebniszeile hat auch keine",
+         "le cas n'a pas de numéro : sa ligne de résultat n'en a pas non plus"}}},
+      {"SPIGES_VALUE_UNREADABLE",
+       "SpiGes-Wert unlesbar",
+       "Valeur SpiGes illisible",
+       {{"not a whole number of days from 1: the birth date is taken as the year of admission "
+         "only",
+         "keine ganze Zahl von Tagen ab 1: als Geburtsdatum wird nur das Eintrittsjahr genommen",
+         "pas un nombre entier de jours à partir de 1 : seule l'année d'entrée est prise comme "
+         "date de naissance"},
+        {"not a whole number from 1: put after the codes with ids, in the order of the file",
+         "keine ganze Zahl ab 1: hinter die Codes mit id gestellt, in der Reihenfolge der Datei",
+         "pas un nombre entier à partir de 1 : placé après les codes avec id, dans l'ordre du "
+         "fichier"}}},
+      {"SPIGES_ID_SEQUENCE",
+       "ids nicht fortlaufend",
+       "ids non consécutifs",
+       {{"the id of an earlier element of the case: both read, in the order of the file",
+         "die id eines früheren Elements des Falls: beide gelesen, in der Reihenfolge der Datei",
+         "l'id d'un élément précédent du cas : les deux lus, dans l'ordre du fichier"},
+        {"the ids do not run 1, 2, 3 ... without gaps: read in the order of the ids, closed up",
+         "die ids laufen nicht lückenlos 1, 2, 3 ...: in der Reihenfolge der ids gelesen, "
+         "Lücken geschlossen",
+         "les ids ne se suivent pas 1, 2, 3 ... sans lacune : lus dans l'ordre des ids, lacunes "
+         "comblées"}}},
+      {"SPIGES_VALUE_FORM",
+       "SpiGes-Wert in falscher Form",
+       "Valeur SpiGes mal formée",
+       {{"not of the form of a MedStat region (GE03, or four digits from 1000): used as given",
+         "nicht in der Form einer MedStat-Region (GE03 oder vier Ziffern ab 1000): wie angegeben "
+         "verwendet",
+         "pas de la forme d'une région MedStat (GE03, ou quatre chiffres dès 1000) : utilisé tel "
+         "quel"},
+        {"not an ISO country code (CHE) or a world-region code: used as given",
+         "kein ISO-Ländercode (CHE) und kein Code einer Weltregion: wie angegeben verwendet",
+         "ni un code de pays ISO (CHE) ni un code de région du monde : utilisé tel quel"},
+        {"not of the form YYYYMMDDhh (or YYYYMMDD without the hour): used as given",
+         "nicht in der Form JJJJMMTThh (oder JJJJMMTT ohne Stunde): wie angegeben verwendet",
+         "pas de la forme AAAAMMJJhh (ou AAAAMMJJ sans l'heure) : utilisé tel quel"},
+        {"not a whole number of hours in intensive care: used as given (the SPG rules take any "
+         "value but empty and 0 as a stay in intensive care)",
+         "keine ganze Zahl von Stunden auf der Intensivstation: wie angegeben verwendet (die "
+         "SPG-Regeln nehmen jeden Wert ausser leer und 0 als Aufenthalt auf der Intensivstation)",
+         "pas un nombre entier d'heures aux soins intensifs : utilisé tel quel (les règles SPG "
+         "prennent toute valeur sauf vide et 0 pour un séjour aux soins intensifs)"}}},
+      {"SPIGES_CODE_UNKNOWN",
+       "SpiGes-Code nicht vorgesehen",
+       "Code SpiGes non prévu",
+       EveryWay(
+           {{{"not one of the office's codes of ", "keiner der BFS-Codes für ",
+              "aucun des codes de l'OFS pour "}},
+            {{"the case type (A, B, C)", "die Fallart (A, B, C)", "le type de cas (A, B, C)"},
+             {"the referring party", "die einweisende Instanz",
+              "l'instance qui a adressé le patient"},
+             {"the ward class", "die Liegeklasse", "la classe d'hospitalisation"},
+             {"the main service unit (M000 to M990)", "die Hauptleistungsstelle (M000 bis M990)",
+              "le centre de prestations principal (M000 à M990)"},
+             {"the main payer", "den Hauptkostenträger", "le principal répondant des coûts"}},
+            {{": used as given", ": wie angegeben verwendet", " : utilisé tel quel"}}})},
+      {"SPIGES_CODE_NEW",
+       "Neuer SpiGes-Code",
+       "Nouveau code SpiGes",
+       NewSpigesCodeNotes()},
+      {"SPIGES_VALUE_CUT",
+       "SpiGes-Wert gekürzt",
+       "Valeur SpiGes tronquée",
+       {{"longer than the %s characters the case record holds: cut to %s",
+         "länger als die %s Zeichen, die der Fallsatz fasst: gekürzt auf %s",
+         "plus long que les %s caractères que contient l'enregistrement du cas : tronqué à %s"},
+        {"longer than the %s characters the case record holds: cut",
+         "länger als die %s Zeichen, die der Fallsatz fasst: gekürzt",
+         "plus long que les %s caractères que contient l'enregistrement du cas : tronqué"}}},
+      {"SPIGES_WEIGHT_TOO_HEAVY",
+       "Gewicht über 9999 g",
+       "Poids au-delà de 9999 g",
+       {{"more than the 9999 g that the four digits of the case record hold: read as 9999",
+         "mehr als die 9999 g, die die vier Ziffern des Fallsatzes fassen: als 9999 gelesen",
+         "plus que les 9999 g que contiennent les quatre chiffres de l'enregistrement du cas : lu "
+         "comme 9999"}}},
+      {"SPIGES_CODES_CUT",
+       "Mehr Codes als der Falltext fasst",
+       "Plus de codes que le texte du cas n'en contient",
+       {{"more diagnoses than the 51 of the case text: these codes are not used",
+         "mehr Diagnosen als die 51 des Falltexts: diese Codes werden nicht verwendet",
+         "plus de diagnostics que les 51 du texte du cas : ces codes ne sont pas utilisés"},
+        {"more treatments than the 100 of the case text: these codes are not used",
+         "mehr Behandlungen als die 100 des Falltexts: diese Codes werden nicht verwendet",
+         "plus de traitements que les 100 du texte du cas : ces codes ne sont pas utilisés"}}},
+      {"SPIGES_CODE_MARK",
+       "Code mit Kennzeichen",
+       "Code avec signe",
+       {{"the code carries a mark (†, * or !) that SpiGes codes leave out: read without it",
+         "der Code trägt ein Kennzeichen (†, * oder !), das SpiGes-Codes weglassen: ohne es "
+         "gelesen",
+         "le code porte un signe (†, * ou !) que les codes SpiGes omettent : lu sans lui"}}},
+      {"SPIGES_ADDITION_NOT_CARRIED",
+       "Zusatz nicht übernommen",
+       "Complément non repris",
+       {{"the code it belongs to: the case text has no place for the link, the code is read as a "
+         "diagnosis of its own",
+         "der Code, zu dem sie gehört: der Falltext hat keinen Platz für die Verknüpfung, der "
+         "Code wird als eigene Diagnose gelesen",
+         "le code auquel il se rattache : le texte du cas n'a pas de place pour le lien, le code "
+         "est lu comme un diagnostic à part entière"}}},
+      {"SPIGES_VENTILATION_NOT_GROUPED",
+       "Beatmung nicht gruppiert",
+       "Ventilation non groupée",
+       {{"hours of mechanical ventilation: the grouper record has no column for them, so the "
+         "grouping does not see them",
+         "Stunden maschineller Beatmung: der Grouper-Satz hat keine Spalte dafür, die Gruppierung "
+         "sieht sie also nicht",
+         "heures de ventilation mécanique : l'enregistrement du grouper n'a pas de colonne pour "
+         "elles, le groupement ne les voit donc pas"}}},
+      {"SPIGES_CHARACTER_NOT_IN_CODE_PAGE",
+       "Zeichen nicht in Windows-1252",
+       "Caractère absent de Windows-1252",
+       {{"1 character that Windows-1252 does not have, written as ?",
+         "1 Zeichen, das Windows-1252 nicht hat, als ? geschrieben",
+         "1 caractère que Windows-1252 n'a pas, écrit comme ?"},
+        {"%s characters that Windows-1252 does not have, written as ?",
+         "%s Zeichen, die Windows-1252 nicht hat, als ? geschrieben",
+         "%s caractères que Windows-1252 n'a pas, écrits comme ?"}}},
+      {"SPIGES_SEPARATOR_IN_VALUE",
+       "Trennzeichen im Wert",
+       "Séparateur dans la valeur",
+       {{"a |, carriage return or line feed, which the case text cannot hold, written as a blank",
+         "ein |, Wagenrücklauf oder Zeilenvorschub, den der Falltext nicht aufnehmen kann, als "
+         "Leerzeichen geschrieben",
+         "un |, retour chariot ou saut de ligne, que le texte du cas ne peut contenir, écrit "
+         "comme une espace"}}},
+      {"SPIGES_ELEMENT_TWICE",
+       "Element doppelt",
+       "Élément en double",
+       {{"a second element of this kind in the case: not read (the first one is)",
+         "ein zweites Element dieser Art im Fall: nicht gelesen (das erste wird gelesen)",
+         "un deuxième élément de ce type dans le cas : non lu (le premier l'est)"}}},
+      {"SPIGES_ELEMENT_UNKNOWN",
+       "Element unbekannt",
+       "Élément inconnu",
+       {{"an element this reader does not know: not read",
+         "ein Element, das dieser Leser nicht kennt: nicht gelesen",
+         "un élément que ce lecteur ne connaît pas : non lu"}}},
+      {"SPIGES_VERSION_NEWER",
+       "Neuere SpiGes-Version",
+       "Version SpiGes plus récente",
+       {{"a SpiGes version after 1.4: read as 1.4 (attributes that 1.4 does not have are not "
+         "read)",
+         "eine SpiGes-Version nach 1.4: als 1.4 gelesen (Attribute, die 1.4 nicht hat, werden "
+         "nicht gelesen)",
+         "une version SpiGes postérieure à 1.4 : lue comme 1.4 (les attributs que 1.4 n'a pas ne "
+         "sont pas lus)"}}},
   };
   return kChecks;
 }

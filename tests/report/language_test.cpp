@@ -3,7 +3,13 @@
 // engine wrote it.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "engine/case_checks.h"
+#include "engine/spiges_case.h"
 #include "report/check_words.h"
 #include "report/findings_format.h"
 #include "report/findings_reader.h"
@@ -12,20 +18,42 @@
 namespace korval {
 namespace {
 
+// The checks of a SpiGes file.
+constexpr std::string_view kSpigesChecks[] = {kCheckSpigesCaseWithoutAdministratives,
+                                              kCheckSpigesAttributeMissing,
+                                              kCheckSpigesValueUnreadable,
+                                              kCheckSpigesValueForm,
+                                              kCheckSpigesCodeUnknown,
+                                              kCheckSpigesCodeNew,
+                                              kCheckSpigesValueCut,
+                                              kCheckSpigesWeightTooHeavy,
+                                              kCheckSpigesCodesCut,
+                                              kCheckSpigesCodeMark,
+                                              kCheckSpigesAdditionNotCarried,
+                                              kCheckSpigesVentilation,
+                                              kCheckSpigesCharacter,
+                                              kCheckSpigesSeparator,
+                                              kCheckSpigesElementTwice,
+                                              kCheckSpigesElementUnknown,
+                                              kCheckSpigesIdSequence,
+                                              kCheckSpigesVersionNewer};
+
 // Every check of the engine has its name in both languages.
 TEST(CheckWords, EveryCheckOfTheEngineHasItsNames) {
-  for (std::string_view id : {kCheckValueMissing,         kCheckDateUnreadable,
-                              kCheckTimeUnreadable,       kCheckNumberUnreadable,
-                              kCheckNumberNegative,       kCheckSexUnknown,
-                              kCheckChoiceUnknown,        kCheckDiagnosisForm,
-                              kCheckProcedureForm,        kCheckPrincipalDiagnosisMissing,
-                              kCheckBirthAfterAdmission,  kCheckDischargeBeforeAdmission,
-                              kCheckAgeOutOfRange,        kCheckAgeMismatch,
-                              kCheckNewbornWeightMissing, kCheckNewbornWeightOutOfRange,
-                              kCheckLeaveLongerThanStay,  kCheckCaseEmpty,
-                              kCheckCostWeightVersion,    kCheckCaseIdTwice,
-                              kCheckRecordBeforeMb,       kCheckCostWeightVersionNotGiven,
-                              kCheckAutoChoosesNoVersions}) {
+  std::vector<std::string_view> ids = {kCheckValueMissing,         kCheckDateUnreadable,
+                                       kCheckTimeUnreadable,       kCheckNumberUnreadable,
+                                       kCheckNumberNegative,       kCheckSexUnknown,
+                                       kCheckChoiceUnknown,        kCheckDiagnosisForm,
+                                       kCheckProcedureForm,        kCheckPrincipalDiagnosisMissing,
+                                       kCheckBirthAfterAdmission,  kCheckDischargeBeforeAdmission,
+                                       kCheckAgeOutOfRange,        kCheckAgeMismatch,
+                                       kCheckNewbornWeightMissing, kCheckNewbornWeightOutOfRange,
+                                       kCheckLeaveLongerThanStay,  kCheckCaseEmpty,
+                                       kCheckCostWeightVersion,    kCheckCaseIdTwice,
+                                       kCheckRecordBeforeMb,       kCheckCostWeightVersionNotGiven,
+                                       kCheckAutoChoosesNoVersions};
+  ids.insert(ids.end(), std::begin(kSpigesChecks), std::end(kSpigesChecks));
+  for (std::string_view id : ids) {
     for (char language : {'D', 'F'}) {
       EXPECT_NE(CheckName(id, language), id) << id << " " << language;
     }
@@ -75,6 +103,27 @@ TEST(CheckWords, NotesCarryTheirFigures) {
   EXPECT_EQ(FindingField("Diagnosis", 'D'), "Diagnosis");
 }
 
+// The report of `result` in `dir`, in German and in French, shows each of the findings `rows` in
+// its language: its note and check in the report's words, never the engine's English note.
+void ExpectNotesInTheReportsLanguage(const test::TempDir& dir, const std::string& result,
+                                     const std::vector<FindingRow>& rows) {
+  for (char language : {'D', 'F'}) {
+    const std::string flag = std::string("--language=") + language;
+    test::ProcessResult r = test::RunReport({flag, "--html=" + (dir / "r.html"), dir / result});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string html = test::ReadFile(dir / "r.html");
+    for (const FindingRow& row : rows) {
+      const std::string shown = FindingNote(row.check, row.note, language);
+      EXPECT_NE(shown, row.note) << language << ": no words for " << row.check << ": " << row.note;
+      EXPECT_NE(r.out.find(shown), std::string::npos) << language << ": " << shown;
+      EXPECT_EQ(r.out.find(row.note), std::string::npos) << language << ": " << row.note;
+      EXPECT_EQ(html.find(row.note), std::string::npos) << language << ": " << row.note;
+      EXPECT_NE(r.out.find(CheckName(row.check, language)), std::string::npos) << row.check;
+    }
+    EXPECT_EQ(r.out.find("warning"), std::string::npos) << language;
+  }
+}
+
 // The engine's own findings of a file of bad fields (the file the pipeline test holds it to):
 // none of its English notes reaches a German or French report, and the file itself is unchanged.
 TEST(FindingsReport, TheEnginesNotesInTheReportsLanguage) {
@@ -88,23 +137,29 @@ TEST(FindingsReport, TheEnginesNotesInTheReportsLanguage) {
   for (FindingRow row; reader.Next(row);) rows.push_back(row);
   ASSERT_GT(rows.size(), 20u);
 
-  for (char language : {'D', 'F'}) {
-    const std::string flag = std::string("--language=") + language;
-    test::ProcessResult r =
-        test::RunReport({flag, "--html=" + (dir / "r.html"), dir / "bad_drg.txt"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    const std::string html = test::ReadFile(dir / "r.html");
-    for (const FindingRow& row : rows) {
-      const std::string shown = FindingNote(row.check, row.note, language);
-      EXPECT_NE(shown, row.note) << language << ": no words for " << row.check << ": " << row.note;
-      EXPECT_NE(r.out.find(shown), std::string::npos) << language << ": " << shown;
-      EXPECT_EQ(r.out.find(row.note), std::string::npos) << language << ": " << row.note;
-      EXPECT_EQ(html.find(row.note), std::string::npos) << language << ": " << row.note;
-      EXPECT_NE(r.out.find(CheckName(row.check, language)), std::string::npos) << row.check;
-    }
-    EXPECT_EQ(r.out.find("warning"), std::string::npos) << language;
-  }
+  ExpectNotesInTheReportsLanguage(dir, "bad_drg.txt", rows);
   EXPECT_EQ(test::ReadFile(dir / "bad_drg_findings.csv"), findings);
+}
+
+// The engine's findings of a SpiGes file of bad values, every check of a SpiGes file with each
+// of its notes, in the report's language.
+TEST(FindingsReport, TheNotesOfASpigesFileInTheReportsLanguage) {
+  test::TempDir dir;
+  test::WriteFile(dir / "bad.xml", test::ReadFile(test::TestDataDir() + "findings/bad_values.xml"));
+  const test::ProcessResult run =
+      test::RunProgram({test::InstallBundledEngine(dir), "-infile=bad.xml", "-informat=SPIGES",
+                        "-cw=6.0", "-grouper=1.11"},
+                       dir.path());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::vector<FindingRow> rows;
+  FindingsReader reader(dir / "bad_drg_findings.csv");
+  for (FindingRow row; reader.Next(row);) rows.push_back(row);
+  std::set<std::string> checks;
+  for (const FindingRow& row : rows) checks.insert(row.check);
+  for (std::string_view id : kSpigesChecks) {
+    EXPECT_EQ(checks.count(std::string(id)), 1u) << "the file gives no " << id;
+  }
+  ExpectNotesInTheReportsLanguage(dir, "bad_drg.txt", rows);
 }
 
 // The notes about the whole run are put together from parts (why no version was chosen, the
