@@ -132,9 +132,11 @@ std::string SpigesHeadProblem(const std::string& path) {
 
 void ConvertSpiges(TKorvalener& run) {
   Say(run, "Createing SPGInputFile...");
-  if (std::FILE* probe = std::fopen(run.InFile.c_str(), "rb")) {
-    std::fclose(probe);
-  } else {
+  // The file opened here stays open until the reader has opened it too: a pipe keeps a reader
+  // all the while, so its writer never finds it closed.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> held(std::fopen(run.InFile.c_str(), "rb"),
+                                                       std::fclose);
+  if (held == nullptr) {
     const int error = errno;
     Say(run, "Can not open inputfile: ", run.InFileOption);
     throw OrderlyStop(1, CannotOpenReason(run, "the input file", run.InFile, error));
@@ -147,11 +149,15 @@ void ConvertSpiges(TKorvalener& run) {
     throw OrderlyStop(1, e.what());
   }
 
-  // The file is cut into pieces of whole cases, read side by side on the run's threads and
+  // A regular file is cut into pieces of whole cases, read side by side on the run's threads and
   // checked in file order; where a piece cannot be read on its own, the rest of the file is read
-  // from there on this thread (spiges/spiges_reader.h).
-  const int threads = CaseThreads(run);
-  const std::vector<std::unique_ptr<TKorvalener>> workers = WorkerCopies(run, threads);
+  // from there on this thread (spiges/spiges_reader.h). What is no regular file (a pipe, a
+  // device) gives its bytes once: it is read whole on this thread.
+  const std::int64_t file_size = SizeOfOpenFile(held.get());
+  const bool read_once = file_size < 0;
+  const int threads = read_once ? 1 : CaseThreads(run);
+  std::vector<std::unique_ptr<TKorvalener>> workers;
+  if (!read_once) workers = WorkerCopies(run, threads);
   for (const auto& w : workers) w->Checks.AcceptSpigesCodes();
   std::vector<SpigesCaseReader> case_readers(static_cast<std::size_t>(threads));
   SpigesCutter cutter;
@@ -159,7 +165,8 @@ void ConvertSpiges(TKorvalener& run) {
   bool rest_read = false;
   std::int64_t cases = 0;
   std::int64_t grouped = 0;
-  const std::int64_t file_size = FileSizeOf(run.InFile);
+  std::int64_t bytes_before_rest = 0;  // of the file, read before the reading on this thread
+  const SpigesReader* rest_reader = nullptr;
   ProgressMeter progress("cases read", file_size);
 
   auto write_out = [&](const CaseOutputs& o) {
@@ -171,17 +178,18 @@ void ConvertSpiges(TKorvalener& run) {
     }
     out->MaybeFlush();
     cases += static_cast<std::int64_t>(o.size());
-    progress.Update(cases, cutter.bytes_read());
+    progress.Update(cases, rest_reader != nullptr
+                               ? bytes_before_rest + rest_reader->bytes_read()
+                               : cutter.bytes_read());
   };
-  // The rest of the file from `piece` on, read on this thread.
-  auto read_rest = [&](const SpigesPiece& piece) {
+  // The cases of `reader`, started where it reads on, to the file's end on this thread.
+  auto read_to_end = [&](SpigesReader& reader) {
     rest_read = true;
+    rest_reader = &reader;
     TKorvalener w(run, TKorvalener::WorkerCopy{});
     w.Checks.AcceptSpigesCodes();
     SpigesCaseReader case_reader;
     DocumentFindings document(w.Findings);
-    SpigesReader reader;
-    chain.Resume(reader, run.InFile, piece);
     CaseOutputs o;
     for (bool more = true; more;) {
       CaseConverter convert(w, o);
@@ -197,6 +205,14 @@ void ConvertSpiges(TKorvalener& run) {
       grouped += convert.grouped();
       write_out(o);
     }
+    rest_reader = nullptr;
+  };
+  // The rest of the file from `piece` on, which did not continue the chain.
+  auto read_rest = [&](const SpigesPiece& piece) {
+    SpigesReader reader;
+    chain.Resume(reader, run.InFile, piece);
+    bytes_before_rest = piece.offset;
+    read_to_end(reader);
   };
 
   auto read = [&](SpigesBlock& b) {
@@ -236,8 +252,16 @@ void ConvertSpiges(TKorvalener& run) {
   };
 
   try {
-    cutter.Open(run.InFile);
-    RunInOrder<SpigesBlock>(threads, BlocksInHand(threads), read, convert, write);
+    if (read_once) {
+      SpigesReader reader;
+      reader.Open(run.InFile);
+      held.reset();
+      read_to_end(reader);
+    } else {
+      cutter.Open(run.InFile);
+      held.reset();
+      RunInOrder<SpigesBlock>(threads, BlocksInHand(threads), read, convert, write);
+    }
   } catch (const SpigesError& e) {
     if (e.kind() == SpigesErrorKind::kRead) throw FileError(run.InFile, e.reason());
     throw OrderlyStop(1, StopReason(e) + "; no SPG input text was written");

@@ -138,6 +138,10 @@ TEST_F(StoppedRuns, AStoppedRunLeavesNoResult) {
           .exit_code,
       0);
   const std::string medstat = ReadFile(dir_ / "big.dat");
+  gen = test::RunProgram(
+      {test::BinDir() + "medstat_gen", "--spiges", "2000", "5", "long", dir_ / "big.xml"});
+  ASSERT_EQ(gen.exit_code, 0) << gen.err;
+  const std::string spiges = ReadFile(dir_ / "big.xml");
   const std::string text = ReadFile(dir_ / "big.txt");
   const std::string gro = ReadFile(dir_ / "big.gro");
   // A grouper that hands the stop to the engine itself, then runs on (or, ignoring the request
@@ -169,6 +173,12 @@ TEST_F(StoppedRuns, AStoppedRunLeavesNoResult) {
        SIGINT,
        "tabgrouper",
        {"-infile=m.dat", "-informat=MS", "-threads=1"},
+       {}},
+      {"TERM during the SpiGes conversion",
+       Stage::kConversion,
+       SIGTERM,
+       "tabgrouper",
+       {"-infile=m.xml", "-informat=SPIGES"},
        {}},
       {"TERM during the grouper run",
        Stage::kGrouper,
@@ -216,8 +226,10 @@ TEST_F(StoppedRuns, AStoppedRunLeavesNoResult) {
 
     std::unique_ptr<PipeWriter> writer;
     if (row.stage == Stage::kConversion) {
-      MakePipe("m.dat");
-      writer = std::make_unique<PipeWriter>(dir_ / "m.dat", medstat, true);
+      const std::string input = row.args[0].substr(std::string("-infile=").size());
+      MakePipe(input);
+      writer =
+          std::make_unique<PipeWriter>(dir_ / input, input == "m.xml" ? spiges : medstat, true);
     } else if (row.stage == Stage::kLoop) {
       MakePipe("m.spi");
       WriteFile(dir_ / "m.gro", gro);
@@ -340,6 +352,15 @@ TEST_F(StoppedRuns, APipeAsInputIsReadOnce) {
     if (no3m) args.push_back("-no3m=");
     ASSERT_EQ(test::RunProgram(Engine(args), dir_.path()).exit_code, 0);
   }
+  // A SpiGes file of more bytes than a pipe holds at once, and its result read from a file.
+  ProcessResult gen = test::RunProgram(
+      {test::BinDir() + "medstat_gen", "--spiges", "300", "5", "long", dir_ / "s.xml"});
+  ASSERT_EQ(gen.exit_code, 0) << gen.err;
+  ASSERT_EQ(test::RunProgram(Engine({"-infile=s.xml", "-informat=SPIGES", "-cw=6.0",
+                                     "-grouper=1.11", "-outfile=s_result.txt"}),
+                             dir_.path())
+                .exit_code,
+            0);
   const struct Row {
     const char* what;
     std::string input;  // the pipe's bytes
@@ -359,6 +380,12 @@ TEST_F(StoppedRuns, APipeAsInputIsReadOnce) {
        {"-infile=p.spi", "-informat=MS"},
        0,
        ReadFile(test::TestDataDir() + "data_check/medstat_long_6.0_1.11.txt"),
+       nullptr},
+      {"a SpiGes file, read whole on one thread",
+       ReadFile(dir_ / "s.xml"),
+       {"-infile=p.spi", "-informat=SPIGES"},
+       0,
+       ReadFile(dir_ / "s_result.txt"),
        nullptr},
       {"an SPG input text that the grouper's run would read twice",
        ReadFile(samples + "cases.spi"),
