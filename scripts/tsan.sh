@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The engine under ThreadSanitizer (build-tsan/): the engine's tests, whose runs group on several
 # threads, and a generated file of 20,000 cases grouped with eight threads, its result the same
-# bytes as with one. Any data race stops it with the race's report.
+# bytes as with one, as MEDSTAT and as SpiGes. Any data race stops it with the race's report.
 #
 #   bash scripts/tsan.sh
 set -euo pipefail
@@ -47,4 +47,11 @@ korval "-infile=$work/text.dat" -informat=DRG -no3m= -threads=8 "-outfile=$work/
 korval "-infile=$work/text.dat" -informat=DRG -no3m= -threads=1 "-outfile=$work/one.txt"
 cmp "$work/eight.txt" "$work/one.txt"
 cmp "$work/eight.txt" "$work/cases_drg.txt"
-echo "tsan: no data race; 20000 cases the same bytes with eight threads and with one"
+# The same cases as a SpiGes file, cut into pieces read on eight threads, and on one.
+"${run[@]}" "$bin"/medstat_gen --spiges 20000 5 long "$work/cases.xml" >/dev/null
+korval "-infile=$work/cases.xml" -informat=SPIGES -threads=8 "-outfile=$work/spiges_eight.txt"
+cp "$work/cases.txt" "$work/spiges_eight_text.txt"
+korval "-infile=$work/cases.xml" -informat=SPIGES -threads=1 "-outfile=$work/spiges_one.txt"
+cmp "$work/spiges_eight.txt" "$work/spiges_one.txt"
+cmp "$work/spiges_eight_text.txt" "$work/cases.txt"
+echo "tsan: no data race; 20000 cases the same bytes with eight threads and with one, MEDSTAT and SpiGes"
