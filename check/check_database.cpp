@@ -106,25 +106,31 @@ void CheckDatabase::BoxIn(const RuleBounds& bounds) {
   boxed_ = true;
 }
 
-int CheckDatabase::Authorize(void*, int action, const char* a, const char* b, const char* db,
+int CheckDatabase::Authorize(void* self, int action, const char* a, const char* b, const char* db,
                              const char*) {
+  const int answer = Allowed(action, a, b, db) ? SQLITE_OK : SQLITE_DENY;
+  if (answer == SQLITE_DENY) static_cast<CheckDatabase*>(self)->refused_ = true;
+  return answer;
+}
+
+bool CheckDatabase::Allowed(int action, const char* a, const char* b, const char* db) {
   switch (action) {
     case SQLITE_SELECT:
-      return SQLITE_OK;
+      return true;
     case SQLITE_READ:
-      if (a == nullptr || db == nullptr || std::string_view(db) != "main") return SQLITE_DENY;
-      if (std::string_view(a).starts_with("sqlite_")) return SQLITE_DENY;
-      return SQLITE_OK;
+      // A column of a loaded table (count(*) reads a table without naming a database).
+      if (a == nullptr || std::string_view(a).starts_with("sqlite_")) return false;
+      return db == nullptr || std::string_view(db) == "main";
     case SQLITE_FUNCTION: {
-      if (b == nullptr) return SQLITE_DENY;
+      if (b == nullptr) return false;
       std::string name(b);
       for (char& c : name)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
       const auto names = RuleFunctionNames();
-      return std::find(names.begin(), names.end(), name) != names.end() ? SQLITE_OK : SQLITE_DENY;
+      return std::find(names.begin(), names.end(), name) != names.end();
     }
     default:
-      return SQLITE_DENY;
+      return false;
   }
 }
 
@@ -137,12 +143,13 @@ std::optional<NotRun> CheckDatabase::Run(const std::string& sql,
                                          const std::function<void(sqlite3_stmt*)>& row) {
   sqlite3_stmt* statement = nullptr;
   const char* tail = nullptr;
+  refused_ = false;
   const int prepared =
       sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), 0, &statement, &tail);
   if (prepared != SQLITE_OK) {
     const std::string message = sqlite3_errmsg(db_);
     sqlite3_finalize(statement);
-    if (prepared == SQLITE_AUTH) {
+    if (prepared == SQLITE_AUTH || refused_) {
       return NotRun{NotRunKind::kForbidden, "refused by the database's guard",
                     "the database's guard refused it: " + message};
     }

@@ -64,6 +64,7 @@ class CheckDatabase {
  private:
   static int Authorize(void* self, int action, const char* a, const char* b, const char* db,
                        const char* trigger);
+  static bool Allowed(int action, const char* a, const char* b, const char* db);
   static int Progress(void* self);
 
   sqlite3* db_ = nullptr;
@@ -71,6 +72,7 @@ class CheckDatabase {
   RuleBounds bounds_;
   std::chrono::steady_clock::time_point deadline_;
   std::int64_t heap_limit_ = 0;
+  bool refused_ = false;  // the authorizer refused a part of the statement being prepared
 };
 
 }  // namespace korval

@@ -83,7 +83,8 @@ void LoadCodeLists(std::vector<CodeListFile>& files, CheckDatabase& database, Ru
         throw CsvFileError(f.path, 1, "no column " + std::string(needed) + ", which the rules read in " + f.table);
       }
     }
-    schema.AddCodeList(f.table, upper);
+    SchemaTable& table = schema.AddCodeList(f.table, upper);
+    for (SchemaColumn& c : table.columns) c.in_database = true;
     std::string create = "CREATE TABLE \"" + f.table + "\" (", names, values;
     for (std::size_t i = 0; i < upper.size(); ++i) {
       create.append(i ? ", \"" : "\"").append(upper[i]).append("\" TEXT");

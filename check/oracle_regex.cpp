@@ -116,7 +116,7 @@ std::unique_ptr<OracleRegex> OracleRegex::Compile(std::string_view pattern, std:
                                                   std::string* reason) {
   const std::optional<std::string> mapped = MapOracleRegex(pattern, reason);
   if (!mapped) return nullptr;
-  std::uint32_t options = PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_BACKSLASH_C;
+  std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_BACKSLASH_C;
   for (char c : params) {
     switch (c) {
       case 'i': options |= PCRE2_CASELESS; break;
