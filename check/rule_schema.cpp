@@ -194,6 +194,10 @@ RuleSchema::RuleSchema() {
   }
 }
 
+RuleSchema::RuleSchema(const RuleSchema& other) {
+  for (const auto& t : other.tables_) tables_.push_back(std::make_unique<SchemaTable>(*t));
+}
+
 SchemaTable* RuleSchema::Find(std::string_view name) {
   for (auto& t : tables_)
     if (SameName(t->name, name)) return t.get();

@@ -53,6 +53,8 @@ class RuleSchema {
  public:
   // The tables of a SpiGes file, empty and not yet present.
   RuleSchema();
+  RuleSchema(const RuleSchema& other);
+  RuleSchema& operator=(const RuleSchema&) = delete;
 
   // The table named `name` (any letter case), or null.
   SchemaTable* Find(std::string_view name);

@@ -44,6 +44,9 @@ std::vector<SqlToken> LexSql(std::string_view s) {
     throw SqlRefusal(kNotSupported,
                      "a clause longer than " + std::to_string(kMaxClauseBytes) + " bytes");
   }
+  if (const std::size_t nul = s.find('\0'); nul != std::string_view::npos) {
+    throw SqlRefusal(kNotSupported, "a NUL byte", Where(nul));
+  }
   std::vector<SqlToken> tokens;
   std::size_t i = 0;
   while (i < s.size()) {

@@ -34,7 +34,7 @@ esac
 smoke_runs=500
 
 bash scripts/install-packages.sh cmake make clang libfuzzer-14-dev llvm-14 libsqlite3-dev libexpat1-dev \
-  sqlite3 libxlsxwriter-dev
+  libpcre2-dev pkg-config sqlite3 libxlsxwriter-dev
 
 build=$root/build-fuzz
 bin=$build/bin
@@ -114,6 +114,7 @@ seed fuzz_single_case "0 1 2 3 4 5 6 7" "$lines"/*
 seed fuzz_medstatfac "0 1 2 3 4 5 6" data/samples/medstatfac.txt tests/data/pipeline/fac_121*.txt
 seed fuzz_version_table - data/config/auto.txt tests/data/pipeline/auto.txt
 seed fuzz_findings_file - tests/data/findings/*_findings.csv
+seed fuzz_rule_file - tests/data/check/*.csv
 seed fuzz_profile - data/config/korval.ini
 seed fuzz_index_source - tests/data/results/*.tsv tests/data/pipeline/*.tsv data/tables/dom/*.tsv
 seed fuzz_index_file - "$indexes"/*.inx
