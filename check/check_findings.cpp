@@ -1,5 +1,7 @@
 #include "check/check_findings.h"
 
+#include <optional>
+
 #include "check/rule_messages.h"
 #include "common/korval_global.h"
 #include "report/findings_format.h"
@@ -85,17 +87,18 @@ void WriteCheckFindings(const CheckRun& run, RuleLanguage language, bool strict,
                    " are not run");
     }
   };
+  std::vector<std::optional<FindingTexts>> texts(run.rules.size());
   for (const RuleFinding& f : run.findings) {
     load_rows_up_to(f.key);
-    const Rule& rule = run.rules[static_cast<std::size_t>(f.rule)];
-    const RuleQuery& query = run.outcomes[static_cast<std::size_t>(f.rule)].query;
+    const auto r = static_cast<std::size_t>(f.rule);
+    const Rule& rule = run.rules[r];
+    if (!texts[r]) texts[r].emplace(rule, run.outcomes[r].query, language);
     const std::vector<std::string_view> values = ValuesOf(f);
     std::string_view case_id;
     std::int64_t line = 0;
     place_of(f.key, case_id, line);
-    rows.Add(case_id, line, FindingField(rule, query, language),
-             FindingValue(rule, query, values, language), rule.name, SeverityWord(rule.severity),
-             FindingNote(rule, query, values, language));
+    rows.Add(case_id, line, texts[r]->field(), texts[r]->Value(values), rule.name,
+             SeverityWord(rule.severity), texts[r]->Note(values));
   }
   load_rows_up_to(static_cast<std::int64_t>(load.rows.size()));
   for (std::size_t i = 0; i < run.rules.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "check/check_report.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <set>
 
@@ -260,10 +261,12 @@ std::string CheckHtml(const CheckRun& run, RuleLanguage language, bool strict) {
     h.append("<table><tr><th>Case</th><th>Line</th><th>Rule</th><th>Severity</th><th>Field</th>"
              "<th>Value</th><th>Message</th></tr>\n");
     std::size_t shown = 0;
+    std::vector<std::optional<FindingTexts>> texts(run.rules.size());
     for (const RuleFinding& f : run.findings) {
       if (shown++ == kHtmlFindings) break;
-      const Rule& r = run.rules[static_cast<std::size_t>(f.rule)];
-      const RuleQuery& q = run.outcomes[static_cast<std::size_t>(f.rule)].query;
+      const auto rule = static_cast<std::size_t>(f.rule);
+      const Rule& r = run.rules[rule];
+      if (!texts[rule]) texts[rule].emplace(r, run.outcomes[rule].query, language);
       const std::vector<std::string_view> values = ValuesOf(f);
       const RowPlace& place = run.load.rows[static_cast<std::size_t>(f.key - 1)];
       const std::string case_id =
@@ -272,9 +275,9 @@ std::string CheckHtml(const CheckRun& run, RuleLanguage language, bool strict) {
       h.append("<tr><td>").append(Escaped(case_id)).append("</td><td class=\"n\">")
           .append(std::to_string(place.line)).append("</td><td>").append(Escaped(r.name))
           .append("</td><td class=\"").append(severity).append("\">").append(severity)
-          .append("</td><td>").append(Escaped(FindingField(r, q, language))).append("</td><td>")
-          .append(Escaped(FindingValue(r, q, values, language))).append("</td><td>")
-          .append(Escaped(FindingNote(r, q, values, language))).append("</td></tr>\n");
+          .append("</td><td>").append(Escaped(texts[rule]->field())).append("</td><td>")
+          .append(Escaped(texts[rule]->Value(values))).append("</td><td>")
+          .append(Escaped(texts[rule]->Note(values))).append("</td></tr>\n");
     }
     h.append("</table>\n");
   }

@@ -236,35 +236,36 @@ std::int64_t Utf8Length(std::string_view text) {
   return n;
 }
 
-std::optional<std::string> OracleSubstr(std::string_view text, double position,
-                                        std::optional<double> length) {
+std::optional<std::string_view> OracleSubstr(std::string_view text, double position,
+                                             std::optional<double> length) {
   if (std::isnan(position) || (length && std::isnan(*length))) return std::nullopt;
-  // Where each character begins, and the end.
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-  }
-  const auto n = static_cast<double>(starts.size());
-  starts.push_back(text.size());
+  bool ascii = true;
+  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  const auto n = static_cast<double>(ascii ? static_cast<std::int64_t>(text.size()) : Utf8Length(text));
   double p = std::trunc(position);
   if (p == 0) p = 1;
-  double first;  // 0-based
-  if (p > 0) {
-    first = p - 1;
-  } else {
-    first = n + p;
-    if (first < 0) return std::nullopt;
-  }
-  if (first >= n) return std::nullopt;
+  const double first = p > 0 ? p - 1 : n + p;  // 0-based
+  if (first < 0 || first >= n) return std::nullopt;
   double last = n;  // one past
   if (length) {
     const double l = std::trunc(*length);
     if (l < 1) return std::nullopt;
     if (first + l < last) last = first + l;
   }
-  const std::size_t from = starts[static_cast<std::size_t>(first)];
-  const std::size_t to = starts[static_cast<std::size_t>(last)];
-  return std::string(text.substr(from, to - from));
+  // Where the characters `first` and `last` begin.
+  auto byte_of = [&](double character) {
+    const auto k = static_cast<std::size_t>(character);
+    if (ascii) return k;
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+      if (seen++ == k) return i;
+    }
+    return text.size();
+  };
+  const std::size_t from = byte_of(first);
+  const std::size_t to = byte_of(last);
+  return text.substr(from, to - from);
 }
 
 std::int64_t SecondsOfDate(int year, int month, int day, int hour, int minute, int second) {

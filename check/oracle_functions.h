@@ -45,9 +45,9 @@ OracleNumber DecimalMultiply(const OracleNumber& a, const OracleNumber& b);
 OracleNumber DecimalMod(const OracleNumber& m, const OracleNumber& n);
 
 // SUBSTR(text, position, length) on UTF-8 text, counted in characters; positions and lengths
-// that are not whole are cut toward zero. Empty when the result is NULL.
-std::optional<std::string> OracleSubstr(std::string_view text, double position,
-                                        std::optional<double> length);
+// that are not whole are cut toward zero. Empty when the result is NULL; else a part of `text`.
+std::optional<std::string_view> OracleSubstr(std::string_view text, double position,
+                                             std::optional<double> length);
 
 // The number of characters of UTF-8 text.
 std::int64_t Utf8Length(std::string_view text);

@@ -1,31 +1,22 @@
 #include "check/rule_messages.h"
 
+#include <algorithm>
+
 #include "check/sql_lexer.h"
 
 namespace korval {
 
 namespace {
 
-// The placeholder of `query` written `text` (any letter case), or -1.
-int PlaceholderIndex(const RuleQuery& query, const std::string& text) {
+// The placeholder of `query` written `text` (any letter case) that names a column, or -1.
+int ColumnPlaceholder(const RuleQuery& query, const std::string& text) {
   const std::string upper = UpperAscii(text);
   for (std::size_t i = 0; i < query.placeholders.size(); ++i) {
-    if (UpperAscii(query.placeholders[i].text) == upper) return static_cast<int>(i);
+    if (UpperAscii(query.placeholders[i].text) == upper) {
+      return query.placeholders[i].result_column >= 0 ? static_cast<int>(i) : -1;
+    }
   }
   return -1;
-}
-
-// The distinct placeholders of the message in `language` that name a column, in order.
-std::vector<int> NamedColumns(const Rule& rule, const RuleQuery& query, RuleLanguage language) {
-  std::vector<int> named;
-  for (const std::string& text : PlaceholdersOf(rule.MessageIn(language))) {
-    const int i = PlaceholderIndex(query, text);
-    if (i < 0 || query.placeholders[static_cast<std::size_t>(i)].result_column < 0) continue;
-    bool seen = false;
-    for (int n : named) seen = seen || n == i;
-    if (!seen) named.push_back(i);
-  }
-  return named;
 }
 
 }  // namespace
@@ -41,64 +32,64 @@ bool RuleLanguageOf(std::string_view letter, RuleLanguage& language) {
   }
 }
 
-std::string FilledText(const std::string& text, const RuleQuery& query,
-                       const std::vector<std::string_view>& values) {
-  std::string out;
+FindingTexts::FindingTexts(const Rule& rule, const RuleQuery& query, RuleLanguage language)
+    : short_text_(rule.ShortTextIn(language)) {
+  const std::string& text = rule.MessageIn(language);
   std::size_t from = 0;
   for (const std::string& p : PlaceholdersOf(text)) {
     const std::size_t at = text.find(p, from);
-    out.append(text, from, at - from);
-    const int i = PlaceholderIndex(query, p);
-    if (i >= 0 && query.placeholders[static_cast<std::size_t>(i)].result_column >= 0 &&
-        static_cast<std::size_t>(i) < values.size()) {
-      out.append(values[static_cast<std::size_t>(i)]);
-    } else {
-      out.append(p);
-    }
+    message_.push_back({text.substr(from, at - from), -1});
+    const int i = ColumnPlaceholder(query, p);
+    message_.push_back({i < 0 ? p : std::string(), i});
     from = at + p.size();
+    if (i >= 0 && std::find(named_.begin(), named_.end(), i) == named_.end()) named_.push_back(i);
   }
-  out.append(text, from, std::string::npos);
+  message_.push_back({text.substr(from), -1});
+  if (named_.empty()) {
+    field_ = query.validated_table;
+    return;
+  }
+  std::string table;
+  for (int i : named_) {
+    const Placeholder& p = query.placeholders[static_cast<std::size_t>(i)];
+    if (p.table != table) {
+      if (!field_.empty()) field_.append("; ");
+      field_.append(p.table).append(": ");
+      table = p.table;
+    } else {
+      field_.append(", ");
+    }
+    field_.append(p.attribute);
+  }
+}
+
+std::string FindingTexts::Message(const std::vector<std::string_view>& values) const {
+  std::string out;
+  for (const Piece& piece : message_) {
+    if (piece.placeholder < 0) {
+      out.append(piece.text);
+    } else if (static_cast<std::size_t>(piece.placeholder) < values.size()) {
+      out.append(values[static_cast<std::size_t>(piece.placeholder)]);
+    }
+  }
   return out;
 }
 
-std::string FindingField(const Rule& rule, const RuleQuery& query, RuleLanguage language) {
-  const std::vector<int> named = NamedColumns(rule, query, language);
-  if (named.empty()) return query.validated_table;
-  std::string field;
-  std::string table;
-  for (int i : named) {
-    const Placeholder& p = query.placeholders[static_cast<std::size_t>(i)];
-    if (p.table != table) {
-      if (!field.empty()) field.append("; ");
-      field.append(p.table).append(": ");
-      table = p.table;
-    } else {
-      field.append(", ");
-    }
-    field.append(p.attribute);
-  }
-  return field;
-}
-
-std::string FindingValue(const Rule& rule, const RuleQuery& query,
-                         const std::vector<std::string_view>& values, RuleLanguage language) {
+std::string FindingTexts::Value(const std::vector<std::string_view>& values) const {
   std::string value;
-  bool first = true;
-  for (int i : NamedColumns(rule, query, language)) {
-    if (!first) value.append(", ");
-    first = false;
-    if (static_cast<std::size_t>(i) < values.size()) value.append(values[static_cast<std::size_t>(i)]);
+  for (std::size_t k = 0; k < named_.size(); ++k) {
+    if (k > 0) value.append(", ");
+    const auto i = static_cast<std::size_t>(named_[k]);
+    if (i < values.size()) value.append(values[i]);
   }
   return value;
 }
 
-std::string FindingNote(const Rule& rule, const RuleQuery& query,
-                        const std::vector<std::string_view>& values, RuleLanguage language) {
-  const std::string& short_text = rule.ShortTextIn(language);
-  const std::string message = FilledText(rule.MessageIn(language), query, values);
-  if (short_text.empty()) return message;
-  if (message.empty()) return short_text;
-  return short_text + " (" + message + ")";
+std::string FindingTexts::Note(const std::vector<std::string_view>& values) const {
+  const std::string message = Message(values);
+  if (short_text_.empty()) return message;
+  if (message.empty()) return short_text_;
+  return short_text_ + " (" + message + ")";
 }
 
 }  // namespace korval

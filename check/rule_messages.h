@@ -16,18 +16,31 @@ namespace korval {
 // The language of a --language letter (D, F, I, E, any letter case); false for another.
 bool RuleLanguageOf(std::string_view letter, RuleLanguage& language);
 
-// `text` with its placeholders filled by `values` (one per placeholder of `query`).
-std::string FilledText(const std::string& text, const RuleQuery& query,
-                       const std::vector<std::string_view>& values);
+// The texts of one rule's findings in one language, made once for all its findings.
+class FindingTexts {
+ public:
+  FindingTexts(const Rule& rule, const RuleQuery& query, RuleLanguage language);
 
-// "DIAGNOSE: diagnose_id, diagnose_kode; ADMINISTRATIVES: abc_fall": the tables and attributes
-// that the message in `language` names, in its order; the validated table when it names none.
-std::string FindingField(const Rule& rule, const RuleQuery& query, RuleLanguage language);
-// The values of those placeholders, joined by ", ".
-std::string FindingValue(const Rule& rule, const RuleQuery& query,
-                         const std::vector<std::string_view>& values, RuleLanguage language);
-// The short text, then the filled message in brackets (either alone when the other is empty).
-std::string FindingNote(const Rule& rule, const RuleQuery& query,
-                        const std::vector<std::string_view>& values, RuleLanguage language);
+  // "DIAGNOSE: diagnose_id, diagnose_kode; ADMINISTRATIVES: abc_fall": the tables and attributes
+  // that the message names, in its order; the validated table when it names none.
+  const std::string& field() const { return field_; }
+  // The values of those placeholders (`values` holds one per placeholder of the query), joined
+  // by ", ".
+  std::string Value(const std::vector<std::string_view>& values) const;
+  // The short text, then the filled message in brackets (either alone when the other is empty).
+  std::string Note(const std::vector<std::string_view>& values) const;
+  // The message with its placeholders filled.
+  std::string Message(const std::vector<std::string_view>& values) const;
+
+ private:
+  struct Piece {
+    std::string text;      // written as it stands
+    int placeholder = -1;  // or the value of this placeholder of the query
+  };
+  std::vector<Piece> message_;
+  std::vector<int> named_;  // the distinct placeholders of the message that name a column
+  std::string short_text_;
+  std::string field_;
+};
 
 }  // namespace korval

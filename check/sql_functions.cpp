@@ -151,7 +151,14 @@ void KvSubstr(sqlite3_context* c, int argc, sqlite3_value** argv) {
   OracleNumber position, length;
   if (!NumberOf(c, argv[1], position)) return;
   if (argc == 3 && !NumberOf(c, argv[2], length)) return;
-  const std::string text = TextForm(argv[0]);
+  std::string converted;
+  std::string_view text;
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+    text = TextOf(argv[0]);
+  } else {
+    converted = TextForm(argv[0]);
+    text = converted;
+  }
   const auto part = OracleSubstr(text, AsDouble(position),
                                  argc == 3 ? std::optional<double>(AsDouble(length)) : std::nullopt);
   if (!part) return sqlite3_result_null(c);
