@@ -35,6 +35,7 @@
 #include "common/errors.h"
 #include "common/file_roles.h"
 #include "common/platform.h"
+#include "common/program_layout.h"
 #include "common/staged_file.h"
 #include "lookup/shown_text.h"
 #include "spiges/spiges_reader.h"
@@ -58,9 +59,9 @@ constexpr std::string_view kUsage =
     "cannot be kept) are listed with the reason. The summary goes to standard output.\n"
     "\n"
     "  --rules=FILE       a rule file (again for more); by default every .csv file in the\n"
-    "                     folder rules beside korvalcheck\n"
+    "                     folder rules beside korvalcheck (installed: /etc/korvalen/rules)\n"
     "  --codes=FOLDER     the office's code lists, one file CL_....csv per table (by default\n"
-    "                     the folder codes beside korvalcheck, when there)\n"
+    "                     the folder codes beside the rules, when there)\n"
     "  --language=D|F|I|E the language of the messages (German, French, Italian, English;\n"
     "                     German where a rule has none in that language); default D\n"
     "  --findings=FILE    the findings file (CSV as the engine's X_findings.csv); by default\n"
@@ -121,7 +122,12 @@ double PositiveNumber(std::string_view option, const std::string& value, double 
   return n;
 }
 
-std::string DefaultFolder(std::string_view name) { return ProgramDir() + std::string(name); }
+// A folder of the copy's own files: in the settings folder of an installed copy (/etc/korvalen/,
+// which an administrator fills), beside the program in a portable one.
+std::string DefaultFolder(std::string_view name) {
+  const ProgramLayout layout = ThisProgramLayout();
+  return (layout.installed ? layout.settings_dir : layout.program_dir) + std::string(name);
+}
 
 // The .csv files of `folder`, in name order.
 std::vector<std::string> CsvFilesIn(const std::string& folder) {

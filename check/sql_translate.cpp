@@ -313,7 +313,7 @@ class Translator {
           column = b.table->Find(node->text);
           if (column == nullptr) {
             const std::string name = b.table->name + "." + UpperAscii(node->text);
-            throw RuleNotRun({NotRunKind::kUnknownColumn, "column " + name,
+            throw RuleNotRun({NotRunKind::kUnknownColumn, "column " + name + ": no such column",
                               "names the column " + name + ", which the table does not have"});
           }
           found = &b;
@@ -348,7 +348,7 @@ class Translator {
     if (!qualifier.empty()) {
       Refuse(kNoMeaning, "the alias " + node->qualifier + " names no table of the rule", node);
     }
-    throw RuleNotRun({NotRunKind::kUnknownColumn, "column " + UpperAscii(node->text),
+    throw RuleNotRun({NotRunKind::kUnknownColumn, "column " + UpperAscii(node->text) + ": no such column",
                       "names the column " + UpperAscii(node->text) +
                           ", which none of its tables has"});
   }

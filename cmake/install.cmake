@@ -4,7 +4,7 @@
 #                     auto.txt as links to the settings folder
 #   P/etc/korvalen/   korval.ini and auto.txt, the settings an administrator edits (/etc/korvalen/
 #                     when P is /usr, as in the Debian package)
-#   P/bin/            korval, Korvalener, inxtool, tabgrouper, korvalreport, medstat_gen as
+#   P/bin/            korval, Korvalener, inxtool, tabgrouper, korvalreport, korvalcheck, medstat_gen as
 #                     relative symbolic links into lib/korvalen/ (the program folder comes from
 #                     /proc/self/exe, which resolves the link)
 #   P/share/doc/korvalen/ (with copyright and changelog.Debian.gz), P/share/man/man1/*.1.gz,
@@ -20,7 +20,7 @@ set(KORVAL_INSTALL_DIR lib/korvalen)
 set(KORVAL_DEBIAN_DIR ${CMAKE_SOURCE_DIR}/cmake/debian)
 set(KORVAL_PACKAGE_FILES_DIR ${CMAKE_BINARY_DIR}/package-files)
 
-set(KORVAL_INSTALLED_PROGRAMS korval inxtool tabgrouper korvalreport medstat_gen)
+set(KORVAL_INSTALLED_PROGRAMS korval inxtool tabgrouper korvalreport korvalcheck medstat_gen)
 if(TARGET Korvalener)
   list(APPEND KORVAL_INSTALLED_PROGRAMS Korvalener)
 endif()
@@ -65,7 +65,7 @@ install(CODE "
 # The manual pages and the package's changelog, compressed as Debian wants them: gzip -9 without
 # a name or time stamp in the header, so that the same page gives the same bytes.
 find_program(KORVAL_GZIP gzip REQUIRED)
-set(KORVAL_MAN_PAGES korval korvalreport inxtool tabgrouper medstat_gen Korvalener)
+set(KORVAL_MAN_PAGES korval korvalreport korvalcheck inxtool tabgrouper medstat_gen Korvalener)
 set(KORVAL_PACKAGE_FILES)
 foreach(page ${KORVAL_MAN_PAGES})
   set(out ${KORVAL_PACKAGE_FILES_DIR}/${page}.1.gz)
@@ -119,8 +119,10 @@ the cost-weight version adds cost weight, trim points and outlier class.
 .
 The package holds the console engine korval, the window program Korvalener,
 the index tool inxtool, the stand-in grouper tabgrouper, the case-mix report
-korvalreport and the case generator medstat_gen, with demonstration tables
-that are not official.")
+korvalreport, korvalcheck, which runs the federal statistics office's
+plausibility rules on a SpiGes file before delivery (the rules are not part
+of the package), and the case generator medstat_gen, with demonstration
+tables that are not official.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

@@ -35,12 +35,12 @@ if ! lintian --fail-on error,warning "$deb" 2> >(grep -v 'running with root priv
   fail "lintian reports errors or warnings"
 fi
 
-programs=(korval inxtool tabgrouper korvalreport medstat_gen)
+programs=(korval inxtool tabgrouper korvalreport korvalcheck medstat_gen)
 if [ -x build/bin/Korvalener ]; then programs+=(Korvalener); fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-needed=(libc6 libstdc++6 libsqlite3-0 libexpat1 libxlsxwriter4 xdg-utils)
+needed=(libc6 libstdc++6 libsqlite3-0 libexpat1 libxlsxwriter4 libpcre2-8-0 xdg-utils)
 if [ -x build/bin/Korvalener ]; then needed+=(libqt6widgets6); fi
 for d in "${needed[@]}"; do
   [[ ", $depends," == *", $d "* || ", $depends," == *", $d,"* ]] || fail "Depends ($depends) lacks $d"
@@ -103,6 +103,12 @@ report=$("$usr/bin/korvalreport" "$tmp/work/cases_drg.txt") && grep -q "63" <<<"
     "$tmp/work/cases_drg.txt" >"$tmp/workbook.out" 2>&1 ||
   fail "the installed korvalreport's workbook: $(head -3 "$tmp/workbook.out")"
 "$usr/bin/inxtool" get "$usr/lib/korvalen/drg.inx" "6.0#123" 4 >/dev/null || fail "inxtool through the link"
+# korvalcheck through the link, with relative names, on the SpiGes sample and our own rules.
+cp tests/data/spiges/sample.xml "$tmp/work/sample.xml"
+cp tests/data/check/kv_rules.csv "$tmp/work/rules.csv"
+check=$(cd "$tmp/work" && "$usr/bin/korvalcheck" --rules=rules.csv sample.xml) &&
+  grep -q "3 rules in 1 file: 3 run, 0 not run" <<<"$check" && [ -f "$tmp/work/sample_check_findings.csv" ] ||
+  fail "korvalcheck through the link"
 
 # The manual pages: shown by man from the package's manual folder, and in step with the help
 # texts; every program answers --help and --version on standard output.

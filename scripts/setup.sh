@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libexpat1-dev
           sqlite3 qt6-base-dev fonts-dejavu-core xvfb xauth python3 chromium nlohmann-json3-dev
-          libxlsxwriter-dev python3-openpyxl)
+          libxlsxwriter-dev python3-openpyxl libpcre2-dev pkg-config)
 bash scripts/install-packages.sh "${packages[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
