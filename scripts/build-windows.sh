@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds the console programs for 64-bit Windows with MinGW-w64 into build-win/bin (korval,
-# inxtool, tabgrouper, korvalreport, medstat_gen as .exe, linked statically, with drg.inx,
-# dom.inx, auto.txt, korval.ini and the grouper's dictionaries beside them, as in build/bin) and
-# zips that folder into build-win/korvalen-windows.zip.
+# inxtool, tabgrouper, korvalreport, korvalcheck, medstat_gen as .exe, linked statically, with
+# drg.inx, dom.inx, auto.txt, korval.ini and the grouper's dictionaries beside them, as in
+# build/bin) and zips that folder into build-win/korvalen-windows.zip.
 #
 # Installs what it needs (Debian: mingw-w64, libz-mingw-w64-dev, zip, npm, patch), builds the
 # Linux inxtool in build/ for the index files, fetches the SQLite amalgamation pinned below from
 # the npm registry, the sources of libxlsxwriter (the workbook writer) from Debian's source package
-# and the expat source pinned below from Debian's archive.
+# and the expat and PCRE2 sources pinned below from Debian's archive.
 # `--tests GTEST_PREFIX` (scripts/test-windows.sh) builds the test binaries too, against the
 # MinGW GoogleTest installed in GTEST_PREFIX.
 set -euo pipefail
@@ -42,6 +42,15 @@ readonly EXPAT_ORIG=expat_2.5.0.orig.tar.gz
 readonly EXPAT_ORIG_SHA256=ab00ee05c7067fd10a35c5d2a4922ebba746ddd50ff83b79c828da17bbdf1757
 readonly EXPAT_DEBIAN=expat_2.5.0-1+deb12u2.debian.tar.xz
 readonly EXPAT_DEBIAN_SHA256=7e29f5db5067e55193540089ed0f3ec9676704cf79dcea81a9bfb9f49435ae53
+
+# PCRE2 10.42, the release of Debian 12's libpcre2-8-0, with the security fixes of Debian's package
+# 10.42-1+deb12u1 (its newest source the archive serves; deb12u2 mends only the JIT, which
+# korvalcheck does not use): the upstream tarball from the pool and Debian's diff from the
+# security pool, each checked against its recorded sum.
+readonly PCRE2_ORIG_URL=http://deb.debian.org/debian/pool/main/p/pcre2/pcre2_10.42.orig.tar.gz
+readonly PCRE2_ORIG_SHA256=c33b418e3b936ee3153de2c61cc638e7e4fe3156022a5c77d0711bcbb9d64f1f
+readonly PCRE2_DIFF_URL=http://deb.debian.org/debian-security/pool/updates/main/p/pcre2/pcre2_10.42-1+deb12u1.diff.gz
+readonly PCRE2_DIFF_SHA256=4e1e2103da0d905d30c69c8fea259d654ac7282b90236071281901f28e7dd719
 
 packages=(mingw-w64 libz-mingw-w64-dev zip cmake make patch xz-utils curl)
 command -v npm >/dev/null || packages+=(npm)
@@ -111,10 +120,30 @@ fetch_expat() {
   touch "$stamp"
   rm -rf "$tmp"
 }
+# Debian's PCRE2 source with its fixes applied, in build-win/pcre2/ (pcre2/src/ the library).
+pcre2_dir=$build/pcre2
+fetch_pcre2() {
+  local stamp="$pcre2_dir/.korval-$PCRE2_ORIG_SHA256-$PCRE2_DIFF_SHA256"
+  if [ -f "$stamp" ]; then return 0; fi
+  local tmp
+  tmp=$(mktemp -d)
+  curl -fsS -o "$tmp/orig.tar.gz" "$PCRE2_ORIG_URL"
+  curl -fsS -o "$tmp/debian.diff.gz" "$PCRE2_DIFF_URL"
+  echo "$PCRE2_ORIG_SHA256  $tmp/orig.tar.gz" | sha256sum -c --quiet
+  echo "$PCRE2_DIFF_SHA256  $tmp/debian.diff.gz" | sha256sum -c --quiet
+  mkdir -p "$tmp/source"
+  tar -xzf "$tmp/orig.tar.gz" -C "$tmp/source" --strip-components=1
+  zcat "$tmp/debian.diff.gz" | patch -d "$tmp/source" -p1 --quiet --forward
+  rm -rf "$pcre2_dir"
+  mv "$tmp/source" "$pcre2_dir"
+  touch "$stamp"
+  rm -rf "$tmp"
+}
 mkdir -p "$build"
 fetch_sqlite
 fetch_xlsxwriter
 fetch_expat
+fetch_pcre2
 
 # The build machine's inxtool writes the index files of the Windows folder.
 if [ ! -d build ] || [ ! -f build/CMakeCache.txt ]; then
@@ -127,6 +156,7 @@ cmake_args=(-S . -B "$build" -DCMAKE_BUILD_TYPE=Release
             -DKORVAL_SQLITE_SOURCE_DIR="$PWD/$sqlite_dir"
             -DKORVAL_XLSXWRITER_SOURCE_DIR="$PWD/$xlsxwriter_dir"
             -DKORVAL_EXPAT_SOURCE_DIR="$PWD/$expat_dir"
+            -DKORVAL_PCRE2_SOURCE_DIR="$PWD/$pcre2_dir"
             -DKORVAL_HOST_INXTOOL="$PWD/build/bin/inxtool")
 if [ -n "$gtest_prefix" ]; then
   # The tests run under Wine, which shows the Linux root as drive Z:.
@@ -134,7 +164,7 @@ if [ -n "$gtest_prefix" ]; then
                -DKORVAL_TEST_PATH_PREFIX=Z: -DCMAKE_CROSSCOMPILING_EMULATOR=wine)
 fi
 cmake "${cmake_args[@]}" >/dev/null
-programs=(korval inxtool tabgrouper korvalreport medstat_gen Korvalener)
+programs=(korval inxtool tabgrouper korvalreport korvalcheck medstat_gen Korvalener)
 if [ -n "$gtest_prefix" ]; then
   cmake --build "$build" -j "$jobs"
 else

@@ -7,8 +7,8 @@
 #    DRG2009, and the runs without a grouper) beside the same runs of the Linux build in build/bin: every
 #    file the runs write, their console messages, standard error and exit codes must match;
 #  - a stop on bad input (exit 1, its one reason line on standard error), korvalreport.exe on a
-#    result, tabgrouper.exe over an earlier output, inxtool.exe build/get/dump and
-#    medstat_gen.exe against their Linux twins;
+#    result, korvalcheck.exe on the SpiGes sample, tabgrouper.exe over an earlier output,
+#    inxtool.exe build/get/dump and medstat_gen.exe against their Linux twins;
 #  - Korvalener.exe on a virtual X server (Xvfb), driven as a user by korvalener_driver.exe: the
 #    long sample chosen in the file dialog, the versions clicked, "Starten" pressed; its message,
 #    its result against the Linux result of the same command line, its report against
@@ -72,7 +72,7 @@ echo "== Windows test binaries under Wine"
 bundle() {  # bundle FROM_BIN SUFFIX DEST
   mkdir -p "$3"
   local p
-  for p in korval tabgrouper korvalreport inxtool medstat_gen; do cp "$1/$p$2" "$3/"; done
+  for p in korval tabgrouper korvalreport korvalcheck inxtool medstat_gen; do cp "$1/$p$2" "$3/"; done
   cp "$1"/{drg.inx,dom.inx,auto.txt,korval.ini,swissin2009.dic,swissout2009.dic} "$3/"
 }
 
@@ -202,6 +202,36 @@ same_output report_compare_files
 same_file compare.csv
 same_file compare.html
 unset SOURCE_DATE_EPOCH
+
+echo "== korvalcheck.exe on the SpiGes sample"
+# Our own rules on the sample, and on the sample changed so that each rule fires; a rule that
+# cannot run, one stopped by its time bound, and a malformed rule file.
+for side in linux windows; do
+  cp tests/data/spiges/sample.xml "$work/$side/sample.xml"
+  sed -e 's/diagnose_zusatz="L0311"/diagnose_zusatz="L0312"/' \
+      -e 's/behandlung_id="3" behandlung_chop="8872"/behandlung_id="2" behandlung_chop="8872"/' \
+      -e 's/austrittsdatum="2024051510"/austrittsdatum="2024062010"/' \
+      tests/data/spiges/sample.xml >"$work/$side/changed.xml"
+  { cat tests/data/check/kv_rules.csv
+    printf 'KV_RULE9901;9901;;ADMINISTRATIVES;adm;error;;EXISTS (SELECT 1 FROM [CO_UNITS_STAGING u]);;;;;;;;;;\r\n'
+    printf 'KV_RULE9902;9902;;ADMINISTRATIVES;adm;error;;(SELECT COUNT(*) FROM [DIAGNOSE a] JOIN [DIAGNOSE b] ON 1=1 JOIN [DIAGNOSE c] ON 1=1 JOIN [DIAGNOSE d] ON 1=1 JOIN [DIAGNOSE e] ON 1=1 JOIN [DIAGNOSE f] ON 1=1 JOIN [DIAGNOSE g] ON 1=1) > 0;;;;;;;;;;\r\n'
+  } >"$work/$side/rules.csv"
+  sed 's/;warning;/;Warnung;/' tests/data/check/kv_rules.csv >"$work/$side/bad_rules.csv"
+done
+run_both check_sample korvalcheck --rules=rules.csv --rule-seconds=0.5 sample.xml
+same_output check_sample
+same_file sample_check_findings.csv
+run_both check_changed korvalcheck --rules=rules.csv --rule-seconds=0.5 --language=F \
+  --html=check.html changed.xml
+same_output check_changed
+same_file changed_check_findings.csv
+same_file check.html
+grep -q "KV_RULE9003" "$work/windows/changed_check_findings.csv" &&
+  grep -q "ran longer than the bound of 0.5 s" "$work/windows/changed_check_findings.csv" ||
+  fail "korvalcheck.exe: the findings of the changed sample"
+run_both check_bad korvalcheck --rules=bad_rules.csv sample.xml
+same_output check_bad
+[ "$(cat "$work/check_bad.windows.rc")" = 1 ] || fail "korvalcheck.exe: a malformed rule file"
 
 echo "== tabgrouper.exe, inxtool.exe and medstat_gen.exe"
 # Twice into the same output: the second run replaces the first one's file (the C runtime's
