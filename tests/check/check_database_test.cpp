@@ -49,6 +49,8 @@ TEST_F(BoxedDatabase, RefusesWhatIsNotReading) {
     const char* sql;
     NotRunKind kind;
   } rows[] = {
+      // (A build of SQLite without extension loading, as the Windows build's, has no
+      // load_extension at all: refused as an unknown function.)
       {"INSERT INTO T VALUES (1, 'x')", NotRunKind::kForbidden},
       {"DELETE FROM T", NotRunKind::kForbidden},
       {"UPDATE T SET V = 'x'", NotRunKind::kForbidden},
@@ -60,6 +62,7 @@ TEST_F(BoxedDatabase, RefusesWhatIsNotReading) {
       {"PRAGMA table_info(T)", NotRunKind::kForbidden},
       {"SELECT * FROM pragma_table_info('T')", NotRunKind::kForbidden},
       {"SELECT load_extension('/tmp/nothing.so')", NotRunKind::kForbidden},
+      {"SELECT load_extension('/tmp/nothing.so', 'entry')", NotRunKind::kForbidden},
       {"SELECT sqlite_version()", NotRunKind::kForbidden},
       {"SELECT group_concat(V) FROM T", NotRunKind::kForbidden},
       {"SELECT * FROM sqlite_master", NotRunKind::kForbidden},
@@ -74,7 +77,10 @@ TEST_F(BoxedDatabase, RefusesWhatIsNotReading) {
   for (const Row& r : rows) {
     NotRun why;
     EXPECT_EQ(Rows(r.sql, &why), -1) << r.sql;
-    EXPECT_EQ(why.kind, r.kind) << r.sql << ": " << why.reason;
+    const bool no_such_function = why.kind == NotRunKind::kDatabase &&
+                                  why.reason.find("no such function") != std::string::npos;
+    EXPECT_TRUE(why.kind == r.kind || (r.kind == NotRunKind::kForbidden && no_such_function))
+        << r.sql << ": " << why.reason;
   }
   // Nothing of it happened.
   EXPECT_EQ(Rows("SELECT KEY FROM T"), 3000);
