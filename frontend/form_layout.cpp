@@ -93,6 +93,11 @@ FormDescription MakeKorvalenerForm() {
          FormCommand::kStart)
       .enabled = false;
   add("RunProgress", K::kBusyBar, "Panel1", {16, 50, 120, 10}).visible = false;
+  // The office's plausibility rules on a SpiGes file before it is delivered (korvalcheck).
+  FormControl& check = button("CheckBtn", K::kButton, "Panel1", {16, 70, 120, 25}, "&Prüfen",
+                              Picture::kCheck, FormCommand::kCheck);
+  check.enabled = false;
+  check.hint = "Plausibilitätsregeln des BFS auf die SpiGes-Datei anwenden";
   add("Panel2", K::kPanel, "", {0, 0, 503, 296}, "Panel2");
   add("GroupBox3", K::kGroupBox, "Panel2", {1, 1, 501, 88}, "Input Datei ");
   button("OpenBtn", K::kButton, "GroupBox3", {8, 16, 120, 25}, "&Öffnen", Picture::kOpen,

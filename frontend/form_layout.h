@@ -24,13 +24,14 @@ enum class ControlKind {
 };
 
 // The pictures of the buttons; each face draws them from its toolkit's own stock.
-enum class Picture { kNone, kStart, kOpen, kView, kReport, kWorkbook, kFindings };
+enum class Picture { kNone, kStart, kOpen, kView, kReport, kWorkbook, kFindings, kCheck };
 
 // What a click on a button does.
 enum class FormCommand {
   kNone,
   kOpenFile,      // the file-open dialog, then FormModel::FileChosen
   kStart,         // runs the engine
+  kCheck,         // runs korvalcheck on the chosen SpiGes file
   kViewSource,    // the input file in the text viewer
   kViewDest,      // the result file in the text viewer
   kViewReport,    // the case-mix report in the browser
@@ -106,6 +107,7 @@ std::vector<FilterEntry> FilterEntries(std::string_view filter);
 
 // Names of the controls that the form's rules speak of.
 inline constexpr std::string_view kStartBtn = "StartBtn";
+inline constexpr std::string_view kCheckBtn = "CheckBtn";
 inline constexpr std::string_view kRunProgress = "RunProgress";
 inline constexpr std::string_view kOpenBtn = "OpenBtn";
 inline constexpr std::string_view kBtnviewSource = "BtnviewSource";

@@ -39,6 +39,10 @@ ControlView FormModel::View(std::string_view name) const {
     case FormCommand::kStart:
       view.enabled = file_chosen && !Running();
       break;
+    case FormCommand::kCheck:
+      // The office's rules read SpiGes files only.
+      view.enabled = file_chosen && input_format_ == InputFormatOfFilter(kFilterSpiges) && !Running();
+      break;
     case FormCommand::kViewSource:
       view.enabled = file_chosen;
       break;
@@ -105,6 +109,8 @@ std::optional<FormMessage> FormModel::Click(std::string_view name,
   switch (control->command) {
     case FormCommand::kStart:
       return Start(std::move(run_ended));
+    case FormCommand::kCheck:
+      return StartCheck(std::move(run_ended));
     case FormCommand::kViewSource:
       return OpenInViewer(TextViewerCommand(input_file_));
     case FormCommand::kViewDest:
@@ -158,8 +164,33 @@ std::optional<FormMessage> FormModel::Start(std::function<void()> run_ended) {
   return std::nullopt;
 }
 
+std::optional<FormMessage> FormModel::StartCheck(std::function<void()> run_ended) {
+  if (Running()) return std::nullopt;
+  // korvalcheck sits beside the engine, with the folder of the rule files.
+  SetCurrentDir(program_folder_);
+  program_dir_ = WithSeparator(program_folder_);
+  const std::string findings_file = CheckFindingsFileFor(input_file_);
+  command_line_ = CheckCommandLine(input_file_, findings_file);
+  run_output_file_ = output_file_;
+  runner_ = std::thread([this, command_line = command_line_, findings_file,
+                         run_ended = std::move(run_ended)] {
+    std::string error_output;
+    const ProcessEnd end = RunProcess(command_line, /*show=*/false, &error_output);
+    outcome_ = JudgeCheck(end, error_output, command_line, findings_file);
+    if (run_ended) run_ended();
+  });
+  return std::nullopt;
+}
+
 FormMessage FormModel::FinishRun() {
   if (runner_.joinable()) runner_.join();
+  if (outcome_.check) {
+    // A check opens its findings with the findings button; the result's buttons stay as they are.
+    if (!outcome_.findings_file.empty() && run_output_file_ == output_file_) {
+      findings_file_ = outcome_.findings_file;
+    }
+    return outcome_.message;
+  }
   // A run that does not finish the grouping changes none of the buttons, nor does one of a file
   // that is no longer the chosen one.
   if (outcome_.result_written && run_output_file_ == output_file_) {

@@ -60,8 +60,9 @@ class FormModel {
 
   // A click on a button whose command is not kOpenFile (the face answers that one with its file
   // dialog and FileChosen). Returns the message to show at once, if any. A click on the start
-  // button starts the engine on a thread of its own; when the run has ended `run_ended` is called
-  // on that thread, and the face then calls FinishRun on its own.
+  // button starts the engine on a thread of its own, one on the check button korvalcheck (for a
+  // SpiGes file); when the run has ended `run_ended` is called on that thread, and the face then
+  // calls FinishRun on its own.
   std::optional<FormMessage> Click(std::string_view control, std::function<void()> run_ended = {});
 
   // True while the engine runs.
@@ -86,6 +87,7 @@ class FormModel {
 
  private:
   std::optional<FormMessage> Start(std::function<void()> run_ended);
+  std::optional<FormMessage> StartCheck(std::function<void()> run_ended);
   std::optional<FormMessage> OpenInViewer(const std::vector<std::string>& viewer);
 
   const FormDescription& form_;

@@ -60,6 +60,8 @@ QIcon PictureIcon(QStyle* look, Picture picture) {
       return look->standardIcon(QStyle::SP_FileDialogDetailedView);
     case Picture::kFindings:
       return look->standardIcon(QStyle::SP_MessageBoxWarning);
+    case Picture::kCheck:
+      return look->standardIcon(QStyle::SP_DialogApplyButton);
     case Picture::kNone:
       break;
   }
@@ -194,6 +196,7 @@ void TForm1::CreateControls() {
 
   Panel1 = Widget<TPanel>(widgets_, "Panel1");
   StartBtn = Widget<QPushButton>(widgets_, kStartBtn);
+  CheckBtn = Widget<QPushButton>(widgets_, kCheckBtn);
   Panel2 = Widget<TPanel>(widgets_, "Panel2");
   GroupBox3 = Widget<QGroupBox>(widgets_, "GroupBox3");
   OpenBtn = Widget<QPushButton>(widgets_, kOpenBtn);
@@ -276,7 +279,9 @@ void TForm1::Clicked(const std::string& name) {
   Refresh();
   if (message) {
     Show(*message);
-    if (control->command == FormCommand::kStart) emit RunFinished();
+    if (control->command == FormCommand::kStart || control->command == FormCommand::kCheck) {
+      emit RunFinished();
+    }
   }
 }
 

@@ -48,6 +48,7 @@ class TForm1 : public QWidget {
   // description has no such control.
   TPanel* Panel1;
   QPushButton* StartBtn;
+  QPushButton* CheckBtn;
   TPanel* Panel2;
   QGroupBox* GroupBox3;
   QPushButton* OpenBtn;

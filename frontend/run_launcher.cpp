@@ -54,6 +54,19 @@ std::string EngineCommandLine(std::string_view input_file, std::string_view inpu
   return line;
 }
 
+std::string CheckCommandLine(std::string_view input_file, std::string_view findings_file) {
+  std::string line(kCheckProgram);
+  line += ' ';
+  AppendQuoted(line, "--findings=" + std::string(findings_file));
+  line += ' ';
+  AppendQuoted(line, std::string(input_file));
+  return line;
+}
+
+std::string CheckFindingsFileFor(std::string_view input_file) {
+  return ChangeFileExt(input_file, "_check_findings.csv");
+}
+
 std::string DefaultResultFile(std::string_view input_file) {
   return ChangeFileExt(input_file, "_drg.txt");
 }
@@ -181,6 +194,44 @@ std::string EngineFailedMessage(const ProcessEnd& run, const std::vector<std::st
     text = "Gruppierung fehlgeschlagen: das Ende von korval ist unbekannt.";
   }
   text += '\r';
+  text += DisplayText(command_line);
+  return text;
+}
+
+std::string CheckFinishedMessage(const FindingsSummary& findings) {
+  const auto not_run = static_cast<std::int64_t>(findings.about_the_run.size());
+  std::string text(kCheckFinishedMessage);
+  text.append("\r\rBefunde zu ")
+      .append(Counted(findings.cases, "Fall", "Fällen"))
+      .append(" (")
+      .append(Counted(findings.errors, "Fehler", "Fehler"))
+      .append(", ")
+      .append(Counted(std::max<std::int64_t>(findings.warnings - not_run, 0), "Warnung", "Warnungen"))
+      .append(")");
+  if (not_run > 0) {
+    text.append("\rNicht geprüft: ")
+        .append(Counted(not_run, "Regel", "Regeln"))
+        .append(" (der Grund steht in den Befunden)");
+  }
+  text.append(":\r").append(DisplayText(findings.file));
+  return text;
+}
+
+std::string CheckFailedMessage(const ProcessEnd& run, const std::vector<std::string>& lines,
+                               std::string_view command_line) {
+  std::string text;
+  if (!run.started) {
+    text = "korvalcheck kann nicht gestartet werden: es fehlt neben korval.";
+  } else if (!lines.empty()) {
+    text = "Prüfung fehlgeschlagen:";
+    AppendLines(text, lines);
+  } else if (run.exited) {
+    text = "Prüfung fehlgeschlagen: korvalcheck endete mit Exit-Code " +
+           std::to_string(run.exit_code) + ".";
+  } else {
+    text = "Prüfung fehlgeschlagen: korvalcheck wurde abgebrochen.";
+  }
+  text += "\r\r";
   text += DisplayText(command_line);
   return text;
 }

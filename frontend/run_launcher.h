@@ -19,6 +19,8 @@ namespace korval {
 
 // The engine's program name as the window writes it at the head of the command line.
 inline constexpr std::string_view kEngineProgram = "korval";
+// The program of the check button, beside the engine.
+inline constexpr std::string_view kCheckProgram = "korvalcheck";
 
 // Entries of the file-open dialog's filter, 1-based as the dialog counts them. The entry with
 // which the input file was chosen names the engine's input format.
@@ -44,6 +46,13 @@ inline constexpr int kLanguageFrench = 2;  // "französisch"
 // the engine receives the name whole; other names stand in the line exactly as they are.
 std::string EngineCommandLine(std::string_view input_file, std::string_view input_format,
                               std::string_view options);
+
+// The command line of the check button: korvalcheck on the SpiGes file `input_file` with the rule
+// files of its own folder, its findings into `findings_file`, e.g.
+//   korvalcheck "--findings=/data/a_check_findings.csv" "/data/a.xml"
+std::string CheckCommandLine(std::string_view input_file, std::string_view findings_file);
+// The findings file of a check of `input_file`: its name with "_check_findings.csv".
+std::string CheckFindingsFileFor(std::string_view input_file);
 
 // The result file that the engine writes by default for `input_file`.
 std::string DefaultResultFile(std::string_view input_file);
@@ -95,6 +104,15 @@ std::string FinishedMessage(const ReportTotals* totals,
                             const std::vector<std::string>& engine_lines,
                             const FindingsSummary* findings);
 std::string GroupererrorMessage(std::string_view command_line);
+// The message of a finished check: the findings by severity and case (`findings` counts the rows
+// of rules not run among its warnings and names them in about_the_run), the rules not run, the
+// findings file.
+inline constexpr std::string_view kCheckFinishedMessage = "Prüfung beendet!";
+std::string CheckFinishedMessage(const FindingsSummary& findings);
+// A check that could not be started, or did not end with exit code 0: korvalcheck's reason lines
+// when it wrote some, else how it ended; then the command line.
+std::string CheckFailedMessage(const ProcessEnd& run, const std::vector<std::string>& lines,
+                               std::string_view command_line);
 // `program_dir` ends in a folder separator; `engine_lines` (what the engine wrote on standard
 // error) follow the text when there are any.
 std::string OutputMissingMessage(std::string_view program_dir,

@@ -263,4 +263,23 @@ RunOutcome JudgeRun(const ProcessEnd& end, std::string_view error_output,
   return outcome;
 }
 
+RunOutcome JudgeCheck(const ProcessEnd& end, std::string_view error_output,
+                      std::string_view command_line, const std::string& findings_file) {
+  RunOutcome outcome;
+  outcome.check = true;
+  std::optional<FindingsSummary> findings;
+  if (end.started && end.exited && end.exit_code == 0) findings = ReadFindingsFile(findings_file);
+  if (!findings) {
+    std::vector<std::string> lines;
+    for (std::string_view line : Lines(error_output)) lines.emplace_back(line);
+    outcome.message = {FormMessage::Kind::kError, CheckFailedMessage(end, lines, command_line)};
+    return outcome;
+  }
+  outcome.findings_file = findings_file;
+  const bool found = findings->errors + findings->warnings > 0;
+  outcome.message = {found ? FormMessage::Kind::kWarning : FormMessage::Kind::kInformation,
+                     CheckFinishedMessage(*findings)};
+  return outcome;
+}
+
 }  // namespace korval

@@ -41,6 +41,7 @@ struct RunOutcome {
   std::string report_file;      // the case-mix report written beside the result; empty: none
   std::string workbook_file;    // its workbook written beside it; empty: none
   std::string findings_file;    // the findings file beside the result; empty: none
+  bool check = false;           // the outcome of a check, not of a grouping
 };
 
 // Judges a run of `command_line` that ended as `end`, having written `error_output` on standard
@@ -50,5 +51,10 @@ struct RunOutcome {
 RunOutcome JudgeRun(const ProcessEnd& end, std::string_view error_output,
                     std::string_view command_line, std::string_view program_dir,
                     const std::string& result_file);
+
+// Judges a run of korvalcheck's `command_line` that ended as `end`: exit code 0 with its findings
+// file written is a finished check, whose findings the message counts.
+RunOutcome JudgeCheck(const ProcessEnd& end, std::string_view error_output,
+                      std::string_view command_line, const std::string& findings_file);
 
 }  // namespace korval

@@ -199,6 +199,17 @@ void DrawPicture(HDC dc, Picture picture, int x, int y, bool enabled) {
                    kPictureSize, DST_ICON | (enabled ? DSS_NORMAL : DSS_DISABLED));
       break;
     }
+    case Picture::kCheck: {
+      // A tick.
+      HPEN thick = ::CreatePen(PS_SOLID, 2, enabled ? RGB(0, 128, 0) : ::GetSysColor(COLOR_GRAYTEXT));
+      ::SelectObject(dc, thick);
+      ::MoveToEx(dc, x + 2, y + 8, nullptr);
+      ::LineTo(dc, x + 6, y + 12);
+      ::LineTo(dc, x + 14, y + 3);
+      ::SelectObject(dc, pen);
+      ::DeleteObject(thick);
+      break;
+    }
     case Picture::kNone:
       break;
   }

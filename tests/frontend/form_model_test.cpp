@@ -457,5 +457,66 @@ TEST(FindingsFile, ReadsQuotedFieldsLineEndsAndRunRows) {
   EXPECT_FALSE(ReadFindingsFile(TempDir() / "none.csv").has_value());
 }
 
+// The check button: korvalcheck beside the engine, with the rule files of its folder, on the
+// chosen SpiGes file; its findings open with the findings button.
+TEST(FormModel, TheCheckButtonRunsTheOfficesRulesOnASpigesFile) {
+  Bench bench;
+  test::InstallProgram("korvalcheck", bench.prog);
+  std::string sample = ReadFile(test::TestDataDir() + "spiges/sample.xml");
+  const std::string zusatz = "diagnose_zusatz=\"L0311\"";
+  sample.replace(sample.find(zusatz), zusatz.size(), "diagnose_zusatz=\"L0312\"");
+  WriteFile(bench.data / "changed.xml", sample);
+  WriteFile(bench.data / "cases.dat", ReadFile(test::SourceDir() + "data/samples/medstat_long.dat"));
+
+  bench.Choose("cases.dat");
+  EXPECT_FALSE(bench.model.View(kCheckBtn).enabled);  // the rules read SpiGes files only
+  bench.Choose("changed.xml", kFilterSpiges);
+  EXPECT_TRUE(bench.model.View(kCheckBtn).enabled);
+  auto check = [&bench] {
+    bool ended = false;
+    const std::optional<FormMessage> refused = bench.model.Click(kCheckBtn, [&ended] { ended = true; });
+    EXPECT_FALSE(refused.has_value());
+    EXPECT_TRUE(bench.model.Running());
+    EXPECT_FALSE(bench.model.View(kStartBtn).enabled);
+    EXPECT_FALSE(bench.model.View(kCheckBtn).enabled);
+    const FormMessage message = bench.model.FinishRun();
+    EXPECT_TRUE(ended);
+    return message;
+  };
+
+  // No rule file beside korvalcheck: its reason, and the command line.
+  const FormMessage none = check();
+  EXPECT_EQ(none.kind, FormMessage::Kind::kError);
+  const std::string findings = bench.data / "changed_check_findings.csv";
+  const std::string command =
+      "korvalcheck \"--findings=" + findings + "\" \"" + (bench.data / "changed.xml") + "\"";
+  EXPECT_EQ(bench.model.CommandLine(), command);
+  EXPECT_NE(none.text.find("Prüfung fehlgeschlagen:\rkorvalcheck: no rule file"), std::string::npos)
+      << none.text;
+  EXPECT_NE(none.text.find(command), std::string::npos) << none.text;
+  EXPECT_FALSE(bench.model.View(kBtnViewFindings).enabled);
+
+  std::filesystem::create_directories(bench.prog / "rules");
+  WriteFile(bench.prog / "rules/kv_rules.csv", ReadFile(test::TestDataDir() + "check/kv_rules.csv"));
+  const FormMessage found = check();
+  EXPECT_EQ(found.kind, FormMessage::Kind::kWarning);
+  EXPECT_EQ(found.text, "Prüfung beendet!\r\rBefunde zu 1 Fall (0 Fehler, 1 Warnung):\r" + findings);
+  EXPECT_EQ(bench.model.FindingsFileName(), findings);
+  EXPECT_TRUE(bench.model.View(kBtnViewFindings).enabled);
+  EXPECT_TRUE(bench.model.View(kCheckBtn).enabled);
+  EXPECT_TRUE(ReadFile(findings).find(",KV_RULE9001,warning,") != std::string::npos);
+
+  // A rule that cannot run is counted apart from the findings.
+  const std::string rules = ReadFile(test::TestDataDir() + "check/kv_rules.csv");
+  WriteFile(bench.prog / "rules/more.csv",
+            rules.substr(0, rules.find("\r\n")) +
+                "\r\nKV_RULE9901;9901;;ADMINISTRATIVES;adm;error;;EXISTS (SELECT 1 FROM "
+                "[CO_UNITS_STAGING u]);;;;;;;;;;\r\n");
+  const FormMessage with_one_not_run = check();
+  EXPECT_NE(with_one_not_run.text.find("(0 Fehler, 1 Warnung)\rNicht geprüft: 1 Regel"),
+            std::string::npos)
+      << with_one_not_run.text;
+}
+
 }  // namespace
 }  // namespace korval

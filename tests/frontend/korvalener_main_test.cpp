@@ -241,6 +241,7 @@ class FormTest : public QObject {
     const QString no_file = QStringLiteral("Keine Datei gewählt");
     row("Panel1", "panel", "Form1", {503, 0, 156, 296}, none, true);
     row("StartBtn", "button", "Panel1", {16, 16, 120, 25}, "&Starten", false);
+    row("CheckBtn", "button", "Panel1", {16, 70, 120, 25}, QStringLiteral("&Prüfen"), false);
     row("Panel2", "panel", "Form1", {0, 0, 503, 296}, "Panel2", true);
     row("GroupBox3", "group", "Panel2", {1, 1, 501, 88}, "Input Datei ", true);
     row("OpenBtn", "button", "GroupBox3", {8, 16, 120, 25}, QStringLiteral("&Öffnen"), true);
@@ -338,8 +339,9 @@ class FormTest : public QObject {
       }
       w = w->nextInFocusChain();
     } while (w != form.StartBtn && stops.size() < 20);
-    QCOMPARE(stops, (QStringList{"StartBtn", "OpenBtn", "cwList", "GrouperList", "Sprache:keine",
-                                 "Sprache:deutsch", QStringLiteral("Sprache:französisch")}));
+    QCOMPARE(stops, (QStringList{"StartBtn", "CheckBtn", "OpenBtn", "cwList", "GrouperList",
+                                 "Sprache:keine", "Sprache:deutsch",
+                                 QStringLiteral("Sprache:französisch")}));
   }
 
   void buttonStatesThroughRuns() {
