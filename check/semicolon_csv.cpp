@@ -29,7 +29,7 @@ CsvFileError::CsvFileError(std::string file, std::int64_t line, std::string reas
 std::string ReadWholeFile(const std::string& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                        &std::fclose);
-  if (!file) throw CsvFileError(path, 0, CannotMessage("cannot open", "the file", errno));
+  if (!file) throw CsvFileError(path, 0, "cannot be opened (" + SystemReason(errno) + ")");
   std::string bytes;
   char block[1 << 16];
   for (;;) {

@@ -17,8 +17,8 @@ namespace {
 using test::ProcessResult;
 
 std::vector<std::string> Programs() {
-  std::vector<std::string> programs{"korval", "korvalreport", "inxtool", "tabgrouper",
-                                    "medstat_gen"};
+  std::vector<std::string> programs{"korval", "korvalreport", "korvalcheck", "inxtool",
+                                    "tabgrouper", "medstat_gen"};
 #ifdef KORVAL_HAS_WINDOW_PROGRAM
   programs.push_back("Korvalener");
 #endif
@@ -106,6 +106,10 @@ TEST(CommandLine, VersionNamesTheProgramTheTablesAndTheBuild) {
     }
     if (program == "tabgrouper") {
       EXPECT_TRUE(Contains(r.out, "swissin2009.dic swissout2009.dic\n")) << r.out;
+    } else if (program == "korvalcheck") {
+      // Its tables are the office's rule files and code lists beside it.
+      EXPECT_TRUE(Contains(r.out, "rule files: none in " + test::BinDir() + "rules\n")) << r.out;
+      EXPECT_TRUE(Contains(r.out, "code lists: none in " + test::BinDir() + "codes\n")) << r.out;
     } else {
       EXPECT_TRUE(Contains(r.out, drg)) << program << "\n" << r.out;
       EXPECT_TRUE(Contains(r.out, "catalogue demonstration")) << program << "\n" << r.out;
@@ -134,6 +138,10 @@ TEST(CommandLine, WrongCommandLineIsOneLineWithAHint) {
       {"korvalreport",
        {"--json", "--html=-", "r.txt"},
        "--json prints on standard output, which an output named - takes; leave one of them out"},
+      {"korvalcheck", {"--bogus", "c.xml"}, "unknown option '--bogus'"},
+      {"korvalcheck",
+       {"--findings=-", "--html=-", "c.xml"},
+       "--findings=- and --html=- both name standard output; one of them can go there"},
       {"tabgrouper", {"-x"}, "unknown option '-x'"},
       {"medstat_gen",
        {"1", "2"},
@@ -165,6 +173,8 @@ TEST(CommandLine, FailedFilesNameTheSystemsReason) {
       {"korvalreport", {"--compare", missing, missing}},
       {"medstat_gen", {"1", "1", "long", dir / "no/such/folder/out.dat"}},
       {"inxtool", {"build", dir / "out.inx", missing}},
+      {"korvalcheck", {"--rules=" + missing, missing}},
+      {"korvalcheck", {"--rules=" + test::TestDataDir() + "check/kv_rules.csv", missing}},
   };
   for (const Row& row : rows) {
     ProcessResult r = RunTool(row.program, row.args);
