@@ -11,6 +11,8 @@
 // rule files, the rules not run at the end.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,22 @@ namespace korval {
 
 inline constexpr std::string_view kCheckValueNotNumber = "VALUE_NOT_NUMBER";
 inline constexpr std::string_view kCheckRuleNotRun = "RULE_NOT_RUN";
+
+// One row of the findings, as the findings file writes it.
+struct CheckFindingRow {
+  std::string_view case_id;  // empty: no case
+  std::int64_t line = 0;     // 0: no line
+  std::string_view field;
+  std::string_view value;
+  std::string_view check;
+  std::string_view severity;
+  std::string_view note;
+};
+
+// Hands every row of the findings of `run` to `row` in the order of the findings file, until it
+// returns false.
+void ForEachFindingRow(const CheckRun& run, RuleLanguage language, bool strict,
+                       const std::function<bool(const CheckFindingRow&)>& row);
 
 // The findings file of `spiges_file` when --findings names none: its extension replaced by
 // "_check_findings.csv".

@@ -252,33 +252,27 @@ std::string CheckHtml(const CheckRun& run, RuleLanguage language, bool strict) {
     }
     h.append("</table>\n");
   }
-  if (!run.findings.empty()) {
+  if (!run.findings.empty() || !run.load.findings.empty()) {
+    const std::size_t rows = run.findings.size() + run.load.findings.size();
     h.append("<h2>Findings</h2>\n");
-    if (run.findings.size() > kHtmlFindings) {
-      h.append("<p>The first " + std::to_string(kHtmlFindings) + " of " +
-               std::to_string(run.findings.size()) + " findings; the findings file holds all.</p>\n");
+    if (rows > kHtmlFindings) {
+      h.append("<p>The first " + std::to_string(kHtmlFindings) + " of " + std::to_string(rows) +
+               " findings; the findings file holds all.</p>\n");
     }
-    h.append("<table><tr><th>Case</th><th>Line</th><th>Rule</th><th>Severity</th><th>Field</th>"
+    h.append("<table><tr><th>Case</th><th>Line</th><th>Check</th><th>Severity</th><th>Field</th>"
              "<th>Value</th><th>Message</th></tr>\n");
     std::size_t shown = 0;
-    std::vector<std::optional<FindingTexts>> texts(run.rules.size());
-    for (const RuleFinding& f : run.findings) {
-      if (shown++ == kHtmlFindings) break;
-      const auto rule = static_cast<std::size_t>(f.rule);
-      const Rule& r = run.rules[rule];
-      if (!texts[rule]) texts[rule].emplace(r, run.outcomes[rule].query, language);
-      const std::vector<std::string_view> values = ValuesOf(f);
-      const RowPlace& place = run.load.rows[static_cast<std::size_t>(f.key - 1)];
-      const std::string case_id =
-          place.case_index >= 0 ? run.load.case_ids[static_cast<std::size_t>(place.case_index)] : "";
-      const std::string severity = r.severity == RuleSeverity::kError ? "error" : "warning";
-      h.append("<tr><td>").append(Escaped(case_id)).append("</td><td class=\"n\">")
-          .append(std::to_string(place.line)).append("</td><td>").append(Escaped(r.name))
+    ForEachFindingRow(run, language, strict, [&](const CheckFindingRow& r) {
+      if (r.line == 0 || shown++ == kHtmlFindings) return false;  // the rules not run come last
+      const std::string severity(r.severity);
+      h.append("<tr><td>").append(Escaped(r.case_id)).append("</td><td class=\"n\">")
+          .append(std::to_string(r.line)).append("</td><td>").append(Escaped(r.check))
           .append("</td><td class=\"").append(severity).append("\">").append(severity)
-          .append("</td><td>").append(Escaped(texts[rule]->field())).append("</td><td>")
-          .append(Escaped(texts[rule]->Value(values))).append("</td><td>")
-          .append(Escaped(texts[rule]->Note(values))).append("</td></tr>\n");
-    }
+          .append("</td><td>").append(Escaped(r.field)).append("</td><td>")
+          .append(Escaped(r.value)).append("</td><td>").append(Escaped(r.note))
+          .append("</td></tr>\n");
+      return true;
+    });
     h.append("</table>\n");
   }
   h.append("</body></html>\n");

@@ -1,7 +1,8 @@
 // korvalcheck: the federal statistics office's plausibility rules run on a SpiGes data file.
 //
 //   korvalcheck [--rules=FILE ...] [--codes=FOLDER] [--language=D|F|I|E] [--findings=FILE]
-//               [--html=FILE] [--strict] [--rule-seconds=S] [--rule-memory=MIB] SPIGES.xml
+//               [--html=FILE] [--xlsx=FILE] [--strict] [--rule-seconds=S] [--rule-memory=MIB]
+//               SPIGES.xml
 //   korvalcheck --help | --version
 //
 // Exit codes: 0 the check ran (whatever it found); 1 a file cannot be read or written, a rule
@@ -27,6 +28,7 @@
 #include "check/check_findings.h"
 #include "check/check_report.h"
 #include "check/check_run.h"
+#include "check/check_workbook.h"
 #include "check/korval_check.h"
 #include "check/rule_messages.h"
 #include "check/semicolon_csv.h"
@@ -37,6 +39,7 @@
 #include "common/platform.h"
 #include "common/program_layout.h"
 #include "common/staged_file.h"
+#include "common/terminal.h"
 #include "lookup/shown_text.h"
 #include "spiges/spiges_reader.h"
 
@@ -48,7 +51,7 @@ constexpr std::string_view kProgram = "korvalcheck";
 
 constexpr std::string_view kUsage =
     "Usage: korvalcheck [--rules=FILE ...] [--codes=FOLDER] [--language=D|F|I|E]\n"
-    "                   [--findings=FILE] [--html=FILE] [--strict] SPIGES_FILE\n"
+    "                   [--findings=FILE] [--html=FILE] [--xlsx=FILE] [--strict] SPIGES_FILE\n"
     "       korvalcheck --help | --version\n"
     "\n"
     "Runs the plausibility rules of the federal statistics office (its rule file Rules_PRD.csv,\n"
@@ -67,6 +70,8 @@ constexpr std::string_view kUsage =
     "  --findings=FILE    the findings file (CSV as the engine's X_findings.csv); by default\n"
     "                     SPIGES_FILE with its extension replaced by _check_findings.csv\n"
     "  --html=FILE        also write the summary and the findings as one HTML page\n"
+    "  --xlsx=FILE        also write them as an Excel workbook: the summary, the findings with\n"
+    "                     the columns of the findings file, the rules not run\n"
     "  --strict           a rule not run is an error: exit code 1\n"
     "  --rule-seconds=S   the time one rule may run (default 60)\n"
     "  --rule-memory=MIB  the memory one rule may take beyond the data (default 512)\n"
@@ -86,13 +91,15 @@ struct Options {
   RuleLanguage language = RuleLanguage::kGerman;
   std::string findings_file;
   std::string html_file;
+  std::string xlsx_file;
   bool strict = false;
   RuleBounds bounds;
   bool help = false;
   bool version = false;
 
   bool OutputOnStandardOutput() const {
-    return IsStandardOutputName(findings_file) || IsStandardOutputName(html_file);
+    return IsStandardOutputName(findings_file) || IsStandardOutputName(html_file) ||
+           IsStandardOutputName(xlsx_file);
   }
 };
 
@@ -164,7 +171,8 @@ Options ParseArguments(int argc, char** argv) {
       o.rule_files.push_back(value);
     } else if (Takes(arg, "--codes", o.codes_folder)) {
       o.codes_given = true;
-    } else if (Takes(arg, "--findings", o.findings_file) || Takes(arg, "--html", o.html_file)) {
+    } else if (Takes(arg, "--findings", o.findings_file) || Takes(arg, "--html", o.html_file) ||
+               Takes(arg, "--xlsx", o.xlsx_file)) {
     } else if (Takes(arg, "--language", value)) {
       if (!RuleLanguageOf(value, o.language)) {
         throw CommandLineError{"--language=" + value +
@@ -184,8 +192,10 @@ Options ParseArguments(int argc, char** argv) {
   if (files.empty()) throw CommandLineError{"no SpiGes file named"};
   if (files.size() > 1) throw CommandLineError{"more than one SpiGes file named ('" + files[1] + "')"};
   o.spiges_file = files[0];
-  if (IsStandardOutputName(o.findings_file) && IsStandardOutputName(o.html_file)) {
-    throw CommandLineError{"--findings=- and --html=- both name standard output; one of them can go there"};
+  if (IsStandardOutputName(o.findings_file) + IsStandardOutputName(o.html_file) +
+          IsStandardOutputName(o.xlsx_file) > 1) {
+    throw CommandLineError{"--findings=-, --html=- and --xlsx=-: only one output can go to "
+                           "standard output"};
   }
   if (o.rule_files.empty()) {
     o.rule_files = CsvFilesIn(DefaultFolder("rules"));
@@ -209,6 +219,7 @@ std::string CheckOutputs(const Options& o, const std::vector<CodeListFile>& code
   auto is_file = [](const std::string& name) { return !name.empty() && !IsStandardOutputName(name); };
   if (is_file(o.findings_file)) files.Written("the findings file", o.findings_file);
   if (is_file(o.html_file)) files.Written("the HTML page", o.html_file);
+  if (is_file(o.xlsx_file)) files.Written("the workbook", o.xlsx_file);
   files.Read("the SpiGes file", o.spiges_file);
   for (const std::string& f : o.rule_files) files.Read("the rule file", f);
   for (const CodeListFile& f : code_lists) files.Read("the code list", f.path);
@@ -272,6 +283,7 @@ int Run(const Options& o, const std::vector<CodeListFile>& code_lists) {
     html.emplace(o.html_file, DashName::kStandardOutput);
     html->Write(CheckHtml(run, o.language, o.strict));
   }
+  if (!o.xlsx_file.empty()) WriteCheckWorkbook(run, o.language, o.strict, o.xlsx_file);
   findings.Commit();
   if (html) html->Commit();
   if (!o.OutputOnStandardOutput()) {
@@ -308,6 +320,14 @@ int KorvalCheckMain(int argc, char** argv) {
   }
   if (const std::string collision = CheckOutputs(options, code_lists); !collision.empty()) {
     ReasonLine(collision, "; nothing was written");
+    return 1;
+  }
+  // The workbook is a zip archive: its bytes on a terminal would be garbage, and some of them
+  // control sequences the terminal acts on.
+  if (IsStandardOutputName(options.xlsx_file) && StandardOutputIsTerminal()) {
+    ReasonLine("--xlsx=- writes a binary file, and standard output is a terminal: name a file, "
+               "or send standard output to a file or a pipe",
+               "; nothing was written");
     return 1;
   }
   try {

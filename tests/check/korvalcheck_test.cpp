@@ -250,7 +250,7 @@ TEST(Korvalcheck, RefusesAWrongCommandLine) {
       {"--rule-memory=x", "--rule-memory=x: a number above 0"},
       {"--rules", "option --rules needs a value"},
       {"--bogus", "unknown option '--bogus'"},
-      {"--findings=-|--html=-", "--findings=- and --html=- both name standard output"},
+      {"--findings=-|--xlsx=-", "--findings=-, --html=- and --xlsx=-: only one output can go to standard output"},
   };
   TempDir dir;
   WriteFile(dir / "sample.xml", Sample());

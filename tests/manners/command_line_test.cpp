@@ -141,7 +141,7 @@ TEST(CommandLine, WrongCommandLineIsOneLineWithAHint) {
       {"korvalcheck", {"--bogus", "c.xml"}, "unknown option '--bogus'"},
       {"korvalcheck",
        {"--findings=-", "--html=-", "c.xml"},
-       "--findings=- and --html=- both name standard output; one of them can go there"},
+       "--findings=-, --html=- and --xlsx=-: only one output can go to standard output"},
       {"tabgrouper", {"-x"}, "unknown option '-x'"},
       {"medstat_gen",
        {"1", "2"},
