@@ -40,8 +40,12 @@ class BenchFiles {
   std::string Cases(int cases) {
     const std::string path = dir_ + "cases" + std::to_string(cases) + ".xml";
     if (!FileExists(path)) {
-      const std::vector<std::string> argv{std::string(KORVAL_BIN_DIR) + "/medstat_gen", "--spiges",
-                                          std::to_string(cases), "2011", "long", path};
+      const std::vector<std::string> argv{std::string(KORVAL_BIN_DIR) + "/medstat_gen",
+                                          "--spiges",
+                                          std::to_string(cases),
+                                          "2011",
+                                          "long",
+                                          path};
       if (!StartProcessAndWaitForEnd(argv, true).exited || FileSizeOf(path) <= 0) std::abort();
     }
     return path;
@@ -65,34 +69,42 @@ constexpr Shape kShapes[] = {
     {60, "adm.$A IS NOT NULL AND adm.$A NOT IN (1, 2, 3, 4, 5, 6, 7, 8, 9, 55, 66)"},
     {30, "adm.UV_ALTER IS NOT NULL AND adm.UV_ALTER NOT BETWEEN 0 AND 120 + $N"},
     {20, "adm.UV_ABC_FALL = 'A' AND SUBSTR(adm.UV_EINTRITTSDATUM, 5, 2) > 12 + $N / 100"},
-    {20, "SUBSTR(adm.UV_AUSTRITTSDATUM, 7, 2) > 31 OR SUBSTR(adm.UV_EINTRITTSDATUM, 1, 4) < 1900 + $N"},
-    {25, "LENGTH(adm.UV_EINTRITTSDATUM) = 10 AND LENGTH(adm.UV_AUSTRITTSDATUM) = 10 AND "
-         "(TO_DATE(adm.UV_AUSTRITTSDATUM, 'YYYYMMDDHH24') - TO_DATE(adm.UV_EINTRITTSDATUM, "
-         "'YYYYMMDDHH24')) * 24 < $N / 20"},
-    {25, "adm.UV_GESCHLECHT = 1 AND EXISTS (SELECT 1 FROM [DIAGNOSE dia] WHERE dia.UV_FALL_ID = "
-         "adm.UV_FALL_ID AND dia.UV_DIAGNOSE_KODE LIKE 'O$N%')"},
-    {25, "adm.UV_ALTER > 100 AND NOT EXISTS (SELECT 1 FROM [BEHANDLUNG beh] WHERE beh.UV_FALL_ID = "
-         "adm.UV_FALL_ID AND beh.UV_BEHANDLUNG_CHOP LIKE '$N%')"},
-    {6, "adm.UV_ABC_FALL IN ('A', 'C') AND adm.UV_FALL_ID IN (SELECT dia.UV_FALL_ID FROM [DIAGNOSE "
-        "dia] GROUP BY dia.UV_FALL_ID, dia.UV_DIAGNOSE_KODE HAVING COUNT (*) > 1)"},
+    {20,
+     "SUBSTR(adm.UV_AUSTRITTSDATUM, 7, 2) > 31 OR SUBSTR(adm.UV_EINTRITTSDATUM, 1, 4) < 1900 + $N"},
+    {25,
+     "LENGTH(adm.UV_EINTRITTSDATUM) = 10 AND LENGTH(adm.UV_AUSTRITTSDATUM) = 10 AND "
+     "(TO_DATE(adm.UV_AUSTRITTSDATUM, 'YYYYMMDDHH24') - TO_DATE(adm.UV_EINTRITTSDATUM, "
+     "'YYYYMMDDHH24')) * 24 < $N / 20"},
+    {25,
+     "adm.UV_GESCHLECHT = 1 AND EXISTS (SELECT 1 FROM [DIAGNOSE dia] WHERE dia.UV_FALL_ID = "
+     "adm.UV_FALL_ID AND dia.UV_DIAGNOSE_KODE LIKE 'O$N%')"},
+    {25,
+     "adm.UV_ALTER > 100 AND NOT EXISTS (SELECT 1 FROM [BEHANDLUNG beh] WHERE beh.UV_FALL_ID = "
+     "adm.UV_FALL_ID AND beh.UV_BEHANDLUNG_CHOP LIKE '$N%')"},
+    {6,
+     "adm.UV_ABC_FALL IN ('A', 'C') AND adm.UV_FALL_ID IN (SELECT dia.UV_FALL_ID FROM [DIAGNOSE "
+     "dia] GROUP BY dia.UV_FALL_ID, dia.UV_DIAGNOSE_KODE HAVING COUNT (*) > 1)"},
     {5, "(SELECT COUNT(*) FROM [DIAGNOSE d] WHERE d.UV_FALL_ID = adm.UV_FALL_ID) > 20 + $N"},
     {5, "adm.UV_ADMIN_URLAUB IS NOT NULL AND MOD(adm.UV_ADMIN_URLAUB, $N) <> 0"},
-    {1, "adm.UV_WOHNORT_MEDSTAT IS NOT NULL AND NOT REGEXP_LIKE(adm.UV_WOHNORT_MEDSTAT, "
-        "'^[1-9][0-9]{3}$')"},
+    {1,
+     "adm.UV_WOHNORT_MEDSTAT IS NOT NULL AND NOT REGEXP_LIKE(adm.UV_WOHNORT_MEDSTAT, "
+     "'^[1-9][0-9]{3}$')"},
     {8, "NVL(adm.UV_AUFENTHALT_IPS, 0) > 0 AND adm.UV_NEMS IS NULL AND adm.UV_ALTER > 50 + $N"},
 };
 // The DIAGNOSE rules: validated row by row, joined to the administrative data.
 constexpr Shape kRowShapes[] = {
-    {10, "adm.UV_ABC_FALL IN ('A', 'C') AND d.UV_DIAGNOSE_KODE LIKE '$L$N%' AND "
-         "adm.UV_GESCHLECHT = 1"},
-    {5, "adm.UV_ALTER > 100 + $N / 10 AND SUBSTR(d.UV_DIAGNOSE_KODE, 2, 2) IN (20, 21, 22, 24, 38, "
-        "50)"},
+    {10,
+     "adm.UV_ABC_FALL IN ('A', 'C') AND d.UV_DIAGNOSE_KODE LIKE '$L$N%' AND "
+     "adm.UV_GESCHLECHT = 1"},
+    {5,
+     "adm.UV_ALTER > 100 + $N / 10 AND SUBSTR(d.UV_DIAGNOSE_KODE, 2, 2) IN (20, 21, 22, 24, 38, "
+     "50)"},
     {5, "d.UV_DIAGNOSE_POA = 9 AND d.UV_DIAGNOSE_ID > $N"},
 };
 constexpr const char* kAttributes[] = {
-    "UV_EINTRITT_AUFENTHALT", "UV_EINTRITTSART", "UV_EINW_INSTANZ", "UV_LIEGEKLASSE",
-    "UV_VERSICHERUNGSKLASSE", "UV_GRUNDVERSICHERUNG", "UV_TARIF", "UV_AUSTRITTSENTSCHEID",
-    "UV_AUSTRITT_AUFENTHALT", "UV_AUSTRITT_BEHANDLUNG", "UV_GESCHLECHT", "UV_ADMIN_URLAUB"};
+    "UV_EINTRITT_AUFENTHALT", "UV_EINTRITTSART",        "UV_EINW_INSTANZ", "UV_LIEGEKLASSE",
+    "UV_VERSICHERUNGSKLASSE", "UV_GRUNDVERSICHERUNG",   "UV_TARIF",        "UV_AUSTRITTSENTSCHEID",
+    "UV_AUSTRITT_AUFENTHALT", "UV_AUSTRITT_BEHANDLUNG", "UV_GESCHLECHT",   "UV_ADMIN_URLAUB"};
 
 std::string Filled(std::string shape, std::mt19937& random) {
   const std::string values[] = {std::string(kAttributes[random() % std::size(kAttributes)]),

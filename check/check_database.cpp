@@ -55,9 +55,10 @@ CheckDatabase::CheckDatabase() {
     db_ = nullptr;
     throw CheckDatabaseError("cannot register the rules' functions");
   }
-  Execute("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
-          "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-" +
-          std::to_string(kCacheKib));
+  Execute(
+      "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
+      "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-" +
+      std::to_string(kCacheKib));
 }
 
 CheckDatabase::~CheckDatabase() {
@@ -157,7 +158,8 @@ std::optional<NotRun> CheckDatabase::Run(const std::string& sql,
       return NotRun{NotRunKind::kMemoryBound, "needed more memory than a rule may",
                     "needed more than " + MebibytesText(bounds_.memory_bytes) + " of memory"};
     }
-    return NotRun{NotRunKind::kDatabase, "SQLite refused the query", "SQLite refused it: " + message};
+    return NotRun{NotRunKind::kDatabase, "SQLite refused the query",
+                  "SQLite refused it: " + message};
   }
   if (statement == nullptr || !IsBlankTail(tail)) {
     sqlite3_finalize(statement);
@@ -188,7 +190,8 @@ std::optional<NotRun> CheckDatabase::Run(const std::string& sql,
       stop = NotRun{NotRunKind::kMemoryBound, "made a value longer than a rule may",
                     "made a text longer than the bound of 1,000,000 bytes"};
     } else {
-      stop = NotRun{NotRunKind::kStopped, "stopped with an error", "stopped with an error: " + message};
+      stop = NotRun{NotRunKind::kStopped, "stopped with an error",
+                    "stopped with an error: " + message};
     }
   }
   sqlite3_finalize(statement);

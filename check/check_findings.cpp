@@ -40,7 +40,8 @@ void ForEachFindingRow(const CheckRun& run, RuleLanguage language, bool strict,
   auto placed = [&](std::int64_t key) {
     CheckFindingRow r;
     const RowPlace& place = load.rows[static_cast<std::size_t>(key - 1)];
-    if (place.case_index >= 0) r.case_id = load.case_ids[static_cast<std::size_t>(place.case_index)];
+    if (place.case_index >= 0)
+      r.case_id = load.case_ids[static_cast<std::size_t>(place.case_index)];
     r.line = place.line;
     return r;
   };

@@ -1,8 +1,8 @@
 #include "check/check_report.h"
 
 #include <algorithm>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <set>
 
 #include "check/check_findings.h"
@@ -29,7 +29,8 @@ std::string RightAligned(const std::string& text, std::size_t width) {
 }
 
 // Names joined by ", " in lines of at most `width` characters, each line indented.
-std::string Wrapped(const std::vector<std::string>& names, std::size_t width, std::string_view indent) {
+std::string Wrapped(const std::vector<std::string>& names, std::size_t width,
+                    std::string_view indent) {
   std::string out, line;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string item = names[i] + (i + 1 < names.size() ? "," : "");
@@ -52,7 +53,8 @@ struct RuleCount {
 std::vector<RuleCount> RulesWithFindings(const CheckRun& run) {
   std::vector<RuleCount> counts;
   for (std::size_t i = 0; i < run.rules.size(); ++i) {
-    if (run.outcomes[i].ran && run.outcomes[i].findings > 0) counts.push_back({i, run.outcomes[i].findings});
+    if (run.outcomes[i].ran && run.outcomes[i].findings > 0)
+      counts.push_back({i, run.outcomes[i].findings});
   }
   std::stable_sort(counts.begin(), counts.end(), [&](const RuleCount& a, const RuleCount& b) {
     const bool ea = run.rules[a.rule].severity == RuleSeverity::kError;
@@ -67,11 +69,20 @@ std::string Escaped(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out.append("&amp;"); break;
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      case '"': out.append("&quot;"); break;
-      default: out.push_back(c);
+      case '&':
+        out.append("&amp;");
+        break;
+      case '<':
+        out.append("&lt;");
+        break;
+      case '>':
+        out.append("&gt;");
+        break;
+      case '"':
+        out.append("&quot;");
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -85,7 +96,8 @@ struct Totals {
 Totals FindingTotals(const CheckRun& run) {
   Totals t;
   for (const RuleFinding& f : run.findings) {
-    ++(run.rules[static_cast<std::size_t>(f.rule)].severity == RuleSeverity::kError ? t.errors : t.warnings);
+    ++(run.rules[static_cast<std::size_t>(f.rule)].severity == RuleSeverity::kError ? t.errors
+                                                                                    : t.warnings);
   }
   t.errors += static_cast<std::int64_t>(run.load.findings.size());
   return t;
@@ -157,10 +169,18 @@ std::string CheckSummaryText(const CheckRun& run, RuleLanguage language,
                              const std::string& findings_file) {
   std::string out = "korvalcheck: " + FileLine(run) + "\n";
   for (const RuleFileInfo& f : run.rule_files) {
-    out.append("Rule file ").append(f.path).append(": ").append(Count(f.rules, "rule", "rules")).append("\n");
+    out.append("Rule file ")
+        .append(f.path)
+        .append(": ")
+        .append(Count(f.rules, "rule", "rules"))
+        .append("\n");
   }
   for (const CodeListFile& f : run.code_lists) {
-    out.append("Code list ").append(f.table).append(": ").append(Count(f.rows, "row", "rows")).append("\n");
+    out.append("Code list ")
+        .append(f.table)
+        .append(": ")
+        .append(Count(f.rows, "row", "rows"))
+        .append("\n");
   }
   out.append("Rules: ").append(RulesLine(run)).append("\n");
   out.append("Findings: ").append(FindingsLine(run));
@@ -171,23 +191,33 @@ std::string CheckSummaryText(const CheckRun& run, RuleLanguage language,
   if (!counts.empty() || !run.load.findings.empty()) {
     out.append("\nFindings by rule\n");
     if (!run.load.findings.empty()) {
-      out.append("  ").append(Padded(std::string(kCheckValueNotNumber), 16)).append(" error    ")
+      out.append("  ")
+          .append(Padded(std::string(kCheckValueNotNumber), 16))
+          .append(" error    ")
           .append(RightAligned(std::to_string(run.load.findings.size()), 8))
           .append("  a value of a number attribute that is no number\n");
     }
     for (const RuleCount& c : counts) {
       const Rule& r = run.rules[c.rule];
-      out.append("  ").append(Padded(r.name, 16)).append(" ")
+      out.append("  ")
+          .append(Padded(r.name, 16))
+          .append(" ")
           .append(r.severity == RuleSeverity::kError ? "error  " : "warning")
-          .append("  ").append(RightAligned(std::to_string(c.findings), 8)).append("  ")
-          .append(r.ShortTextIn(language)).append("\n");
+          .append("  ")
+          .append(RightAligned(std::to_string(c.findings), 8))
+          .append("  ")
+          .append(r.ShortTextIn(language))
+          .append("\n");
     }
   }
   const std::vector<NotRunGroup> groups = GroupNotRun(run);
   if (!groups.empty()) {
     out.append("\nRules not run, by reason\n");
     for (const NotRunGroup& g : groups) {
-      out.append(RightAligned(std::to_string(g.rules.size()), 6)).append("  ").append(g.subject).append("\n");
+      out.append(RightAligned(std::to_string(g.rules.size()), 6))
+          .append("  ")
+          .append(g.subject)
+          .append("\n");
       std::vector<std::string> names;
       for (std::size_t i : g.rules) names.push_back(run.rules[i].name);
       out.append(Wrapped(names, 90, "        "));
@@ -217,25 +247,38 @@ std::string CheckSummaryText(const CheckRun& run, RuleLanguage language,
 std::string CheckHtml(const CheckRun& run, RuleLanguage language, bool strict) {
   std::string h =
       "<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\">\n"
-      "<title>korvalcheck: " + Escaped(run.load.file) + "</title>\n"
+      "<title>korvalcheck: " +
+      Escaped(run.load.file) +
+      "</title>\n"
       "<style>body{font-family:sans-serif;margin:2em;color:#222}table{border-collapse:collapse;"
       "margin:1em 0}td,th{border:1px solid #ccc;padding:.25em .5em;text-align:left;vertical-align:"
       "top}th{background:#eee}td.n{text-align:right}.error{color:#a00}.warning{color:#a60}"
       "</style></head><body>\n";
   h.append("<h1>korvalcheck</h1>\n<p>").append(Escaped(FileLine(run))).append("</p>\n");
-  h.append("<p>Rules: ").append(Escaped(RulesLine(run))).append("<br>Findings: ")
-      .append(Escaped(FindingsLine(run))).append("</p>\n");
+  h.append("<p>Rules: ")
+      .append(Escaped(RulesLine(run)))
+      .append("<br>Findings: ")
+      .append(Escaped(FindingsLine(run)))
+      .append("</p>\n");
   const std::vector<RuleCount> counts = RulesWithFindings(run);
   if (!counts.empty()) {
-    h.append("<h2>Findings by rule</h2>\n<table><tr><th>Rule</th><th>Severity</th><th>Findings</th>"
-             "<th>Text</th></tr>\n");
+    h.append(
+        "<h2>Findings by rule</h2>\n<table><tr><th>Rule</th><th>Severity</th><th>Findings</th>"
+        "<th>Text</th></tr>\n");
     for (const RuleCount& c : counts) {
       const Rule& r = run.rules[c.rule];
       const std::string severity = r.severity == RuleSeverity::kError ? "error" : "warning";
-      h.append("<tr><td>").append(Escaped(r.name)).append("</td><td class=\"").append(severity)
-          .append("\">").append(severity).append("</td><td class=\"n\">")
-          .append(std::to_string(c.findings)).append("</td><td>")
-          .append(Escaped(r.ShortTextIn(language))).append("</td></tr>\n");
+      h.append("<tr><td>")
+          .append(Escaped(r.name))
+          .append("</td><td class=\"")
+          .append(severity)
+          .append("\">")
+          .append(severity)
+          .append("</td><td class=\"n\">")
+          .append(std::to_string(c.findings))
+          .append("</td><td>")
+          .append(Escaped(r.ShortTextIn(language)))
+          .append("</td></tr>\n");
     }
     h.append("</table>\n");
   }
@@ -246,9 +289,15 @@ std::string CheckHtml(const CheckRun& run, RuleLanguage language, bool strict) {
              "</p>\n<table><tr><th>Rules</th><th>Reason</th><th>Names</th></tr>\n");
     for (const NotRunGroup& g : groups) {
       std::string names;
-      for (std::size_t i : g.rules) names.append(names.empty() ? "" : ", ").append(run.rules[i].name);
-      h.append("<tr><td class=\"n\">").append(std::to_string(g.rules.size())).append("</td><td>")
-          .append(Escaped(g.subject)).append("</td><td>").append(Escaped(names)).append("</td></tr>\n");
+      for (std::size_t i : g.rules)
+        names.append(names.empty() ? "" : ", ").append(run.rules[i].name);
+      h.append("<tr><td class=\"n\">")
+          .append(std::to_string(g.rules.size()))
+          .append("</td><td>")
+          .append(Escaped(g.subject))
+          .append("</td><td>")
+          .append(Escaped(names))
+          .append("</td></tr>\n");
     }
     h.append("</table>\n");
   }
@@ -259,17 +308,29 @@ std::string CheckHtml(const CheckRun& run, RuleLanguage language, bool strict) {
       h.append("<p>The first " + std::to_string(kHtmlFindings) + " of " + std::to_string(rows) +
                " findings; the findings file holds all.</p>\n");
     }
-    h.append("<table><tr><th>Case</th><th>Line</th><th>Check</th><th>Severity</th><th>Field</th>"
-             "<th>Value</th><th>Message</th></tr>\n");
+    h.append(
+        "<table><tr><th>Case</th><th>Line</th><th>Check</th><th>Severity</th><th>Field</th>"
+        "<th>Value</th><th>Message</th></tr>\n");
     std::size_t shown = 0;
     ForEachFindingRow(run, language, strict, [&](const CheckFindingRow& r) {
       if (r.line == 0 || shown++ == kHtmlFindings) return false;  // the rules not run come last
       const std::string severity(r.severity);
-      h.append("<tr><td>").append(Escaped(r.case_id)).append("</td><td class=\"n\">")
-          .append(std::to_string(r.line)).append("</td><td>").append(Escaped(r.check))
-          .append("</td><td class=\"").append(severity).append("\">").append(severity)
-          .append("</td><td>").append(Escaped(r.field)).append("</td><td>")
-          .append(Escaped(r.value)).append("</td><td>").append(Escaped(r.note))
+      h.append("<tr><td>")
+          .append(Escaped(r.case_id))
+          .append("</td><td class=\"n\">")
+          .append(std::to_string(r.line))
+          .append("</td><td>")
+          .append(Escaped(r.check))
+          .append("</td><td class=\"")
+          .append(severity)
+          .append("\">")
+          .append(severity)
+          .append("</td><td>")
+          .append(Escaped(r.field))
+          .append("</td><td>")
+          .append(Escaped(r.value))
+          .append("</td><td>")
+          .append(Escaped(r.note))
           .append("</td></tr>\n");
       return true;
     });

@@ -39,7 +39,8 @@ void AppendShown(sqlite3_stmt* s, int column, std::string& out) {
 }  // namespace
 
 std::int64_t CheckRun::RulesRun() const {
-  return std::count_if(outcomes.begin(), outcomes.end(), [](const RuleOutcome& o) { return o.ran; });
+  return std::count_if(outcomes.begin(), outcomes.end(),
+                       [](const RuleOutcome& o) { return o.ran; });
 }
 
 std::vector<std::string_view> ValuesOf(const RuleFinding& finding) {
@@ -111,20 +112,19 @@ CheckRun RunCheck(const CheckOptions& options) {
     }
     const std::size_t first = rows.size();
     const auto rule = static_cast<std::int32_t>(i);
-    const std::optional<NotRun> stop =
-        database.Run(outcome.query.sql, [&](sqlite3_stmt* s) {
-          RuleFinding f;
-          f.key = sqlite3_column_int64(s, 0);
-          f.rule = rule;
-          for (const Placeholder& p : outcome.query.placeholders) {
-            if (p.result_column >= 0) {
-              AppendShown(s, p.result_column, f.values);
-            } else {
-              f.values.push_back(kValueEnd);
-            }
-          }
-          rows.push_back(std::move(f));
-        });
+    const std::optional<NotRun> stop = database.Run(outcome.query.sql, [&](sqlite3_stmt* s) {
+      RuleFinding f;
+      f.key = sqlite3_column_int64(s, 0);
+      f.rule = rule;
+      for (const Placeholder& p : outcome.query.placeholders) {
+        if (p.result_column >= 0) {
+          AppendShown(s, p.result_column, f.values);
+        } else {
+          f.values.push_back(kValueEnd);
+        }
+      }
+      rows.push_back(std::move(f));
+    });
     if (stop) {
       rows.resize(first);  // a rule that did not run to its end has no findings
       outcome.ran = false;

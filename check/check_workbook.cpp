@@ -22,7 +22,9 @@ std::time_t MadeTime() {
   return 0;
 }
 
-std::string_view SeverityWord(RuleSeverity s) { return s == RuleSeverity::kError ? "error" : "warning"; }
+std::string_view SeverityWord(RuleSeverity s) {
+  return s == RuleSeverity::kError ? "error" : "warning";
+}
 
 void Summary(WorkbookSheet& sheet, const CheckRun& run) {
   std::uint32_t row = 0;
@@ -31,7 +33,8 @@ void Summary(WorkbookSheet& sheet, const CheckRun& run) {
   const std::int64_t not_run = static_cast<std::int64_t>(run.rules.size()) - run.RulesRun();
   std::int64_t errors = static_cast<std::int64_t>(run.load.findings.size()), warnings = 0;
   for (const RuleFinding& f : run.findings) {
-    ++(run.rules[static_cast<std::size_t>(f.rule)].severity == RuleSeverity::kError ? errors : warnings);
+    ++(run.rules[static_cast<std::size_t>(f.rule)].severity == RuleSeverity::kError ? errors
+                                                                                    : warnings);
   }
   const std::pair<const char*, double> figures[] = {
       {"cases", static_cast<double>(run.load.cases)},
@@ -121,7 +124,8 @@ void WriteCheckWorkbook(const CheckRun& run, RuleLanguage language, bool strict,
                         const std::string& path) {
   // Large: beyond some million cells, the zip needs its 64-bit records.
   const bool large = (run.findings.size() + run.load.findings.size()) * 7 > 20000000;
-  Workbook book(path, DashName::kStandardOutput, {"korvalcheck - " + run.load.file, MadeTime(), large});
+  Workbook book(path, DashName::kStandardOutput,
+                {"korvalcheck - " + run.load.file, MadeTime(), large});
   Summary(book.AddSheet("Summary"), run);
   FindingsByRule(book.AddSheet("Findings by rule"), run, language);
   Findings(book, run, language, strict);

@@ -59,7 +59,8 @@ void LoadCodeLists(std::vector<CodeListFile>& files, CheckDatabase& database, Ru
   database.Execute("BEGIN");
   for (CodeListFile& f : files) {
     if (!IsColumnName(f.table)) {
-      throw CsvFileError(f.path, 0, "the name of a code list is a table name: letters, digits, '_'");
+      throw CsvFileError(f.path, 0,
+                         "the name of a code list is a table name: letters, digits, '_'");
     }
     if (schema.Find(f.table) != nullptr) {
       throw CsvFileError(f.path, 0, "the table " + f.table + " is given twice");
@@ -67,7 +68,8 @@ void LoadCodeLists(std::vector<CodeListFile>& files, CheckDatabase& database, Ru
     const std::string bytes = ReadWholeFile(f.path);
     SemicolonCsvReader reader(bytes, f.path);
     std::vector<std::string> header;
-    if (!reader.Next(header)) throw CsvFileError(f.path, 1, "empty: a code list begins with its header");
+    if (!reader.Next(header))
+      throw CsvFileError(f.path, 1, "empty: a code list begins with its header");
     std::vector<std::string> upper;
     for (const std::string& name : header) {
       if (!IsColumnName(name)) {
@@ -80,7 +82,8 @@ void LoadCodeLists(std::vector<CodeListFile>& files, CheckDatabase& database, Ru
     }
     for (std::string_view needed : NeededColumns(f.table)) {
       if (std::find(upper.begin(), upper.end(), needed) == upper.end()) {
-        throw CsvFileError(f.path, 1, "no column " + std::string(needed) + ", which the rules read in " + f.table);
+        throw CsvFileError(
+            f.path, 1, "no column " + std::string(needed) + ", which the rules read in " + f.table);
       }
     }
     SchemaTable& table = schema.AddCodeList(f.table, upper);
@@ -92,7 +95,8 @@ void LoadCodeLists(std::vector<CodeListFile>& files, CheckDatabase& database, Ru
     }
     database.Execute(create + ")");
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> insert(
-        database.Prepare("INSERT INTO \"" + f.table + "\" VALUES (" + values + ")"), &sqlite3_finalize);
+        database.Prepare("INSERT INTO \"" + f.table + "\" VALUES (" + values + ")"),
+        &sqlite3_finalize);
     std::vector<std::string> fields;
     while (reader.Next(fields)) {
       if (fields.size() == 1 && fields[0].empty()) continue;  // an empty line
@@ -109,13 +113,14 @@ void LoadCodeLists(std::vector<CodeListFile>& files, CheckDatabase& database, Ru
                           static_cast<int>(fields[i].size()), SQLITE_TRANSIENT);
       }
       if (sqlite3_step(insert.get()) != SQLITE_DONE) {
-        throw CheckDatabaseError("the temporary database: " + std::string(sqlite3_errmsg(database.handle())));
+        throw CheckDatabaseError("the temporary database: " +
+                                 std::string(sqlite3_errmsg(database.handle())));
       }
       ++f.rows;
     }
     for (const std::string& column : upper) {
-      database.Execute("CREATE INDEX \"" + f.table + "_" + column + "\" ON \"" + f.table + "\" (\"" +
-                       column + "\")");
+      database.Execute("CREATE INDEX \"" + f.table + "_" + column + "\" ON \"" + f.table +
+                       "\" (\"" + column + "\")");
     }
   }
   database.Execute("COMMIT");

@@ -40,7 +40,6 @@
 #include "common/program_layout.h"
 #include "common/staged_file.h"
 #include "common/terminal.h"
-#include "lookup/shown_text.h"
 #include "spiges/spiges_reader.h"
 
 namespace korval {
@@ -103,22 +102,6 @@ struct Options {
   }
 };
 
-struct CommandLineError {
-  std::string message;
-};
-
-bool Takes(std::string_view arg, std::string_view name, std::string& value) {
-  if (!arg.starts_with(name)) return false;
-  arg.remove_prefix(name.size());
-  if (arg.empty()) {
-    throw CommandLineError{"option " + std::string(name) + " needs a value: " + std::string(name) + "=..."};
-  }
-  if (arg[0] != '=') return false;
-  value.assign(arg.substr(1));
-  if (value.empty()) throw CommandLineError{"option " + std::string(name) + "= needs a value"};
-  return true;
-}
-
 double PositiveNumber(std::string_view option, const std::string& value, double most) {
   double n = 0;
   const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -167,21 +150,22 @@ Options ParseArguments(int argc, char** argv) {
       o.version = true;
     } else if (arg == "--strict") {
       o.strict = true;
-    } else if (Takes(arg, "--rules", value)) {
+    } else if (TakeOptionValue(arg, "--rules", value)) {
       o.rule_files.push_back(value);
-    } else if (Takes(arg, "--codes", o.codes_folder)) {
+    } else if (TakeOptionValue(arg, "--codes", o.codes_folder)) {
       o.codes_given = true;
-    } else if (Takes(arg, "--findings", o.findings_file) || Takes(arg, "--html", o.html_file) ||
-               Takes(arg, "--xlsx", o.xlsx_file)) {
-    } else if (Takes(arg, "--language", value)) {
+    } else if (TakeOptionValue(arg, "--findings", o.findings_file) ||
+               TakeOptionValue(arg, "--html", o.html_file) ||
+               TakeOptionValue(arg, "--xlsx", o.xlsx_file)) {
+    } else if (TakeOptionValue(arg, "--language", value)) {
       if (!RuleLanguageOf(value, o.language)) {
         throw CommandLineError{"--language=" + value +
                                ": the messages exist in D (German), F (French), I (Italian) and "
                                "E (English)"};
       }
-    } else if (Takes(arg, "--rule-seconds", value)) {
+    } else if (TakeOptionValue(arg, "--rule-seconds", value)) {
       o.bounds.seconds = PositiveNumber("--rule-seconds", value, 86400);
-    } else if (Takes(arg, "--rule-memory", value)) {
+    } else if (TakeOptionValue(arg, "--rule-memory", value)) {
       o.bounds.memory_bytes =
           static_cast<std::int64_t>(PositiveNumber("--rule-memory", value, 65536) * (1 << 20));
     } else {
@@ -190,19 +174,23 @@ Options ParseArguments(int argc, char** argv) {
   }
   if (o.help || o.version) return o;
   if (files.empty()) throw CommandLineError{"no SpiGes file named"};
-  if (files.size() > 1) throw CommandLineError{"more than one SpiGes file named ('" + files[1] + "')"};
+  if (files.size() > 1)
+    throw CommandLineError{"more than one SpiGes file named ('" + files[1] + "')"};
   o.spiges_file = files[0];
   if (IsStandardOutputName(o.findings_file) + IsStandardOutputName(o.html_file) +
-          IsStandardOutputName(o.xlsx_file) > 1) {
-    throw CommandLineError{"--findings=-, --html=- and --xlsx=-: only one output can go to "
-                           "standard output"};
+          IsStandardOutputName(o.xlsx_file) >
+      1) {
+    throw CommandLineError{
+        "--findings=-, --html=- and --xlsx=-: only one output can go to "
+        "standard output"};
   }
   if (o.rule_files.empty()) {
     o.rule_files = CsvFilesIn(DefaultFolder("rules"));
     if (o.rule_files.empty()) {
-      throw CommandLineError{"no rule file: name one with --rules=FILE (the office publishes "
-                             "Rules_PRD.csv at github.com/SpiGes/Rules-PRD), or put it in " +
-                             DefaultFolder("rules")};
+      throw CommandLineError{
+          "no rule file: name one with --rules=FILE (the office publishes "
+          "Rules_PRD.csv at github.com/SpiGes/Rules-PRD), or put it in " +
+          DefaultFolder("rules")};
     }
   }
   if (!o.codes_given) o.codes_folder = DefaultFolder("codes");
@@ -210,13 +198,11 @@ Options ParseArguments(int argc, char** argv) {
   return o;
 }
 
-// The programs of an installation, which sit beside korvalcheck.
-constexpr std::string_view kInstalledPrograms[] = {
-    "korval", "Korvalener", "inxtool", "tabgrouper", "korvalreport", "medstat_gen", "korvalcheck"};
-
 std::string CheckOutputs(const Options& o, const std::vector<CodeListFile>& code_lists) {
   FileRoles files;
-  auto is_file = [](const std::string& name) { return !name.empty() && !IsStandardOutputName(name); };
+  auto is_file = [](const std::string& name) {
+    return !name.empty() && !IsStandardOutputName(name);
+  };
   if (is_file(o.findings_file)) files.Written("the findings file", o.findings_file);
   if (is_file(o.html_file)) files.Written("the HTML page", o.html_file);
   if (is_file(o.xlsx_file)) files.Written("the workbook", o.xlsx_file);
@@ -231,9 +217,7 @@ std::string CheckOutputs(const Options& o, const std::vector<CodeListFile>& code
 }
 
 void ReasonLine(std::string_view reason, std::string_view end) {
-  std::string line("korvalcheck: ");
-  line.append(ShownText(reason)).append(end).push_back('\n');
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  WriteReasonLine(kProgram, reason, end);
 }
 
 std::string LibraryLine() {
@@ -252,7 +236,8 @@ std::vector<std::string> VersionLines() {
     try {
       std::vector<RuleFileInfo> info;
       ReadRuleFiles({f}, &info);
-      line.append(std::to_string(info[0].bytes) + " bytes, " + std::to_string(info[0].rules) + " rules");
+      line.append(std::to_string(info[0].bytes) + " bytes, " + std::to_string(info[0].rules) +
+                  " rules");
     } catch (const CsvFileError& e) {
       line.append("not a rule file (").append(e.what()).append(")");
     }
@@ -325,9 +310,10 @@ int KorvalCheckMain(int argc, char** argv) {
   // The workbook is a zip archive: its bytes on a terminal would be garbage, and some of them
   // control sequences the terminal acts on.
   if (IsStandardOutputName(options.xlsx_file) && StandardOutputIsTerminal()) {
-    ReasonLine("--xlsx=- writes a binary file, and standard output is a terminal: name a file, "
-               "or send standard output to a file or a pipe",
-               "; nothing was written");
+    ReasonLine(
+        "--xlsx=- writes a binary file, and standard output is a terminal: name a file, "
+        "or send standard output to a file or a pipe",
+        "; nothing was written");
     return 1;
   }
   try {

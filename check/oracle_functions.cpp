@@ -16,7 +16,8 @@ struct Decimal {
   int exponent = 0;
 };
 
-constexpr Int128 kMantissaLimit = static_cast<Int128>(1000000000000000000LL) * 1000000000000000000LL;
+constexpr Int128 kMantissaLimit =
+    static_cast<Int128>(1000000000000000000LL) * 1000000000000000000LL;
 
 // The shortest digits of `value` and the power of ten of the last one.
 Decimal DecimalOf(double value) {
@@ -41,7 +42,8 @@ Decimal DecimalOf(double value) {
     if (in_fraction) ++fraction_digits;
   }
   int exponent = 0;
-  if (i < s.size()) std::from_chars(s.data() + i + 1 + (s[i + 1] == '+'), s.data() + s.size(), exponent);
+  if (i < s.size())
+    std::from_chars(s.data() + i + 1 + (s[i + 1] == '+'), s.data() + s.size(), exponent);
   d.exponent = exponent - fraction_digits;
   if (negative) d.mantissa = -d.mantissa;
   return d;
@@ -241,7 +243,8 @@ std::optional<std::string_view> OracleSubstr(std::string_view text, double posit
   if (std::isnan(position) || (length && std::isnan(*length))) return std::nullopt;
   bool ascii = true;
   for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  const auto n = static_cast<double>(ascii ? static_cast<std::int64_t>(text.size()) : Utf8Length(text));
+  const auto n =
+      static_cast<double>(ascii ? static_cast<std::int64_t>(text.size()) : Utf8Length(text));
   double p = std::trunc(position);
   if (p == 0) p = 1;
   const double first = p > 0 ? p - 1 : n + p;  // 0-based
@@ -305,8 +308,8 @@ std::optional<OracleDateMask> OracleDateMask::Parse(std::string_view mask, std::
       if (!starts_with(k.word)) continue;
       auto& once = seen[static_cast<int>(k.element)];
       if (once) {
-        *reason = "the TO_DATE mask '" + std::string(mask) + "' names " + std::string(k.word) +
-                  " twice";
+        *reason =
+            "the TO_DATE mask '" + std::string(mask) + "' names " + std::string(k.word) + " twice";
         return std::nullopt;
       }
       once = true;
@@ -321,8 +324,8 @@ std::optional<OracleDateMask> OracleDateMask::Parse(std::string_view mask, std::
       ++i;
       continue;
     }
-    *reason = "the TO_DATE mask '" + std::string(mask) + "' holds '" +
-              std::string(mask.substr(i)) + "', which is not supported (YYYY MM DD HH24 MI SS)";
+    *reason = "the TO_DATE mask '" + std::string(mask) + "' holds '" + std::string(mask.substr(i)) +
+              "', which is not supported (YYYY MM DD HH24 MI SS)";
     return std::nullopt;
   }
   if (!seen[static_cast<int>(Element::kYear)] || !seen[static_cast<int>(Element::kMonth)]) {
@@ -369,11 +372,11 @@ std::variant<std::int64_t, std::string> OracleDateMask::Read(std::string_view te
     value[static_cast<int>(e)] = number;
   }
   if (pos < text.size()) {
-    return std::string(
-        "ORA-01830: date format picture ends before converting entire input string");
+    return std::string("ORA-01830: date format picture ends before converting entire input string");
   }
   const int year = value[0], month = value[1], day = value[2];
-  if (year == 0) return std::string("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+  if (year == 0)
+    return std::string("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
   if (month < 1 || month > 12) return std::string("ORA-01843: not a valid month");
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;

@@ -31,7 +31,8 @@ std::optional<std::string> MapOracleRegex(std::string_view p, std::string* reaso
       }
       const char e = p[i + 1];
       if (std::string_view("dDwWsSAZz").find(e) != std::string_view::npos ||
-          (e >= '1' && e <= '9') || (!IsAsciiLetterOrDigit(e) && static_cast<unsigned char>(e) < 0x80)) {
+          (e >= '1' && e <= '9') ||
+          (!IsAsciiLetterOrDigit(e) && static_cast<unsigned char>(e) < 0x80)) {
         out.push_back('\\');
         out.push_back(e);
         i += 2;
@@ -66,7 +67,8 @@ std::optional<std::string> MapOracleRegex(std::string_view p, std::string* reaso
           break;
         }
         if (b == '[' && i + 1 < p.size() && (p[i + 1] == '.' || p[i + 1] == '=')) {
-          *reason = std::string("'[") + p[i + 1] + "' (a collating element or an equivalence class) "
+          *reason = std::string("'[") + p[i + 1] +
+                    "' (a collating element or an equivalence class) "
                     "in the regular expression is not supported";
           return std::nullopt;
         }
@@ -119,11 +121,21 @@ std::unique_ptr<OracleRegex> OracleRegex::Compile(std::string_view pattern, std:
   std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_BACKSLASH_C;
   for (char c : params) {
     switch (c) {
-      case 'i': options |= PCRE2_CASELESS; break;
-      case 'c': options &= ~static_cast<std::uint32_t>(PCRE2_CASELESS); break;
-      case 'n': options |= PCRE2_DOTALL; break;
-      case 'm': options |= PCRE2_MULTILINE; break;
-      case 'x': options |= PCRE2_EXTENDED; break;
+      case 'i':
+        options |= PCRE2_CASELESS;
+        break;
+      case 'c':
+        options &= ~static_cast<std::uint32_t>(PCRE2_CASELESS);
+        break;
+      case 'n':
+        options |= PCRE2_DOTALL;
+        break;
+      case 'm':
+        options |= PCRE2_MULTILINE;
+        break;
+      case 'x':
+        options |= PCRE2_EXTENDED;
+        break;
       default:
         *reason = std::string("the match parameter '") + c + "' is not supported (i c n m x)";
         return nullptr;
@@ -156,8 +168,7 @@ std::optional<bool> OracleRegex::Matches(std::string_view subject, std::string* 
                              subject.size(), 0, 0, impl_->data, impl_->context);
   if (rc >= 0) return true;
   if (rc == PCRE2_ERROR_NOMATCH) return false;
-  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
-      rc == PCRE2_ERROR_HEAPLIMIT) {
+  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT) {
     *error = "REGEXP_LIKE broke its bound of steps, depth or memory";
   } else {
     PCRE2_UCHAR text[256];

@@ -39,19 +39,19 @@ void CheckHeader(const std::vector<std::string>& fields, const SemicolonCsvReade
   for (std::size_t i = 0; i < fields.size() && i < n; ++i) {
     if (fields[i] != kRuleFileColumns[i]) {
       throw CsvFileError(reader.file(), reader.line(),
-                         "not the header of a rule file: column " + std::to_string(i + 1) +
-                             " is " + Quoted(fields[i]) + " where '" +
-                             std::string(kRuleFileColumns[i]) + "' belongs");
+                         "not the header of a rule file: column " + std::to_string(i + 1) + " is " +
+                             Quoted(fields[i]) + " where '" + std::string(kRuleFileColumns[i]) +
+                             "' belongs");
     }
   }
   if (fields.size() != n) {
-    throw CsvFileError(reader.file(), reader.line(),
-                       "not the header of a rule file: " + std::to_string(fields.size()) +
-                           " columns where a rule file has " + std::to_string(n) +
-                           (fields.size() < n ? " (missing: '" +
-                                                    std::string(kRuleFileColumns[fields.size()]) +
-                                                    "')"
-                                              : ""));
+    throw CsvFileError(
+        reader.file(), reader.line(),
+        "not the header of a rule file: " + std::to_string(fields.size()) +
+            " columns where a rule file has " + std::to_string(n) +
+            (fields.size() < n
+                 ? " (missing: '" + std::string(kRuleFileColumns[fields.size()]) + "')"
+                 : ""));
   }
 }
 
@@ -77,9 +77,11 @@ Rule MakeRule(std::vector<std::string>& f, const SemicolonCsvReader& reader) {
   }
   r.description = std::move(f[2]);
   r.table = std::move(f[3]);
-  if (!IsIdentifier(r.table)) fail("rule " + r.name + ": the table " + Quoted(r.table) + " is no table name");
+  if (!IsIdentifier(r.table))
+    fail("rule " + r.name + ": the table " + Quoted(r.table) + " is no table name");
   r.alias = std::move(f[4]);
-  if (!IsIdentifier(r.alias)) fail("rule " + r.name + ": the alias " + Quoted(r.alias) + " is no alias");
+  if (!IsIdentifier(r.alias))
+    fail("rule " + r.name + ": the alias " + Quoted(r.alias) + " is no alias");
   if (f[5] == "error") {
     r.severity = RuleSeverity::kError;
   } else if (f[5] == "warning") {
@@ -111,16 +113,17 @@ const std::string& Rule::ShortTextIn(RuleLanguage language) const {
 std::vector<Rule> ParseRuleFile(std::string_view bytes, const std::string& file) {
   SemicolonCsvReader reader(bytes, file);
   std::vector<std::string> fields;
-  if (!reader.Next(fields)) throw CsvFileError(file, 1, "empty: a rule file begins with its header");
+  if (!reader.Next(fields))
+    throw CsvFileError(file, 1, "empty: a rule file begins with its header");
   CheckHeader(fields, reader);
   std::vector<Rule> rules;
   std::unordered_map<std::string, std::int64_t> lines;  // name -> line
   while (reader.Next(fields)) {
     Rule rule = MakeRule(fields, reader);
     if (const auto [at, fresh] = lines.emplace(rule.name, rule.line); !fresh) {
-      throw CsvFileError(file, rule.line,
-                         "the rule name " + rule.name + " came before, on line " +
-                             std::to_string(at->second));
+      throw CsvFileError(
+          file, rule.line,
+          "the rule name " + rule.name + " came before, on line " + std::to_string(at->second));
     }
     rules.push_back(std::move(rule));
   }

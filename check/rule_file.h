@@ -29,8 +29,8 @@ struct Rule {
   std::string where_clause;
   std::array<std::string, kRuleLanguages> message;     // "LABEL = [alias.COLUMN], ..."
   std::array<std::string, kRuleLanguages> short_text;  // the sentence shown to the user
-  std::string file;       // the rule file it was read from
-  std::int64_t line = 0;  // the line its record begins on
+  std::string file;                                    // the rule file it was read from
+  std::int64_t line = 0;                               // the line its record begins on
 
   // The message (or short text) in `language`, German where that one is empty.
   const std::string& MessageIn(RuleLanguage language) const;
@@ -39,11 +39,24 @@ struct Rule {
 
 // The header of a rule file, column by column.
 inline constexpr std::array<std::string_view, 18> kRuleFileColumns = {
-    "name",          "number",        "description",   "validated_business_object",
-    "validated_business_object_alias", "severity_level", "join_clause", "where_clause",
-    "message_de",    "message_en",    "message_fr",    "message_it",
-    "message_rm",    "short_text_de", "short_text_en", "short_text_fr",
-    "short_text_it", "short_text_rm"};
+    "name",
+    "number",
+    "description",
+    "validated_business_object",
+    "validated_business_object_alias",
+    "severity_level",
+    "join_clause",
+    "where_clause",
+    "message_de",
+    "message_en",
+    "message_fr",
+    "message_it",
+    "message_rm",
+    "short_text_de",
+    "short_text_en",
+    "short_text_fr",
+    "short_text_it",
+    "short_text_rm"};
 
 // Reads the rule file `path` whole. Throws CsvFileError naming the file, the line and the reason
 // when it cannot be read or is not a rule file: text that is not UTF-8, a header other than

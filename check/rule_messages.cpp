@@ -24,11 +24,24 @@ int ColumnPlaceholder(const RuleQuery& query, const std::string& text) {
 bool RuleLanguageOf(std::string_view letter, RuleLanguage& language) {
   if (letter.size() != 1) return false;
   switch (letter[0]) {
-    case 'D': case 'd': language = RuleLanguage::kGerman; return true;
-    case 'F': case 'f': language = RuleLanguage::kFrench; return true;
-    case 'I': case 'i': language = RuleLanguage::kItalian; return true;
-    case 'E': case 'e': language = RuleLanguage::kEnglish; return true;
-    default: return false;
+    case 'D':
+    case 'd':
+      language = RuleLanguage::kGerman;
+      return true;
+    case 'F':
+    case 'f':
+      language = RuleLanguage::kFrench;
+      return true;
+    case 'I':
+    case 'i':
+      language = RuleLanguage::kItalian;
+      return true;
+    case 'E':
+    case 'e':
+      language = RuleLanguage::kEnglish;
+      return true;
+    default:
+      return false;
   }
 }
 

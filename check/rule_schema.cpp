@@ -21,50 +21,81 @@ constexpr ColumnType kText = ColumnType::kText;
 // integers, amounts decimals, codes of letters, dates and identifiers texts. An attribute whose
 // type the format leaves open is a text, so that no rule compares it as a number on a guess.
 constexpr Attribute kAdministratives[] = {
-    {"burnr_gesv", kInt},           {"abc_fall", kText},
-    {"geschlecht", kInt},           {"alter", kInt},
-    {"alter_U1", kInt},             {"wohnort_medstat", kText},
-    {"wohnkanton", kText},          {"wohnland", kText},
-    {"nationalitaet", kText},       {"eintrittsdatum", kText},
-    {"eintritt_aufenthalt", kInt},  {"eintrittsart", kInt},
-    {"einw_instanz", kInt},         {"liegeklasse", kInt},
-    {"versicherungsklasse", kInt},  {"admin_urlaub", kInt},
-    {"chlz", kInt},                 {"aufenthalt_ips", kInt},
-    {"beatmung", kInt},             {"schwere_score", kInt},
-    {"art_score", kText},           {"nems", kInt},
-    {"aufenthalt_imc", kInt},       {"aufwand_imc", kInt},
-    {"hauptleistungsstelle", kText}, {"grundversicherung", kInt},
-    {"tarif", kInt},                {"austrittsdatum", kText},
-    {"austrittsentscheid", kInt},   {"austritt_aufenthalt", kInt},
-    {"austritt_behandlung", kInt},  {"sekundaertransport", kInt},
+    {"burnr_gesv", kInt},
+    {"abc_fall", kText},
+    {"geschlecht", kInt},
+    {"alter", kInt},
+    {"alter_U1", kInt},
+    {"wohnort_medstat", kText},
+    {"wohnkanton", kText},
+    {"wohnland", kText},
+    {"nationalitaet", kText},
+    {"eintrittsdatum", kText},
+    {"eintritt_aufenthalt", kInt},
+    {"eintrittsart", kInt},
+    {"einw_instanz", kInt},
+    {"liegeklasse", kInt},
+    {"versicherungsklasse", kInt},
+    {"admin_urlaub", kInt},
+    {"chlz", kInt},
+    {"aufenthalt_ips", kInt},
+    {"beatmung", kInt},
+    {"schwere_score", kInt},
+    {"art_score", kText},
+    {"nems", kInt},
+    {"aufenthalt_imc", kInt},
+    {"aufwand_imc", kInt},
+    {"hauptleistungsstelle", kText},
+    {"grundversicherung", kInt},
+    {"tarif", kInt},
+    {"austrittsdatum", kText},
+    {"austrittsentscheid", kInt},
+    {"austritt_aufenthalt", kInt},
+    {"austritt_behandlung", kInt},
+    {"sekundaertransport", kInt},
 };
 
 constexpr Attribute kNeugeborene[] = {
-    {"geburtszeit", kInt},         {"vitalstatus", kInt},         {"mehrling", kInt},
-    {"geburtsrang", kInt},         {"geburtsgewicht", kInt},      {"laenge", kInt},
-    {"missbildungen", kInt},       {"fall_id_mutter", kText},     {"gestationsalter1", kInt},
-    {"gestationsalter2", kInt},    {"vorh_schwanger", kInt},      {"vorh_lebendgeburten", kInt},
-    {"vorh_fehlgeburten", kInt},   {"vorh_abbrueche", kInt},      {"aufnahmegewicht", kInt},
+    {"geburtszeit", kInt},       {"vitalstatus", kInt},     {"mehrling", kInt},
+    {"geburtsrang", kInt},       {"geburtsgewicht", kInt},  {"laenge", kInt},
+    {"missbildungen", kInt},     {"fall_id_mutter", kText}, {"gestationsalter1", kInt},
+    {"gestationsalter2", kInt},  {"vorh_schwanger", kInt},  {"vorh_lebendgeburten", kInt},
+    {"vorh_fehlgeburten", kInt}, {"vorh_abbrueche", kInt},  {"aufnahmegewicht", kInt},
     {"kopfumfang", kInt},
 };
 
 // Every psychiatry attribute is a coded answer.
 constexpr Attribute kPsychiatrie[] = {
-    {"psy_zivilstand", kInt},           {"psy_eintritt_aufenthalt", kInt},
-    {"psy_einweisende_instanz", kInt},  {"psy_fu", kInt},
-    {"psy_behandlung", kInt},           {"psy_behandlungsbereich", kInt},
-    {"psy_schulbildung", kInt},         {"psy_eintritt_vollzeit", kInt},
-    {"psy_eintritt_teilzeit", kInt},    {"psy_eintritt_arbeitslos", kInt},
-    {"psy_eintritt_gesch_arbeit", kInt}, {"psy_eintritt_ausbildung", kInt},
-    {"psy_eintritt_hausarbeit", kInt},  {"psy_eintritt_rente", kInt},
-    {"psy_eintritt_reha", kInt},        {"psy_eintritt_unbekannt", kInt},
-    {"psy_entsch_austritt", kInt},      {"psy_austritt_aufenthalt", kInt},
-    {"psy_austritt_behandlung", kInt},  {"psy_pp_neuroleptika", kInt},
-    {"psy_pp_depotneuroleptika", kInt}, {"psy_pp_antidepressiva", kInt},
-    {"psy_pp_tranquilizer", kInt},      {"psy_pp_hypnotika", kInt},
-    {"psy_pp_antiepileptika", kInt},    {"psy_pp_lithium", kInt},
-    {"psy_pp_substitution", kInt},      {"psy_pp_suchtaversion", kInt},
-    {"psy_pp_antiparkinson", kInt},     {"psy_pp_andere", kInt},
+    {"psy_zivilstand", kInt},
+    {"psy_eintritt_aufenthalt", kInt},
+    {"psy_einweisende_instanz", kInt},
+    {"psy_fu", kInt},
+    {"psy_behandlung", kInt},
+    {"psy_behandlungsbereich", kInt},
+    {"psy_schulbildung", kInt},
+    {"psy_eintritt_vollzeit", kInt},
+    {"psy_eintritt_teilzeit", kInt},
+    {"psy_eintritt_arbeitslos", kInt},
+    {"psy_eintritt_gesch_arbeit", kInt},
+    {"psy_eintritt_ausbildung", kInt},
+    {"psy_eintritt_hausarbeit", kInt},
+    {"psy_eintritt_rente", kInt},
+    {"psy_eintritt_reha", kInt},
+    {"psy_eintritt_unbekannt", kInt},
+    {"psy_entsch_austritt", kInt},
+    {"psy_austritt_aufenthalt", kInt},
+    {"psy_austritt_behandlung", kInt},
+    {"psy_pp_neuroleptika", kInt},
+    {"psy_pp_depotneuroleptika", kInt},
+    {"psy_pp_antidepressiva", kInt},
+    {"psy_pp_tranquilizer", kInt},
+    {"psy_pp_hypnotika", kInt},
+    {"psy_pp_antiepileptika", kInt},
+    {"psy_pp_lithium", kInt},
+    {"psy_pp_substitution", kInt},
+    {"psy_pp_suchtaversion", kInt},
+    {"psy_pp_antiparkinson", kInt},
+    {"psy_pp_andere", kInt},
     {"psy_pp_koerper_medi", kInt},
 };
 
@@ -72,32 +103,37 @@ constexpr Attribute kCostUnit[] = {
     {"ktr_typ", kInt}, {"ktr_beschr", kText}, {"ktr_methodik", kText}};
 
 constexpr Attribute kDiagnose[] = {
-    {"diagnose_id", kInt},         {"diagnose_kode", kText}, {"diagnose_seitigkeit", kInt},
-    {"diagnose_poa", kInt},        {"diagnose_zusatz", kText},
+    {"diagnose_id", kInt},  {"diagnose_kode", kText},   {"diagnose_seitigkeit", kInt},
+    {"diagnose_poa", kInt}, {"diagnose_zusatz", kText},
 };
 
 constexpr Attribute kBehandlung[] = {
-    {"behandlung_id", kInt},        {"behandlung_chop", kText},    {"behandlung_seitigkeit", kInt},
-    {"behandlung_beginn", kText},   {"behandlung_auswaerts", kInt}, {"behandlung_bur", kInt},
+    {"behandlung_id", kInt},      {"behandlung_chop", kText},     {"behandlung_seitigkeit", kInt},
+    {"behandlung_beginn", kText}, {"behandlung_auswaerts", kInt}, {"behandlung_bur", kInt},
 };
 
 constexpr Attribute kOperierende[] = {{"op_gln", kText}, {"op_liste", kInt}, {"op_rolle", kInt}};
 
 constexpr Attribute kMedikament[] = {
-    {"medi_id", kInt},    {"medi_atc", kText},  {"medi_zusatz", kText}, {"medi_verabreichungsart", kText},
-    {"medi_dosis", kText}, {"medi_einheit", kText},
+    {"medi_id", kInt},      {"medi_atc", kText},
+    {"medi_zusatz", kText}, {"medi_verabreichungsart", kText},
+    {"medi_dosis", kText},  {"medi_einheit", kText},
 };
 
 constexpr Attribute kRechnung[] = {
-    {"rech_id", kInt},           {"rech_kostentraeger", kInt}, {"rech_versicherer", kText},
-    {"rech_unfallnr", kText},    {"rech_betrag", kDec},        {"rech_tariftyp", kInt},
-    {"rech_tarifcode", kText},   {"rech_ext_faktor", kDec},    {"rech_basispreis", kDec},
-    {"rech_einheit", kInt},      {"rech_menge", kDec},
+    {"rech_id", kInt},         {"rech_kostentraeger", kInt}, {"rech_versicherer", kText},
+    {"rech_unfallnr", kText},  {"rech_betrag", kDec},        {"rech_tariftyp", kInt},
+    {"rech_tarifcode", kText}, {"rech_ext_faktor", kDec},    {"rech_basispreis", kDec},
+    {"rech_einheit", kInt},    {"rech_menge", kDec},
 };
 
 constexpr Attribute kPatientenbewegung[] = {
-    {"episode_id", kInt},        {"episode_beginn", kText},            {"episode_ende", kText},
-    {"episode_art", kInt},       {"burnr_episode", kText},             {"wiedereintritt_aufenthalt", kInt},
+    {"episode_id", kInt},
+    {"episode_beginn", kText},
+    {"episode_ende", kText},
+    {"episode_art", kInt},
+    {"burnr_episode", kText},
+    {"wiedereintritt_aufenthalt", kInt},
     {"grund_wiedereintritt", kText},
 };
 
@@ -211,7 +247,8 @@ SchemaTable* RuleSchema::ForElement(SpigesTable element) {
   return nullptr;
 }
 
-SchemaTable& RuleSchema::AddCodeList(std::string_view name, const std::vector<std::string>& columns) {
+SchemaTable& RuleSchema::AddCodeList(std::string_view name,
+                                     const std::vector<std::string>& columns) {
   auto table = std::make_unique<SchemaTable>();
   table->name = UpperAscii(name);
   table->present = true;

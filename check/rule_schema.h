@@ -25,9 +25,9 @@ namespace korval {
 enum class ColumnType { kInteger, kDecimal, kText };
 
 struct SchemaColumn {
-  std::string name;       // as in the database: "UV_ABC_FALL", "KEY", "VALUE"
+  std::string name;  // as in the database: "UV_ABC_FALL", "KEY", "VALUE"
   ColumnType type = ColumnType::kText;
-  std::string attribute;  // the XML attribute it holds ("abc_fall"); else the column's name
+  std::string attribute;     // the XML attribute it holds ("abc_fall"); else the column's name
   bool in_database = false;  // created in the database (set by its loader)
   // Set by the loader: the first value of a number column that is no number, and where it
   // stands ("'12a' (case K-1001, line 14)"). Rules that read the column are not run.
@@ -36,10 +36,11 @@ struct SchemaColumn {
 
 struct SchemaTable {
   std::string name;  // in capitals: "ADMINISTRATIVES", "CL_CL_KTR_TYP"
-  SpigesTable element = SpigesTable::kOther;  // the SpiGes element of its rows (kOther: a code list)
-  bool in_case = false;    // its rows belong to a case (UV_FALL_ID)
-  bool amounts = false;    // a cost-unit table: every UV_KTR_ column is a decimal amount
-  bool present = false;    // loaded: rules may read it
+  SpigesTable element =
+      SpigesTable::kOther;  // the SpiGes element of its rows (kOther: a code list)
+  bool in_case = false;     // its rows belong to a case (UV_FALL_ID)
+  bool amounts = false;     // a cost-unit table: every UV_KTR_ column is a decimal amount
+  bool present = false;     // loaded: rules may read it
   std::vector<SchemaColumn> columns;
 
   // The column named `name` (any letter case), or null. A cost-unit table makes an amount column

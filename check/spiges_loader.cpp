@@ -18,9 +18,11 @@ struct StatementDeleter {
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
     s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
     s.remove_suffix(1);
   return s;
 }
@@ -56,7 +58,7 @@ bool IsDecimalText(std::string_view s) {
 struct TableLoader {
   SchemaTable* table = nullptr;
   Statement insert;
-  std::size_t columns = 0;  // columns the statement binds
+  std::size_t columns = 0;                         // columns the statement binds
   std::unordered_map<std::string, int> column_of;  // attribute as written -> parameter, -1 unknown
 };
 

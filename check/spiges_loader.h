@@ -19,7 +19,7 @@ namespace korval {
 
 // Where a loaded row came from.
 struct RowPlace {
-  std::int64_t line = 0;   // the line of its element in the file
+  std::int64_t line = 0;         // the line of its element in the file
   std::int32_t case_index = -1;  // the case it belongs to; -1 for a site or enterprise element
 };
 
@@ -35,11 +35,11 @@ struct LoadResult {
   std::string file;
   std::int64_t cases = 0;
   std::int64_t sites = 0;
-  std::vector<std::string> case_ids;   // by case index
-  std::vector<RowPlace> rows;          // by key - 1
+  std::vector<std::string> case_ids;  // by case index
+  std::vector<RowPlace> rows;         // by key - 1
   std::map<std::string, std::int64_t> rows_by_table;
   std::map<std::string, std::int64_t> unknown_attributes;  // "TABLE.attribute" -> values
-  std::int64_t other_elements = 0;     // elements of no table (site-level Kantonsdaten, others)
+  std::int64_t other_elements = 0;  // elements of no table (site-level Kantonsdaten, others)
   std::vector<LoadFinding> findings;
 };
 

@@ -15,14 +15,15 @@ namespace korval {
 namespace {
 
 constexpr std::string_view kFunctionNames[] = {
-    "kv_number",   "kv_to_char",   "kv_decimal", "kv_add",       "kv_subtract", "kv_multiply",
-    "kv_divide",   "kv_mod",       "kv_round_divide", "kv_substr", "kv_concat", "kv_to_date",
-    "kv_regexp_like", "kv_one_row", "count",     "min",          "max",         "sum",
-    "round",       "length",       "ifnull",     "glob"};
+    "kv_number",      "kv_to_char", "kv_decimal",      "kv_add",    "kv_subtract", "kv_multiply",
+    "kv_divide",      "kv_mod",     "kv_round_divide", "kv_substr", "kv_concat",   "kv_to_date",
+    "kv_regexp_like", "kv_one_row", "count",           "min",       "max",         "sum",
+    "round",          "length",     "ifnull",          "glob"};
 
 std::string_view TextOf(sqlite3_value* v) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-  return text == nullptr ? std::string_view() : std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(v)));
+  return text == nullptr ? std::string_view()
+                         : std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(v)));
 }
 
 // A value as shown in an error: quoted, cut after 40 bytes.
@@ -159,8 +160,8 @@ void KvSubstr(sqlite3_context* c, int argc, sqlite3_value** argv) {
     converted = TextForm(argv[0]);
     text = converted;
   }
-  const auto part = OracleSubstr(text, AsDouble(position),
-                                 argc == 3 ? std::optional<double>(AsDouble(length)) : std::nullopt);
+  const auto part = OracleSubstr(
+      text, AsDouble(position), argc == 3 ? std::optional<double>(AsDouble(length)) : std::nullopt);
   if (!part) return sqlite3_result_null(c);
   ResultText(c, *part);
 }
@@ -185,9 +186,10 @@ void KvToDate(sqlite3_context* c, int argc, sqlite3_value** argv) {
   }
   const std::string text = TextForm(argv[0]);
   const auto date = mask->Read(text);
-  if (const auto* seconds = std::get_if<std::int64_t>(&date)) return sqlite3_result_int64(c, *seconds);
-  Error(c, "TO_DATE(" + Shown(text) + ", " + Shown(TextOf(argv[1])) + "): " +
-               std::get<std::string>(date));
+  if (const auto* seconds = std::get_if<std::int64_t>(&date))
+    return sqlite3_result_int64(c, *seconds);
+  Error(c, "TO_DATE(" + Shown(text) + ", " + Shown(TextOf(argv[1])) +
+               "): " + std::get<std::string>(date));
 }
 
 void KvRegexpLike(sqlite3_context* c, int argc, sqlite3_value** argv) {
@@ -195,9 +197,11 @@ void KvRegexpLike(sqlite3_context* c, int argc, sqlite3_value** argv) {
   auto* regex = static_cast<OracleRegex*>(sqlite3_get_auxdata(c, 1));
   if (regex == nullptr) {
     std::string reason;
-    std::unique_ptr<OracleRegex> compiled = OracleRegex::Compile(TextOf(argv[1]), TextOf(argv[2]), &reason);
+    std::unique_ptr<OracleRegex> compiled =
+        OracleRegex::Compile(TextOf(argv[1]), TextOf(argv[2]), &reason);
     if (!compiled) return Error(c, reason);
-    sqlite3_set_auxdata(c, 1, compiled.release(), [](void* p) { delete static_cast<OracleRegex*>(p); });
+    sqlite3_set_auxdata(c, 1, compiled.release(),
+                        [](void* p) { delete static_cast<OracleRegex*>(p); });
     regex = static_cast<OracleRegex*>(sqlite3_get_auxdata(c, 1));
     if (regex == nullptr) return sqlite3_result_error_nomem(c);
   }

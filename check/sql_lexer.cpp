@@ -4,9 +4,7 @@ namespace korval {
 
 namespace {
 
-bool IsNameStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '$' || c == '#'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
@@ -65,7 +63,8 @@ std::vector<SqlToken> LexSql(std::string_view s) {
     }
     if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
       const std::size_t end = s.find("*/", i + 2);
-      if (end == std::string_view::npos) throw SqlRefusal(kNotSupported, "a comment is not closed", Where(i));
+      if (end == std::string_view::npos)
+        throw SqlRefusal(kNotSupported, "a comment is not closed", Where(i));
       i = end + 2;
       continue;
     }
@@ -127,7 +126,8 @@ std::vector<SqlToken> LexSql(std::string_view s) {
       i = end + 1;
     } else if (c == '[') {
       const std::size_t end = s.find(']', i + 1);
-      if (end == std::string_view::npos) throw SqlRefusal(kNotSupported, "a '[' is not closed", Where(i));
+      if (end == std::string_view::npos)
+        throw SqlRefusal(kNotSupported, "a '[' is not closed", Where(i));
       t.kind = SqlTokenKind::kBracket;
       t.text.assign(s.substr(i + 1, end - i - 1));
       i = end + 1;

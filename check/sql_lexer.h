@@ -37,13 +37,13 @@ class SqlRefusal : public std::runtime_error {
 };
 
 enum class SqlTokenKind {
-  kName,         // a name, or a keyword: compared without regard to letter case
-  kQuotedName,   // "Name": a name whose letter case counts
-  kBracket,      // [TABLE alias]: the text between the brackets
-  kNumber,       // 12, 1.5, .5, 1e3
-  kText,         // 'abc' with '' for one quote, the quotes taken off
-  kOperator,     // = <> != ^= < > <= >= + - * / || ( ) , .
-  kSemicolon,    // ;  (ends a statement: a second one is refused)
+  kName,        // a name, or a keyword: compared without regard to letter case
+  kQuotedName,  // "Name": a name whose letter case counts
+  kBracket,     // [TABLE alias]: the text between the brackets
+  kNumber,      // 12, 1.5, .5, 1e3
+  kText,        // 'abc' with '' for one quote, the quotes taken off
+  kOperator,    // = <> != ^= < > <= >= + - * / || ( ) , .
+  kSemicolon,   // ;  (ends a statement: a second one is refused)
   kEnd,
 };
 

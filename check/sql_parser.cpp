@@ -11,19 +11,19 @@ namespace {
 // Words that begin a statement which writes, administers or leaves the database: a rule that
 // holds one is refused before anything else is read.
 constexpr std::string_view kStatementWords[] = {
-    "INSERT", "UPDATE",   "DELETE", "DROP",  "CREATE",   "ALTER",  "ATTACH",   "DETACH",
-    "PRAGMA", "VACUUM",   "REINDEX", "ANALYZE", "GRANT", "REVOKE", "EXECUTE", "EXEC",
-    "BEGIN",  "COMMIT",   "ROLLBACK", "SAVEPOINT", "RELEASE", "TRUNCATE", "MERGE", "CALL",
-    "UPSERT", "DECLARE"};
+    "INSERT",   "UPDATE", "DELETE", "DROP",    "CREATE",   "ALTER",     "ATTACH",
+    "DETACH",   "PRAGMA", "VACUUM", "REINDEX", "ANALYZE",  "GRANT",     "REVOKE",
+    "EXECUTE",  "EXEC",   "BEGIN",  "COMMIT",  "ROLLBACK", "SAVEPOINT", "RELEASE",
+    "TRUNCATE", "MERGE",  "CALL",   "UPSERT",  "DECLARE"};
 
 // Words that end a table reference or an expression: never an alias.
 constexpr std::string_view kReserved[] = {
-    "SELECT", "FROM",  "WHERE", "GROUP",  "HAVING",    "ORDER", "JOIN",  "INNER",
-    "LEFT",   "RIGHT", "FULL",  "CROSS",  "OUTER",     "ON",    "UNION", "INTERSECT",
-    "MINUS",  "EXCEPT", "AND",  "OR",     "NOT",       "IN",    "IS",    "LIKE",
-    "BETWEEN", "EXISTS", "NULL", "AS",    "DISTINCT",  "ALL",   "BY",    "ESCAPE",
-    "CASE",   "WHEN",  "THEN",  "ELSE",   "END",       "USING", "NATURAL", "WITH",
-    "CONNECT", "START", "PRIOR", "ANY",   "SOME",      "FETCH", "OFFSET", "LIMIT"};
+    "SELECT",  "FROM",   "WHERE", "GROUP", "HAVING",   "ORDER", "JOIN",    "INNER",
+    "LEFT",    "RIGHT",  "FULL",  "CROSS", "OUTER",    "ON",    "UNION",   "INTERSECT",
+    "MINUS",   "EXCEPT", "AND",   "OR",    "NOT",      "IN",    "IS",      "LIKE",
+    "BETWEEN", "EXISTS", "NULL",  "AS",    "DISTINCT", "ALL",   "BY",      "ESCAPE",
+    "CASE",    "WHEN",   "THEN",  "ELSE",  "END",      "USING", "NATURAL", "WITH",
+    "CONNECT", "START",  "PRIOR", "ANY",   "SOME",     "FETCH", "OFFSET",  "LIMIT"};
 
 constexpr auto kForbidden = SqlRefusal::Kind::kForbidden;
 
@@ -101,7 +101,8 @@ class Parser {
     return true;
   }
   void Expect(std::string_view op) {
-    if (!Operator(op)) Fail(Peek(), "'" + std::string(op) + "' expected, not '" + Peek().text + "'");
+    if (!Operator(op))
+      Fail(Peek(), "'" + std::string(op) + "' expected, not '" + Peek().text + "'");
   }
 
   // One level deeper in the tree; refused beyond kMaxSqlDepth.
@@ -195,9 +196,9 @@ class Parser {
     do {
       SqlSelectItem item;
       if (Operator("*")) {
-      } else if (Peek().kind == SqlTokenKind::kName &&
-                 Peek(1).kind == SqlTokenKind::kOperator && Peek(1).text == "." &&
-                 Peek(2).kind == SqlTokenKind::kOperator && Peek(2).text == "*") {
+      } else if (Peek().kind == SqlTokenKind::kName && Peek(1).kind == SqlTokenKind::kOperator &&
+                 Peek(1).text == "." && Peek(2).kind == SqlTokenKind::kOperator &&
+                 Peek(2).text == "*") {
         item.star_qualifier = Take().text;
         Take();
         Take();
@@ -283,8 +284,8 @@ class Parser {
     SqlNode* left = Value();
     const SqlToken& t = Peek();
     if (t.kind == SqlTokenKind::kOperator) {
-      static constexpr std::string_view kComparisons[] = {"=", "<>", "!=", "^=", "<", ">", "<=",
-                                                          ">="};
+      static constexpr std::string_view kComparisons[] = {
+          "=", "<>", "!=", "^=", "<", ">", "<=", ">="};
       if (std::find(std::begin(kComparisons), std::end(kComparisons), t.text) !=
           std::end(kComparisons)) {
         std::string op = Take().text;
@@ -459,8 +460,8 @@ class Parser {
         Fail(Peek(), "names of three parts (schema.table.column) are not supported");
       }
       if (Peek().kind == SqlTokenKind::kOperator && Peek().text == "(") {
-        Fail(Peek(), "functions of a package (" + t.text + "." + column.text +
-                         ") are not supported");
+        Fail(Peek(),
+             "functions of a package (" + t.text + "." + column.text + ") are not supported");
       }
       n->qualifier = t.text;
       n->text = column.text;

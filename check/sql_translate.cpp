@@ -30,17 +30,17 @@ enum class Kind {
   kDecimal,   // a decimal number of the file or a literal, exactly
   kQuotient,  // a division rounded once: compared only
   kText,
-  kDate,      // whole seconds from 1970-01-01
-  kBool,      // a condition
+  kDate,  // whole seconds from 1970-01-01
+  kBool,  // a condition
 };
 
 struct Value {
   std::string sql;
   Kind kind = Kind::kNull;
   std::int64_t denominator = 1;
-  bool literal = false;       // a number or text as written in the rule
-  std::string literal_text;   // its text (a number as written, a text without quotes)
-  bool star = false;          // * in a select list
+  bool literal = false;      // a number or text as written in the rule
+  std::string literal_text;  // its text (a number as written, a text without quotes)
+  bool star = false;         // * in a select list
 };
 
 Value NullValue() {
@@ -92,12 +92,28 @@ bool HasAggregate(const SqlNode* n) {
 
 // SQLite functions that reach outside the loaded data or the rule's own values.
 bool IsDatabaseFunction(const std::string& upper) {
-  static constexpr std::string_view kNames[] = {
-      "LOAD_EXTENSION", "READFILE",   "WRITEFILE",  "EDIT",         "FTS3_TOKENIZER",
-      "SQLITE_VERSION", "SQLITE_SOURCE_ID", "SQLITE_COMPILEOPTION_USED",
-      "SQLITE_COMPILEOPTION_GET", "SQLITE_OFFSET", "RANDOMBLOB", "ZEROBLOB", "RANDOM",
-      "CHANGES", "TOTAL_CHANGES", "LAST_INSERT_ROWID", "SQLITE_DBPAGE", "FSDIR", "PRINTF",
-      "UNLIKELY", "LIKELIHOOD", "SHELL_EXEC"};
+  static constexpr std::string_view kNames[] = {"LOAD_EXTENSION",
+                                                "READFILE",
+                                                "WRITEFILE",
+                                                "EDIT",
+                                                "FTS3_TOKENIZER",
+                                                "SQLITE_VERSION",
+                                                "SQLITE_SOURCE_ID",
+                                                "SQLITE_COMPILEOPTION_USED",
+                                                "SQLITE_COMPILEOPTION_GET",
+                                                "SQLITE_OFFSET",
+                                                "RANDOMBLOB",
+                                                "ZEROBLOB",
+                                                "RANDOM",
+                                                "CHANGES",
+                                                "TOTAL_CHANGES",
+                                                "LAST_INSERT_ROWID",
+                                                "SQLITE_DBPAGE",
+                                                "FSDIR",
+                                                "PRINTF",
+                                                "UNLIKELY",
+                                                "LIKELIHOOD",
+                                                "SHELL_EXEC"};
   return std::find(std::begin(kNames), std::end(kNames), upper) != std::end(kNames);
 }
 
@@ -144,8 +160,8 @@ class Translator {
 
   RuleQuery Translate(const Rule& rule) {
     SqlTree tree;
-    SqlSelect* select = ParseRuleQuery(tree, rule.table, rule.alias, rule.join_clause,
-                                       rule.where_clause);
+    SqlSelect* select =
+        ParseRuleQuery(tree, rule.table, rule.alias, rule.join_clause, rule.where_clause);
     Scope scope;
     clause_ = "join clause";
     std::string from = From(*select, scope);
@@ -159,7 +175,9 @@ class Translator {
     int column = 1;
     for (const std::string& message : rule.message) {
       for (const std::string& text : PlaceholdersOf(message)) {
-        const auto same = [&](const Placeholder& p) { return UpperAscii(p.text) == UpperAscii(text); };
+        const auto same = [&](const Placeholder& p) {
+          return UpperAscii(p.text) == UpperAscii(text);
+        };
         if (std::any_of(q.placeholders.begin(), q.placeholders.end(), same)) continue;
         Placeholder p;
         p.text = text;
@@ -184,7 +202,8 @@ class Translator {
   }
 
  private:
-  [[noreturn]] void Refuse(SqlRefusal::Kind kind, const std::string& reason, const SqlNode* at) const {
+  [[noreturn]] void Refuse(SqlRefusal::Kind kind, const std::string& reason,
+                           const SqlNode* at) const {
     std::string where = clause_;
     if (at != nullptr) where.append(", character ").append(std::to_string(at->offset + 1));
     throw SqlRefusal(kind, reason, where);
@@ -212,7 +231,8 @@ class Translator {
       SchemaTable* table = schema_.Find(item.table);
       if (table == nullptr || !table->present) {
         const std::string name = UpperAscii(item.table);
-        throw RuleNotRun({NotRunKind::kAbsentTable, "table " + name + ": " + RuleSchema::AbsentReason(name),
+        throw RuleNotRun({NotRunKind::kAbsentTable,
+                          "table " + name + ": " + RuleSchema::AbsentReason(name),
                           "reads the table " + name + ", " + RuleSchema::AbsentReason(name)});
       }
       for (const Binding& other : scope.bindings) {
@@ -265,7 +285,8 @@ class Translator {
       out.tail.append(i == 0 ? " GROUP BY " : ", ").append(key.sql);
     }
     out.grouped = !select.group_by.empty() || HasAggregate(select.having);
-    for (const SqlSelectItem& item : select.items) out.grouped = out.grouped || HasAggregate(item.expr);
+    for (const SqlSelectItem& item : select.items)
+      out.grouped = out.grouped || HasAggregate(item.expr);
     scope.aggregates_allowed = true;
     scope.check_grouping = out.grouped;
     for (const SqlSelectItem& item : select.items) {
@@ -330,9 +351,10 @@ class Translator {
       if (found == nullptr) continue;
       if (!column->not_a_number.empty()) {
         const std::string name = found->table->name + "." + column->name;
-        throw RuleNotRun({NotRunKind::kNotANumber, "column " + name + " holds a value that is no number",
-                          "reads the column " + name + ", which holds a value that is no number: " +
-                              column->not_a_number});
+        throw RuleNotRun({NotRunKind::kNotANumber,
+                          "column " + name + " holds a value that is no number",
+                          "reads the column " + name +
+                              ", which holds a value that is no number: " + column->not_a_number});
       }
       if (s->check_grouping && s->aggregate_depth == 0) {
         Refuse(kNoMeaning,
@@ -348,9 +370,9 @@ class Translator {
     if (!qualifier.empty()) {
       Refuse(kNoMeaning, "the alias " + node->qualifier + " names no table of the rule", node);
     }
-    throw RuleNotRun({NotRunKind::kUnknownColumn, "column " + UpperAscii(node->text) + ": no such column",
-                      "names the column " + UpperAscii(node->text) +
-                          ", which none of its tables has"});
+    throw RuleNotRun(
+        {NotRunKind::kUnknownColumn, "column " + UpperAscii(node->text) + ": no such column",
+         "names the column " + UpperAscii(node->text) + ", which none of its tables has"});
   }
 
   // A number as written: a whole number over a power of ten, reduced.
@@ -549,7 +571,8 @@ class Translator {
     Value v = AsNumber(operand, at);
     if (v.kind == Kind::kNull) return v;
     if (v.literal) {
-      v.literal_text = v.literal_text.starts_with("-") ? v.literal_text.substr(1) : "-" + v.literal_text;
+      v.literal_text =
+          v.literal_text.starts_with("-") ? v.literal_text.substr(1) : "-" + v.literal_text;
       v.sql = v.sql.starts_with("-") ? v.sql.substr(1) : "-" + v.sql;
       return v;
     }
@@ -624,7 +647,10 @@ class Translator {
     const std::string x = ExactDecimalSql(a, n);
     const std::string y = ExactDecimalSql(b, n);
     v.kind = Kind::kDecimal;
-    v.sql = (op == "+" ? "KV_ADD(" : op == "-" ? "KV_SUBTRACT(" : "KV_MULTIPLY(") + x + ", " + y + ")";
+    v.sql = (op == "+"   ? "KV_ADD("
+             : op == "-" ? "KV_SUBTRACT("
+                         : "KV_MULTIPLY(") +
+            x + ", " + y + ")";
     return v;
   }
 
@@ -675,12 +701,14 @@ class Translator {
     const std::string& p = pattern.literal_text;
     for (std::size_t i = 0; i < p.size();) {
       std::size_t length = 1;
-      while (i + length < p.size() && (static_cast<unsigned char>(p[i + length]) & 0xC0) == 0x80) ++length;
+      while (i + length < p.size() && (static_cast<unsigned char>(p[i + length]) & 0xC0) == 0x80)
+        ++length;
       std::string c = p.substr(i, length);
       i += length;
       if (!escape.empty() && c == escape) {
         std::size_t next = 1;
-        while (i + next < p.size() && (static_cast<unsigned char>(p[i + next]) & 0xC0) == 0x80) ++next;
+        while (i + next < p.size() && (static_cast<unsigned char>(p[i + next]) & 0xC0) == 0x80)
+          ++next;
         if (i >= p.size()) Refuse(kNoMeaning, "a LIKE pattern ends with its escape (ORA-01424)", n);
         c = p.substr(i, next);
         i += next;
@@ -728,7 +756,8 @@ class Translator {
     std::string sql;
     if (same_left) {
       sql = "(" + pairs.front().first + (n->negated ? " NOT IN (" : " IN (");
-      for (std::size_t i = 0; i < pairs.size(); ++i) sql.append(i ? ", " : "").append(pairs[i].second);
+      for (std::size_t i = 0; i < pairs.size(); ++i)
+        sql.append(i ? ", " : "").append(pairs[i].second);
       return Condition(sql + "))");
     }
     for (std::size_t i = 0; i < pairs.size(); ++i) {
@@ -897,7 +926,8 @@ class Translator {
         v.kind = Kind::kInteger;
         return v;
       }
-      v.kind = a.kind == Kind::kQuotient || y.kind == Kind::kQuotient ? Kind::kQuotient : Kind::kDecimal;
+      v.kind =
+          a.kind == Kind::kQuotient || y.kind == Kind::kQuotient ? Kind::kQuotient : Kind::kDecimal;
       v.sql = "ifnull(" + DecimalSql(a) + ", " + DecimalSql(y) + ")";
       return v;
     }
@@ -912,7 +942,8 @@ class Translator {
         Refuse(kNotSupported, "MOD of fractions", n);
       }
       v.sql = "KV_MOD(" + m.sql + ", " + d.sql + ")";
-      v.kind = m.kind == Kind::kInteger && d.kind == Kind::kInteger ? Kind::kInteger : Kind::kDecimal;
+      v.kind =
+          m.kind == Kind::kInteger && d.kind == Kind::kInteger ? Kind::kInteger : Kind::kDecimal;
       return v;
     }
     if (name == "ROUND") {
@@ -960,7 +991,8 @@ class Translator {
       return v;
     }
     if (IsDatabaseFunction(name)) {
-      Refuse(kForbidden, "the function " + n->text + " reaches beyond the data: a rule may only read", n);
+      Refuse(kForbidden,
+             "the function " + n->text + " reaches beyond the data: a rule may only read", n);
     }
     Refuse(kNotSupported, "the function " + name + " is not supported", n);
   }

@@ -59,16 +59,16 @@ class RuleNotRun : public std::runtime_error {
 
 // A "[alias.COLUMN]" of a rule's messages.
 struct Placeholder {
-  std::string text;          // as written, brackets included
-  std::string table;         // the table of the alias ("ADMINISTRATIVES"), empty when unknown
-  std::string attribute;     // the column's attribute ("abc_fall")
-  int result_column = -1;    // its column in the query's rows; -1: no column of the rule
+  std::string text;        // as written, brackets included
+  std::string table;       // the table of the alias ("ADMINISTRATIVES"), empty when unknown
+  std::string attribute;   // the column's attribute ("abc_fall")
+  int result_column = -1;  // its column in the query's rows; -1: no column of the rule
 };
 
 struct RuleQuery {
   // SELECT <validated row's KEY>, <each placeholder's column> FROM ... WHERE ...
   std::string sql;
-  std::string validated_table;  // in capitals
+  std::string validated_table;            // in capitals
   std::vector<Placeholder> placeholders;  // every placeholder of every language, once each
 };
 

@@ -11,9 +11,9 @@
 namespace korval {
 
 enum class SqlNodeKind {
-  kColumn,        // qualifier.text, or text alone
-  kNumber,        // text as written
-  kText,          // text without its quotes
+  kColumn,  // qualifier.text, or text alone
+  kNumber,  // text as written
+  kText,    // text without its quotes
   kNull,
   kNegate,        // -kids[0]
   kArithmetic,    // kids[0] text kids[1]: + - * / ||

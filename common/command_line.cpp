@@ -76,6 +76,25 @@ std::string BuildDescription() {
   return text;
 }
 
+bool TakeOptionValue(std::string_view arg, std::string_view name, std::string& value) {
+  if (!arg.starts_with(name)) return false;
+  arg.remove_prefix(name.size());
+  if (arg.empty()) {
+    throw CommandLineError{"option " + std::string(name) + " needs a value: " + std::string(name) +
+                           "=..."};
+  }
+  if (arg[0] != '=') return false;  // another option that starts alike
+  value.assign(arg.substr(1));
+  if (value.empty()) throw CommandLineError{"option " + std::string(name) + "= needs a value"};
+  return true;
+}
+
+void WriteReasonLine(std::string_view program, std::string_view reason, std::string_view end) {
+  std::string line(program);
+  line.append(": ").append(ShownText(reason)).append(end).push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 int UsageError(std::string_view program, std::string_view message) {
   std::string line(program);
   line.append(": ").append(ShownText(message)).append(" (try ").append(program);

@@ -35,6 +35,20 @@ std::string ProgramVersionLine(std::string_view program);
 // them ("GCC 12.2.0, commit 3c8a678 of 2026-12-15").
 std::string BuildDescription();
 
+// A wrong command line, found while the arguments are parsed: the message says what to change.
+struct CommandLineError {
+  std::string message;
+};
+
+// An option written "--name=value": true with `value` set when `arg` is option `name`; false for
+// another argument (one that only starts alike, "--names"). Throws CommandLineError for the name
+// alone ("--name") and for an empty value ("--name=").
+bool TakeOptionValue(std::string_view arg, std::string_view name, std::string& value);
+
+// Writes "PROGRAM: REASON" and `end` as one line on standard error, control bytes of the reason
+// escaped (it may carry bytes of a file: a case id, a value, a name).
+void WriteReasonLine(std::string_view program, std::string_view reason, std::string_view end);
+
 // Writes "PROGRAM: MESSAGE (try PROGRAM --help)" on standard error, control bytes escaped.
 // Returns kUsageExitCode.
 int UsageError(std::string_view program, std::string_view message);

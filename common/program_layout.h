@@ -14,6 +14,11 @@
 
 namespace korval {
 
+// The programs of an installation, which sit in one folder with the index files (an output of one
+// of them must never replace another).
+inline constexpr std::string_view kInstalledPrograms[] = {
+    "korval", "Korvalener", "inxtool", "tabgrouper", "korvalreport", "korvalcheck", "medstat_gen"};
+
 struct ProgramLayout {
   std::string program_dir;   // the program's folder, ending in a folder separator
   bool installed = false;    // PREFIX/lib/korvalen/ with the program's link in PREFIX/bin/

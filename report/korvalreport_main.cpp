@@ -22,10 +22,10 @@
 #include "common/errors.h"
 #include "common/file_roles.h"
 #include "common/platform.h"
+#include "common/program_layout.h"
 #include "common/staged_file.h"
 #include "common/terminal.h"
 #include "lookup/index_meta.h"
-#include "lookup/shown_text.h"
 #include "report/compare_csv.h"
 #include "report/compare_output.h"
 #include "report/compare_workbook.h"
@@ -104,25 +104,6 @@ struct Options {
   }
 };
 
-// A wrong command line: the message says what to change.
-struct CommandLineError {
-  std::string message;
-};
-
-// An option written "--name=value": true with `value` set when `arg` is option `name`.
-bool Takes(std::string_view arg, std::string_view name, std::string& value) {
-  if (!arg.starts_with(name)) return false;
-  arg.remove_prefix(name.size());
-  if (arg.empty()) {
-    throw CommandLineError{"option " + std::string(name) + " needs a value: " + std::string(name) +
-                     "=..."};
-  }
-  if (arg[0] != '=') return false;  // another option that starts alike
-  value.assign(arg.substr(1));
-  if (value.empty()) throw CommandLineError{"option " + std::string(name) + "= needs a value"};
-  return true;
-}
-
 Options ParseArguments(int argc, char** argv) {
   Options o;
   bool only_files = false;
@@ -144,13 +125,14 @@ Options ParseArguments(int argc, char** argv) {
       o.compare = true;
     } else if (arg == "--excel") {
       o.excel = true;
-    } else if (Takes(arg, "--csv", o.csv_file) || Takes(arg, "--html", o.html_file) ||
-               Takes(arg, "--xlsx", o.xlsx_file)) {
-    } else if (Takes(arg, "--base-rate", value)) {
+    } else if (TakeOptionValue(arg, "--csv", o.csv_file) ||
+               TakeOptionValue(arg, "--html", o.html_file) ||
+               TakeOptionValue(arg, "--xlsx", o.xlsx_file)) {
+    } else if (TakeOptionValue(arg, "--base-rate", value)) {
       std::string reason;
       o.base_rate = ParseBaseRate(value, reason);
       if (!o.base_rate) throw CommandLineError{"--base-rate=" + value + ": " + reason};
-    } else if (Takes(arg, "--language", value)) {
+    } else if (TakeOptionValue(arg, "--language", value)) {
       o.language = LabelLanguage(value[0], 0);
       if (o.language == 0) {
         throw CommandLineError{"--language=" + value + ": the labels exist in D (German) and F (French)"};
@@ -194,10 +176,6 @@ Options ParseArguments(int argc, char** argv) {
   return o;
 }
 
-// The programs of an installation, which sit beside korvalreport with the index files.
-constexpr std::string_view kInstalledPrograms[] = {"korval",     "Korvalener",   "inxtool",
-                                                   "tabgrouper", "korvalreport", "medstat_gen"};
-
 // An output that would replace the result file it reads, an index file or a program of the
 // installation, or both outputs on one file: the reason, or empty.
 std::string CheckOutputs(const Options& o) {
@@ -223,9 +201,7 @@ std::string CheckOutputs(const Options& o) {
 // One line on standard error: the program's name, the reason as messages show texts (a control
 // byte from the result file's lines as "\x1b"), and how it ended.
 void ReasonLine(std::string_view reason, std::string_view end) {
-  std::string line("korvalreport: ");
-  line.append(ShownText(reason)).append(end).push_back('\n');
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  WriteReasonLine(kProgram, reason, end);
 }
 
 // The summary on standard output, unless an output file took it.

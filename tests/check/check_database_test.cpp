@@ -13,8 +13,9 @@ class BoxedDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
     db_.Execute("CREATE TABLE T (KEY INTEGER, V TEXT)");
-    db_.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                "INSERT INTO T SELECT i, 'v' || i FROM n");
+    db_.Execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        "INSERT INTO T SELECT i, 'v' || i FROM n");
   }
 
   void BoxIn(double seconds, std::int64_t mebibytes = 512) {

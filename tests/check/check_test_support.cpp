@@ -74,9 +74,8 @@ std::vector<std::string> FindingCases(const CheckRun& run, const std::string& na
   for (const RuleFinding& f : run.findings) {
     if (run.rules[static_cast<std::size_t>(f.rule)].name != name) continue;
     const RowPlace& place = run.load.rows[static_cast<std::size_t>(f.key - 1)];
-    cases.push_back(place.case_index < 0
-                        ? "-"
-                        : run.load.case_ids[static_cast<std::size_t>(place.case_index)]);
+    cases.push_back(
+        place.case_index < 0 ? "-" : run.load.case_ids[static_cast<std::size_t>(place.case_index)]);
   }
   return cases;
 }

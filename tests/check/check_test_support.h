@@ -19,7 +19,10 @@ inline constexpr const char* kRuleFileHeader =
 struct TestRule {
   TestRule() = default;
   TestRule(std::string name, std::string table, std::string alias, std::string where)
-      : name(std::move(name)), table(std::move(table)), alias(std::move(alias)), where(std::move(where)) {}
+      : name(std::move(name)),
+        table(std::move(table)),
+        alias(std::move(alias)),
+        where(std::move(where)) {}
   std::string name;
   std::string table = "ADMINISTRATIVES";
   std::string alias = "adm";

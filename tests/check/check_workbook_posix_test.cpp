@@ -37,9 +37,9 @@ TEST(CheckWorkbook, HoldsTheFindingsAsTheFindingsFileDoes) {
   unsetenv("SOURCE_DATE_EPOCH");
   EXPECT_EQ(ReadFile(dir / "check.xlsx"), ReadFile(dir / "again.xlsx"));
 
-  const ProcessResult dump = test::RunProgram(
-      {"/usr/bin/python3", test::SourceDir() + "tests/report/workbook_check.py", "dump",
-       dir / "check.xlsx"});
+  const ProcessResult dump =
+      test::RunProgram({"/usr/bin/python3", test::SourceDir() + "tests/report/workbook_check.py",
+                        "dump", dir / "check.xlsx"});
   ASSERT_EQ(dump.exit_code, 0) << "python3-openpyxl reads the workbook (scripts/setup.sh "
                                   "installs it): "
                                << dump.err;

@@ -50,18 +50,21 @@ TEST(Korvalcheck, EachRuleFiresOnExactlyItsCases) {
     std::string from, to;
     std::vector<std::string> findings;
   } rows[] = {
-      {"diagnose_zusatz=\"L0311\"", "diagnose_zusatz=\"L0312\"",
+      {"diagnose_zusatz=\"L0311\"",
+       "diagnose_zusatz=\"L0312\"",
        {"K-1003,32,\"DIAGNOSE: diagnose_id, diagnose_kode, diagnose_zusatz\",\"5, B956, L0312\","
         "KV_RULE9001,warning,\"Der Zusatz verweist auf einen Kode, der im Fall nicht vorkommt. "
         "(DIAGNOSE_ID = 5, DIAGNOSE_KODE = B956, DIAGNOSE_ZUSATZ = L0312)\""}},
-      {"behandlung_id=\"3\" behandlung_chop=\"8872\"", "behandlung_id=\"2\" behandlung_chop=\"8872\"",
+      {"behandlung_id=\"3\" behandlung_chop=\"8872\"",
+       "behandlung_id=\"2\" behandlung_chop=\"8872\"",
        {"K-1001,16,\"ADMINISTRATIVES: abc_fall; BEHANDLUNG: behandlung_id, behandlung_chop\","
         "\"A, 2, 360610\",KV_RULE9002,error,\"Die Behandlungsnummer kommt in diesem Fall mehr als "
         "einmal vor. (ABC_FALL = A, BEHANDLUNG_ID = 2, BEHANDLUNG_CHOP = 360610)\"",
         "K-1001,17,\"ADMINISTRATIVES: abc_fall; BEHANDLUNG: behandlung_id, behandlung_chop\","
         "\"A, 2, 8872\",KV_RULE9002,error,\"Die Behandlungsnummer kommt in diesem Fall mehr als "
         "einmal vor. (ABC_FALL = A, BEHANDLUNG_ID = 2, BEHANDLUNG_CHOP = 8872)\""}},
-      {"austrittsdatum=\"2024051510\"", "austrittsdatum=\"2024062010\"",
+      {"austrittsdatum=\"2024051510\"",
+       "austrittsdatum=\"2024062010\"",
        {"K-1002,21,\"ADMINISTRATIVES: eintrittsdatum, austrittsdatum; NEUGEBORENE: "
         "geburtsgewicht\",\"2024051206, 2024062010, 3420\",KV_RULE9003,warning,\"Geburt mit "
         "normalem Geburtsgewicht und mehr als 30 Tagen Aufenthalt: bitte prüfen. (EINTRITTSDATUM "
@@ -94,21 +97,23 @@ TEST(Korvalcheck, WritesTheMessageInTheChosenLanguage) {
     const char* language;
     const char* finding;
   } rows[] = {
-      {"D", "K-1001,9,\"ADMINISTRATIVES: alter, aufenthalt_ips\",\"67, \",KV_RULE9101,error,"
-            "\"Alter über 60 (ALTER = 67, IPS = , X = [grp.LOS])\""},
+      {"D",
+       "K-1001,9,\"ADMINISTRATIVES: alter, aufenthalt_ips\",\"67, \",KV_RULE9101,error,"
+       "\"Alter über 60 (ALTER = 67, IPS = , X = [grp.LOS])\""},
       {"F", "K-1001,9,ADMINISTRATIVES: alter,67,KV_RULE9101,error,Âge au-delà de 60 (ÂGE = 67)"},
       {"i", "K-1001,9,ADMINISTRATIVES: alter,67,KV_RULE9101,error,Età oltre 60 (ETÀ = 67)"},
-      {"E", "K-1001,9,\"ADMINISTRATIVES: alter, aufenthalt_ips\",\"67, \",KV_RULE9101,error,"
-            "\"Age above 60 (ALTER = 67, IPS = , X = [grp.LOS])\""},
+      {"E",
+       "K-1001,9,\"ADMINISTRATIVES: alter, aufenthalt_ips\",\"67, \",KV_RULE9101,error,"
+       "\"Age above 60 (ALTER = 67, IPS = , X = [grp.LOS])\""},
   };
   for (const Row& row : rows) {
     TempDir dir;
     WriteFile(dir / "sample.xml", Sample());
     WriteFile(dir / "rules.csv", RuleFileText({rule}));
-    const ProcessResult r = RunProgram(
-        {Program(), "--rules=rules.csv", std::string("--language=") + row.language,
-         "--findings=out.csv", "sample.xml"},
-        dir.path());
+    const ProcessResult r =
+        RunProgram({Program(), "--rules=rules.csv", std::string("--language=") + row.language,
+                    "--findings=out.csv", "sample.xml"},
+                   dir.path());
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(ReadFile(dir / "out.csv"), std::string(kHeader) + "\r\n" + row.finding + "\r\n")
         << row.language;
@@ -119,10 +124,11 @@ TEST(Korvalcheck, WritesTheMessageInTheChosenLanguage) {
 // Rules that cannot run, or break a bound, are listed with their reason, in the summary and in
 // the findings file, while the others run; --strict makes them an error.
 TEST(Korvalcheck, NamesEveryRuleNotRunWhileTheOthersRun) {
-  const std::string cross = "(SELECT COUNT(*) FROM [DIAGNOSE a] JOIN [DIAGNOSE b] ON 1=1 JOIN "
-                            "[DIAGNOSE c] ON 1=1 JOIN [DIAGNOSE d] ON 1=1 JOIN [DIAGNOSE e] ON 1=1 "
-                            "JOIN [DIAGNOSE f] ON 1=1 JOIN [DIAGNOSE g] ON 1=1 JOIN [DIAGNOSE h] ON "
-                            "1=1) > 0";
+  const std::string cross =
+      "(SELECT COUNT(*) FROM [DIAGNOSE a] JOIN [DIAGNOSE b] ON 1=1 JOIN "
+      "[DIAGNOSE c] ON 1=1 JOIN [DIAGNOSE d] ON 1=1 JOIN [DIAGNOSE e] ON 1=1 "
+      "JOIN [DIAGNOSE f] ON 1=1 JOIN [DIAGNOSE g] ON 1=1 JOIN [DIAGNOSE h] ON "
+      "1=1) > 0";
   const std::vector<TestRule> bad = {
       {"KV_RULE9201", "ADMINISTRATIVES", "adm", "EXISTS (SELECT 1 FROM [CO_UNITS_STAGING u])"},
       {"KV_RULE9202", "ADMINISTRATIVES", "adm", "adm.UV_ALTER >> 1"},
@@ -132,12 +138,12 @@ TEST(Korvalcheck, NamesEveryRuleNotRunWhileTheOthersRun) {
       {"KV_RULE9206", "ADMINISTRATIVES", "adm", "load_extension('./x.so') IS NULL"},
       {"KV_RULE9207", "ADMINISTRATIVES", "adm", cross},
       {"KV_RULE9208", "ADMINISTRATIVES", "adm", "adm.UV_ALTER > 1; DROP TABLE DIAGNOSE"},
-      {"KV_RULE9209", "ADMINISTRATIVES", "adm", "adm.UV_ALTER LIKE '" + std::string(12000, '%') + "'"},
+      {"KV_RULE9209", "ADMINISTRATIVES", "adm",
+       "adm.UV_ALTER LIKE '" + std::string(12000, '%') + "'"},
   };
   TempDir dir;
-  WriteFile(dir / "changed.xml",
-            Replaced(Sample(), "behandlung_id=\"3\" behandlung_chop=\"8872\"",
-                     "behandlung_id=\"2\" behandlung_chop=\"8872\""));
+  WriteFile(dir / "changed.xml", Replaced(Sample(), "behandlung_id=\"3\" behandlung_chop=\"8872\"",
+                                          "behandlung_id=\"2\" behandlung_chop=\"8872\""));
   WriteFile(dir / "rules.csv", OurRules());
   WriteFile(dir / "bad.csv", RuleFileText(bad));
   const std::vector<std::string> command = {Program(), "--rules=rules.csv", "--rules=bad.csv",
@@ -194,17 +200,24 @@ TEST(Korvalcheck, StopsOnAMalformedRuleFile) {
        "(missing: 'short_text_rm')"},
       {Replaced(rules, ";DIAGNOSE;dia;warning;;", ";DIAGNOSE;dia;warning;"),
        "rules.csv, line 2: 17 fields where a rule has 18 (a missing column, or a ';' too many)"},
-      {Replaced(rules, "KV_RULE9002;9002;Behandlungsnummer im selben Fall mehrfach vergeben;BEHANDLUNG;beh;error",
-                "KV_RULE9002;9002;Behandlungsnummer im selben Fall mehrfach vergeben;BEHANDLUNG;beh;Fehler"),
-       "rules.csv, line 3: rule KV_RULE9002: the severity 'Fehler' is neither 'error' nor 'warning'"},
-      {Replaced(rules, "bitte prüfen", "bitte pr\xFC" "fen"), "rules.csv, line 4: not UTF-8 text (byte 0xFC)"},
+      {Replaced(rules,
+                "KV_RULE9002;9002;Behandlungsnummer im selben Fall mehrfach "
+                "vergeben;BEHANDLUNG;beh;error",
+                "KV_RULE9002;9002;Behandlungsnummer im selben Fall mehrfach "
+                "vergeben;BEHANDLUNG;beh;Fehler"),
+       "rules.csv, line 3: rule KV_RULE9002: the severity 'Fehler' is neither 'error' nor "
+       "'warning'"},
+      {Replaced(rules, "bitte prüfen",
+                "bitte pr\xFC"
+                "fen"),
+       "rules.csv, line 4: not UTF-8 text (byte 0xFC)"},
   };
   for (const Row& row : rows) {
     TempDir dir;
     WriteFile(dir / "sample.xml", Sample());
     WriteFile(dir / "rules.csv", row.file);
-    const ProcessResult r = RunProgram(
-        {Program(), "--rules=rules.csv", "--html=page.html", "sample.xml"}, dir.path());
+    const ProcessResult r =
+        RunProgram({Program(), "--rules=rules.csv", "--html=page.html", "sample.xml"}, dir.path());
     EXPECT_EQ(r.exit_code, 1) << row.message;
     EXPECT_EQ(r.err, "korvalcheck: " + std::string(row.message) + "; nothing was written\n");
     EXPECT_EQ(r.out, "");
@@ -221,7 +234,8 @@ TEST(Korvalcheck, NeverWritesOverItsInputs) {
       {{"--findings=rules.csv"}, "the findings file and the rule file are the same file"},
       {{"--findings=./sample.xml"}, "the findings file and the SpiGes file are the same file"},
       {{"--html=codes/CL_CL_tarif.csv", "--codes=codes"}, "the HTML page and the code list"},
-      {{"--html=out.csv", "--findings=out.csv"}, "the findings file and the HTML page are the same file"},
+      {{"--html=out.csv", "--findings=out.csv"},
+       "the findings file and the HTML page are the same file"},
   };
   for (const Row& row : rows) {
     TempDir dir;
@@ -250,7 +264,8 @@ TEST(Korvalcheck, RefusesAWrongCommandLine) {
       {"--rule-memory=x", "--rule-memory=x: a number above 0"},
       {"--rules", "option --rules needs a value"},
       {"--bogus", "unknown option '--bogus'"},
-      {"--findings=-|--xlsx=-", "--findings=-, --html=- and --xlsx=-: only one output can go to standard output"},
+      {"--findings=-|--xlsx=-",
+       "--findings=-, --html=- and --xlsx=-: only one output can go to standard output"},
   };
   TempDir dir;
   WriteFile(dir / "sample.xml", Sample());
@@ -258,7 +273,8 @@ TEST(Korvalcheck, RefusesAWrongCommandLine) {
   for (const auto& row : rows) {
     std::vector<std::string> command = {Program(), "--rules=rules.csv"};
     std::string options = row[0];
-    for (std::size_t at; !options.empty(); options.erase(0, at == std::string::npos ? at : at + 1)) {
+    for (std::size_t at; !options.empty();
+         options.erase(0, at == std::string::npos ? at : at + 1)) {
       at = options.find('|');
       command.push_back(options.substr(0, at));
     }
@@ -272,7 +288,8 @@ TEST(Korvalcheck, RefusesAWrongCommandLine) {
   // No rule file named, and none beside the program.
   const ProcessResult none = RunProgram({Program(), "sample.xml"}, dir.path());
   EXPECT_EQ(none.exit_code, 2);
-  EXPECT_NE(none.err.find("no rule file: name one with --rules=FILE"), std::string::npos) << none.err;
+  EXPECT_NE(none.err.find("no rule file: name one with --rules=FILE"), std::string::npos)
+      << none.err;
 }
 
 TEST(Korvalcheck, StopsOnAFileThatIsNoSpigesFile) {
@@ -281,14 +298,15 @@ TEST(Korvalcheck, StopsOnAFileThatIsNoSpigesFile) {
   WriteFile(dir / "rules.csv", OurRules());
   const ProcessResult r = RunProgram({Program(), "--rules=rules.csv", "broken.xml"}, dir.path());
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(r.err.starts_with("korvalcheck: broken.xml, line 18, column 5: not well-formed XML")) << r.err;
+  EXPECT_TRUE(r.err.starts_with("korvalcheck: broken.xml, line 18, column 5: not well-formed XML"))
+      << r.err;
   EXPECT_EQ(test::FilesIn(dir.path()), (std::vector<std::string>{"broken.xml", "rules.csv"}));
 }
 
 TEST(Korvalcheck, WritesAnHtmlPageAndFindingsOnStandardOutput) {
   TempDir dir;
-  WriteFile(dir / "changed.xml", Replaced(Sample(), "diagnose_zusatz=\"L0311\"",
-                                          "diagnose_zusatz=\"L0312\""));
+  WriteFile(dir / "changed.xml",
+            Replaced(Sample(), "diagnose_zusatz=\"L0311\"", "diagnose_zusatz=\"L0312\""));
   WriteFile(dir / "rules.csv", OurRules());
   const ProcessResult r = RunProgram(
       {Program(), "--rules=rules.csv", "--html=check.html", "--findings=-", "changed.xml"},

@@ -20,10 +20,20 @@ TEST(OracleNumberText, WritesNumbersAsToCharDoes) {
     double value;
     const char* text;
   } rows[] = {
-      {0, "0"},         {-0.0, "0"},        {12, "12"},           {-7, "-7"},
-      {1.5, "1.5"},     {0.5, ".5"},        {-0.25, "-.25"},      {1.50, "1.5"},
-      {0.1, ".1"},      {1e20, "100000000000000000000"},          {123.456, "123.456"},
-      {1e-5, ".00001"}, {2.0, "2"},          {1e100, "1.0E+100"},
+      {0, "0"},
+      {-0.0, "0"},
+      {12, "12"},
+      {-7, "-7"},
+      {1.5, "1.5"},
+      {0.5, ".5"},
+      {-0.25, "-.25"},
+      {1.50, "1.5"},
+      {0.1, ".1"},
+      {1e20, "100000000000000000000"},
+      {123.456, "123.456"},
+      {1e-5, ".00001"},
+      {2.0, "2"},
+      {1e100, "1.0E+100"},
   };
   for (const Row& r : rows) EXPECT_EQ(OracleNumberText(r.value), r.text) << r.value;
   EXPECT_EQ(OracleNumberText(std::int64_t{-9223372036854775807 - 1}), "-9223372036854775808");
@@ -36,13 +46,13 @@ TEST(ParseOracleNumber, ReadsWhatToNumberReads) {
     bool integer;
     double value;
   } rows[] = {
-      {"12", true, true, 12},        {" 12 ", true, true, 12},     {"+5", true, true, 5},
-      {"-5", true, true, -5},        {"007", true, true, 7},       {"1.5", true, false, 1.5},
-      {".5", true, false, 0.5},      {"5.", true, false, 5},       {"1e3", true, false, 1000},
-      {"2E-2", true, false, 0.02},   {"", false, false, 0},        {" ", false, false, 0},
-      {"abc", false, false, 0},      {"1,5", false, false, 0},     {"1.2.3", false, false, 0},
-      {"5-", false, false, 0},       {"1e", false, false, 0},      {"--1", false, false, 0},
-      {"12a", false, false, 0},      {".", false, false, 0},       {"\t1", false, false, 0},
+      {"12", true, true, 12},      {" 12 ", true, true, 12}, {"+5", true, true, 5},
+      {"-5", true, true, -5},      {"007", true, true, 7},   {"1.5", true, false, 1.5},
+      {".5", true, false, 0.5},    {"5.", true, false, 5},   {"1e3", true, false, 1000},
+      {"2E-2", true, false, 0.02}, {"", false, false, 0},    {" ", false, false, 0},
+      {"abc", false, false, 0},    {"1,5", false, false, 0}, {"1.2.3", false, false, 0},
+      {"5-", false, false, 0},     {"1e", false, false, 0},  {"--1", false, false, 0},
+      {"12a", false, false, 0},    {".", false, false, 0},   {"\t1", false, false, 0},
   };
   for (const Row& r : rows) {
     const auto n = ParseOracleNumber(r.text);
@@ -66,13 +76,14 @@ TEST(DecimalArithmetic, IsExactInDecimal) {
     double a, b;
     const char* exact;
   } rows[] = {
-      {'+', 0.1, 0.2, "0.3"},        {'-', 0.3, 0.1, "0.2"},       {'*', 1.1, 1.1, "1.21"},
-      {'+', 1234567.89, 0.01, "1234567.9"}, {'-', 100.05, 100, "0.05"}, {'*', 0.1, 3, "0.3"},
+      {'+', 0.1, 0.2, "0.3"},     {'-', 0.3, 0.1, "0.2"},
+      {'*', 1.1, 1.1, "1.21"},    {'+', 1234567.89, 0.01, "1234567.9"},
+      {'-', 100.05, 100, "0.05"}, {'*', 0.1, 3, "0.3"},
       {'+', 1e20, 1e-20, "1e20"},
   };
   for (const Row& r : rows) {
     const OracleNumber a = r.a, b = r.b;
-    const OracleNumber result = r.op == '+' ? DecimalAdd(a, b)
+    const OracleNumber result = r.op == '+'   ? DecimalAdd(a, b)
                                 : r.op == '-' ? DecimalSubtract(a, b)
                                               : DecimalMultiply(a, b);
     EXPECT_EQ(std::get<double>(result), Parsed(r.exact)) << r.a << r.op << r.b;
@@ -89,10 +100,14 @@ TEST(DecimalMod, HasTheSignOfTheDividendAndKeepsMForZero) {
     OracleNumber m, n;
     double expected;
   } rows[] = {
-      {std::int64_t{11}, std::int64_t{4}, 3},   {std::int64_t{-11}, std::int64_t{4}, -3},
-      {std::int64_t{11}, std::int64_t{-4}, 3},  {std::int64_t{-11}, std::int64_t{-4}, -3},
-      {std::int64_t{11}, std::int64_t{0}, 11},  {std::int64_t{2024}, std::int64_t{4}, 0},
-      {5.5, std::int64_t{2}, 1.5},              {0.3, 0.1, 0},
+      {std::int64_t{11}, std::int64_t{4}, 3},
+      {std::int64_t{-11}, std::int64_t{4}, -3},
+      {std::int64_t{11}, std::int64_t{-4}, 3},
+      {std::int64_t{-11}, std::int64_t{-4}, -3},
+      {std::int64_t{11}, std::int64_t{0}, 11},
+      {std::int64_t{2024}, std::int64_t{4}, 0},
+      {5.5, std::int64_t{2}, 1.5},
+      {0.3, 0.1, 0},
       {-7.5, 2.0, -1.5},
   };
   for (const Row& r : rows) {
@@ -108,14 +123,14 @@ TEST(OracleSubstr, CountsCharactersAndKnowsNoEmptyText) {
   struct Row {
     const char* text;
     double position;
-    double length;  // NAN: none
+    double length;         // NAN: none
     const char* expected;  // nullptr: NULL
   } rows[] = {
-      {"2024030408", 1, 4, "2024"},  {"2024030408", 5, 2, "03"},    {"2024030408", 9, NAN, "08"},
-      {"ABCDE", 0, 2, "AB"},         {"ABCDE", -2, NAN, "DE"},      {"ABCDE", -5, 1, "A"},
-      {"ABCDE", -6, 1, nullptr},     {"ABCDE", 6, 1, nullptr},      {"ABCDE", 2, 0, nullptr},
-      {"ABCDE", 2, -1, nullptr},     {"ABCDE", 2.9, 1.9, "B"},      {"ABCDE", -2.5, 1, "D"},
-      {"ABCDE", 4, 10, "DE"},        {"Zürich", 2, 2, "ür"},        {"", 1, 1, nullptr},
+      {"2024030408", 1, 4, "2024"}, {"2024030408", 5, 2, "03"}, {"2024030408", 9, NAN, "08"},
+      {"ABCDE", 0, 2, "AB"},        {"ABCDE", -2, NAN, "DE"},   {"ABCDE", -5, 1, "A"},
+      {"ABCDE", -6, 1, nullptr},    {"ABCDE", 6, 1, nullptr},   {"ABCDE", 2, 0, nullptr},
+      {"ABCDE", 2, -1, nullptr},    {"ABCDE", 2.9, 1.9, "B"},   {"ABCDE", -2.5, 1, "D"},
+      {"ABCDE", 4, 10, "DE"},       {"Zürich", 2, 2, "ür"},     {"", 1, 1, nullptr},
       {"ABC", NAN, 1, nullptr},
   };
   for (const Row& r : rows) {

@@ -16,18 +16,18 @@ TEST(OracleRegex, MatchesAsTheOtherDatabase) {
       {"^[1-9][0-9]{3}$", "", "3000", true},
       {"^[1-9][0-9]{3}$", "", "0300", false},
       {"^[1-9][0-9]{3}$", "", "30000", false},
-      {"^[1-9][0-9]{3}$", "", "3000\n", false},  // "$" only at the very end
+      {"^[1-9][0-9]{3}$", "", "3000\n", false},   // "$" only at the very end
       {"^[1-9][0-9]{3}$", "m", "3000\nx", true},  // ... or of a line with m
       {"[\\d]", "", "\\", true},                  // a backslash in brackets is itself
       {"[\\d]", "", "5", false},
       {"\\d{2}", "", "a12", true},
-      {"^a.c$", "", "a\nc", false},               // "." is no line break
+      {"^a.c$", "", "a\nc", false},  // "." is no line break
       {"^a.c$", "n", "a\nc", true},
       {"^abc$", "i", "ABC", true},
-      {"^abc$", "ic", "ABC", false},              // the last of i and c counts
+      {"^abc$", "ic", "ABC", false},  // the last of i and c counts
       {"^abc$", "", "ABC", false},
       {"^[[:alpha:]]+$", "", "Zürich", true},
-      {"^.{6}$", "", "Zürich", true},             // characters, not bytes
+      {"^.{6}$", "", "Zürich", true},  // characters, not bytes
       {"a b", "x", "ab", true},
       {"(ab)\\1", "", "abab", true},
       {"^M[0-9]{3}|^K", "", "K1", true},
@@ -50,9 +50,9 @@ TEST(OracleRegex, RefusesWhatMeansOtherwiseThere) {
     const char* pattern;
     const char* params;
   } rows[] = {
-      {"(?i)abc", ""},   {"a(?=b)", ""},  {"\\bword", ""}, {"\\n", ""},   {"[[.a.]]", ""},
-      {"[[=a=]]", ""},   {"abc\\", ""},   {"[abc", ""},    {"a{2", "q"},  {"(ab", ""},
-      {"[[:alpha:]", ""},
+      {"(?i)abc", ""}, {"a(?=b)", ""},  {"\\bword", ""},    {"\\n", ""},
+      {"[[.a.]]", ""}, {"[[=a=]]", ""}, {"abc\\", ""},      {"[abc", ""},
+      {"a{2", "q"},    {"(ab", ""},     {"[[:alpha:]", ""},
   };
   for (const Row& r : rows) {
     std::string reason;

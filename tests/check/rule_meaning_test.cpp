@@ -57,8 +57,9 @@ std::ostream& operator<<(std::ostream& out, const Row& r) {
 }
 
 TEST(RuleMeaning, FindsWhatTheOfficesDatabaseFinds) {
-  const std::string days = "(TO_DATE(adm.UV_AUSTRITTSDATUM, 'YYYYMMDDHH24') - "
-                           "TO_DATE(adm.UV_EINTRITTSDATUM, 'YYYYMMDDHH24'))";
+  const std::string days =
+      "(TO_DATE(adm.UV_AUSTRITTSDATUM, 'YYYYMMDDHH24') - "
+      "TO_DATE(adm.UV_EINTRITTSDATUM, 'YYYYMMDDHH24'))";
   const Row rows[] = {
       // A text that meets a number is converted to a number.
       {"SUBSTR(adm.UV_EINTRITTSDATUM, 7, 2) > 30", {"C3"}},
@@ -81,7 +82,7 @@ TEST(RuleMeaning, FindsWhatTheOfficesDatabaseFinds) {
       // Dates with their hours, exact: 720 hours are not more than 720.
       {days + " * 24 > 720", {}},
       {days + " * 24 >= 720", {"A2"}},
-      {days + " * 24 = 56", {"A4"}},  // the hour left out is midnight
+      {days + " * 24 = 56", {"A4"}},                      // the hour left out is midnight
       {"ROUND(" + days + " * 24 / 112, 0) = 1", {"A4"}},  // 0.5 rounds away from zero
       {"TO_DATE(SUBSTR(adm.UV_EINTRITTSDATUM, 1, 8), 'YYYYMMDD') + 3 < "
        "TO_DATE(SUBSTR(adm.UV_AUSTRITTSDATUM, 1, 8), 'YYYYMMDD')",
@@ -104,8 +105,10 @@ TEST(RuleMeaning, FindsWhatTheOfficesDatabaseFinds) {
       {"dia.UV_DIAGNOSE_KODE LIKE 'Z38%'", {"C3"}, "DIAGNOSE", "dia"},
       {"dia.UV_DIAGNOSE_KODE LIKE 'S72_0'", {"A1"}, "DIAGNOSE", "dia"},
       {"dia.UV_DIAGNOSE_KODE NOT LIKE '%0'", {"C3"}, "DIAGNOSE", "dia"},
-      {"dia.UV_DIAGNOSE_KODE LIKE 'p0*1' OR dia.UV_DIAGNOSE_KODE LIKE 'p!_71' ESCAPE '!'", {},
-       "DIAGNOSE", "dia"},
+      {"dia.UV_DIAGNOSE_KODE LIKE 'p0*1' OR dia.UV_DIAGNOSE_KODE LIKE 'p!_71' ESCAPE '!'",
+       {},
+       "DIAGNOSE",
+       "dia"},
       {"REGEXP_LIKE(adm.UV_WOHNORT_MEDSTAT, '^[1-9][0-9]{3}$')", {"A1"}},
       {"NOT REGEXP_LIKE(adm.UV_WOHNORT_MEDSTAT, '^[1-9][0-9]{3}$')", {"A2"}},
       // Subqueries and joins.
@@ -122,9 +125,15 @@ TEST(RuleMeaning, FindsWhatTheOfficesDatabaseFinds) {
        "a2.UV_FALL_ID = d.UV_FALL_ID WHERE a2.UV_ALTER > 100)",
        {"C3"}},
       {"UV_ALTER = 45 AND Adm.uv_abc_fall = 'A'", {"A1"}},
-      {"dia.UV_DIAGNOSE_ID = 2", {"C3"}, "DIAGNOSE", "dia",
+      {"dia.UV_DIAGNOSE_ID = 2",
+       {"C3"},
+       "DIAGNOSE",
+       "dia",
        "JOIN [ADMINISTRATIVES adm] on adm.UV_FALL_ID = dia.UV_FALL_ID"},
-      {"1 = 1", {"A1"}, "BEHANDLUNG", "beh",
+      {"1 = 1",
+       {"A1"},
+       "BEHANDLUNG",
+       "beh",
        "JOIN [ADMINISTRATIVES adm] ON adm.UV_FALL_ID = beh.UV_FALL_ID JOIN [DIAGNOSE d] ON "
        "d.UV_FALL_ID = adm.UV_FALL_ID AND d.UV_DIAGNOSE_ID = 1"},
       {"adm.UV_ALTER > 1 /* a comment */ -- and another", {"A1", "C3", "A4"}},
@@ -171,7 +180,8 @@ TEST(RuleMeaning, NamesWhyARuleDoesNotRun) {
        "JOIN [KSEXPENSEACCOUNTINGS ks] ON 1=1"},
       {"adm.UV_TARIF NOT IN (SELECT c.VALUE FROM [CL_CL_tarif c])", NotRunKind::kAbsentTable,
        "CL_CL_TARIF, a code list not given"},
-      {"EXISTS (SELECT 1 FROM [sqlite_master m])", NotRunKind::kAbsentTable, "no table of that name"},
+      {"EXISTS (SELECT 1 FROM [sqlite_master m])", NotRunKind::kAbsentTable,
+       "no table of that name"},
       {"adm.UV_NOPE = 1", NotRunKind::kUnknownColumn, "ADMINISTRATIVES.UV_NOPE"},
       {"UV_NOPE = 1", NotRunKind::kUnknownColumn, "UV_NOPE, which none of its tables has"},
       {"xyz.UV_ALTER = 1", NotRunKind::kNoMeaning, "the alias xyz names no table"},
@@ -245,16 +255,20 @@ TEST(RuleMeaning, NamesWhyARuleDoesNotRun) {
 // rule runs.
 TEST(RuleMeaning, AnErrorWhileRunningStopsTheRuleAlone) {
   const std::vector<TestRule> rules = {
-      {"KV_RULE3001", "ADMINISTRATIVES", "adm", "TO_DATE(adm.UV_EINTRITTSDATUM, 'YYYYMMDD') IS NOT NULL"},
+      {"KV_RULE3001", "ADMINISTRATIVES", "adm",
+       "TO_DATE(adm.UV_EINTRITTSDATUM, 'YYYYMMDD') IS NOT NULL"},
       {"KV_RULE3002", "ADMINISTRATIVES", "adm",
-       "(SELECT d.UV_DIAGNOSE_KODE FROM [DIAGNOSE d] WHERE d.UV_FALL_ID = adm.UV_FALL_ID) = 'S7200'"},
+       "(SELECT d.UV_DIAGNOSE_KODE FROM [DIAGNOSE d] WHERE d.UV_FALL_ID = adm.UV_FALL_ID) = "
+       "'S7200'"},
       {"KV_RULE3003", "ADMINISTRATIVES", "adm", "1 / (adm.UV_ALTER - adm.UV_ALTER) > 0"},
       {"KV_RULE3004", "ADMINISTRATIVES", "adm", "SUBSTR(adm.UV_WOHNORT_MEDSTAT, 1, 2) > 10"},
       {"KV_RULE3005", "ADMINISTRATIVES", "adm", "adm.UV_ALTER > 100"},
   };
   const CheckRun run = CheckRules(kCases, rules);
   const std::pair<const char*, const char*> stops[] = {
-      {"KV_RULE3001", "ORA-01830"}, {"KV_RULE3002", "ORA-01427"}, {"KV_RULE3003", "ORA-01476"},
+      {"KV_RULE3001", "ORA-01830"},
+      {"KV_RULE3002", "ORA-01427"},
+      {"KV_RULE3003", "ORA-01476"},
       {"KV_RULE3004", "ORA-01722: invalid number: 'BE'"}};
   for (const auto& [name, error] : stops) {
     const RuleOutcome& o = OutcomeOf(run, name);
@@ -287,9 +301,9 @@ TEST(RuleMeaning, ANumberAttributeHoldingTextStopsItsRules) {
 <Administratives abc_fall="A" alter="4o" tarif=" 1 "/>
 </Fall>
 )");
-  const CheckRun run = CheckRules(
-      xml, {{"KV_RULE3201", "ADMINISTRATIVES", "adm", "adm.UV_ALTER > 1"},
-            {"KV_RULE3202", "ADMINISTRATIVES", "adm", "adm.UV_TARIF = 1"}});
+  const CheckRun run =
+      CheckRules(xml, {{"KV_RULE3201", "ADMINISTRATIVES", "adm", "adm.UV_ALTER > 1"},
+                       {"KV_RULE3202", "ADMINISTRATIVES", "adm", "adm.UV_TARIF = 1"}});
   ASSERT_EQ(run.load.findings.size(), 1u);
   EXPECT_EQ(run.load.findings[0].attribute, "alter");
   EXPECT_EQ(run.load.findings[0].value, "4o");
