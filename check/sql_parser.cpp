@@ -116,7 +116,11 @@ class Parser {
     Parser& p;
   };
 
-  SqlNode* Node(SqlNodeKind kind, std::size_t offset) { return tree_.NewNode(kind, offset); }
+  SqlNode* Node(SqlNodeKind kind, std::size_t offset) {
+    SqlNode* n = tree_.NewNode(kind, offset);
+    n->clause = clause_name_;
+    return n;
+  }
   SqlNode* Binary(SqlNodeKind kind, std::string text, SqlNode* a, SqlNode* b) {
     SqlNode* n = Node(kind, a->offset);
     n->text = std::move(text);

@@ -10,6 +10,7 @@
 #include "check/oracle_regex.h"
 #include "check/sql_lexer.h"
 #include "check/sql_parser.h"
+#include "check/sql_values.h"
 
 namespace korval {
 
@@ -19,62 +20,8 @@ constexpr auto kNotSupported = SqlRefusal::Kind::kNotSupported;
 constexpr auto kNoMeaning = SqlRefusal::Kind::kNoMeaning;
 constexpr auto kForbidden = SqlRefusal::Kind::kForbidden;
 
-// The largest denominator a fraction is carried with (a date difference in days has 86400).
-constexpr std::int64_t kMaxDenominator = 1000000000000000;
-constexpr std::int64_t kSecondsPerDay = 86400;
-
-// What a value is, as the other database types it.
-enum class Kind {
-  kNull,      // the literal NULL (or '')
-  kInteger,   // whole numbers in SQLite; the value is sql / denominator
-  kDecimal,   // a decimal number of the file or a literal, exactly
-  kQuotient,  // a division rounded once: compared only
-  kText,
-  kDate,  // whole seconds from 1970-01-01
-  kBool,  // a condition
-};
-
-struct Value {
-  std::string sql;
-  Kind kind = Kind::kNull;
-  std::int64_t denominator = 1;
-  bool literal = false;      // a number or text as written in the rule
-  std::string literal_text;  // its text (a number as written, a text without quotes)
-  bool star = false;         // * in a select list
-};
-
-Value NullValue() {
-  Value v;
-  v.sql = "NULL";
-  return v;
-}
-
-bool IsNumber(Kind k) { return k == Kind::kInteger || k == Kind::kDecimal || k == Kind::kQuotient; }
-
-std::string Quote(std::string_view text) {
-  std::string q("'");
-  for (char c : text) {
-    if (c == '\'') q.push_back('\'');
-    q.push_back(c);
-  }
-  return q.append("'");
-}
-
-std::string Scaled(const std::string& sql, std::int64_t factor) {
-  if (factor == 1) return sql;
-  return "(" + sql + " * " + std::to_string(factor) + ")";
-}
-
-// True when `d` divides a power of ten: a/d is then a decimal with few digits.
-bool DividesPowerOfTen(std::int64_t d) {
-  while (d % 2 == 0) d /= 2;
-  while (d % 5 == 0) d /= 5;
-  return d == 1;
-}
-
-bool MultiplyFits(std::int64_t a, std::int64_t b, std::int64_t& out) {
-  return !__builtin_mul_overflow(a, b, &out) && out <= kMaxDenominator && out >= -kMaxDenominator;
-}
+using Value = SqlValue;
+using Kind = SqlKind;
 
 // The aggregates the dialect has.
 bool IsAggregateName(const std::string& upper) {
@@ -163,9 +110,7 @@ class Translator {
     SqlSelect* select =
         ParseRuleQuery(tree, rule.table, rule.alias, rule.join_clause, rule.where_clause);
     Scope scope;
-    clause_ = "join clause";
     std::string from = From(*select, scope);
-    clause_ = "where clause";
     const Value where = Expr(select->where, scope);
     RequireCondition(where, select->where, "the where clause");
 
@@ -202,24 +147,10 @@ class Translator {
   }
 
  private:
-  [[noreturn]] void Refuse(SqlRefusal::Kind kind, const std::string& reason,
-                           const SqlNode* at) const {
-    std::string where = clause_;
-    if (at != nullptr) where.append(", character ").append(std::to_string(at->offset + 1));
-    throw SqlRefusal(kind, reason, where);
-  }
-
   std::string NewAlias() { return "\"t" + std::to_string(++aliases_) + "\""; }
 
   static std::string Column(const Binding& b, const std::string& name) {
     return b.sql_alias + ".\"" + name + "\"";
-  }
-
-  void RequireCondition(const Value& v, const SqlNode* at, const std::string& what) const {
-    if (v.kind != Kind::kBool) Refuse(kNoMeaning, what + " is no condition", at);
-  }
-  void RequireValue(const Value& v, const SqlNode* at) const {
-    if (v.kind == Kind::kBool) Refuse(kNoMeaning, "a condition where a value belongs", at);
   }
 
   // Binds the tables of `select` in `scope` and writes its FROM part with the ON conditions.
@@ -237,7 +168,7 @@ class Translator {
       }
       for (const Binding& other : scope.bindings) {
         if (other.alias == b.alias) {
-          Refuse(kNoMeaning, "the alias " + item.alias + " names two tables", nullptr);
+          RefuseSql(kNoMeaning, "the alias " + item.alias + " names two tables", nullptr);
         }
       }
       b.table = table;
@@ -291,7 +222,7 @@ class Translator {
     scope.check_grouping = out.grouped;
     for (const SqlSelectItem& item : select.items) {
       if (item.expr == nullptr) {
-        if (out.grouped) Refuse(kNoMeaning, "* in a grouped select", nullptr);
+        if (out.grouped) RefuseSql(kNoMeaning, "* in a grouped select", nullptr);
         Value star;
         star.star = true;
         if (item.star_qualifier.empty()) {
@@ -301,8 +232,9 @@ class Translator {
           for (const Binding& c : scope.bindings)
             if (c.alias == UpperAscii(item.star_qualifier)) b = &c;
           if (b == nullptr) {
-            Refuse(kNoMeaning, "the alias " + item.star_qualifier + " names no table of its select",
-                   nullptr);
+            RefuseSql(kNoMeaning,
+                      "the alias " + item.star_qualifier + " names no table of its select",
+                      nullptr);
           }
           star.sql = b->sql_alias + ".*";
         }
@@ -342,7 +274,7 @@ class Translator {
         }
         if (SchemaColumn* c = b.table->Find(node->text)) {
           if (found != nullptr) {
-            Refuse(kNoMeaning, "the column " + node->text + " is in more than one table", node);
+            RefuseSql(kNoMeaning, "the column " + node->text + " is in more than one table", node);
           }
           found = &b;
           column = c;
@@ -357,8 +289,9 @@ class Translator {
                               ", which holds a value that is no number: " + column->not_a_number});
       }
       if (s->check_grouping && s->aggregate_depth == 0) {
-        Refuse(kNoMeaning,
-               "the column " + node->text + " is neither grouped by nor inside an aggregate", node);
+        RefuseSql(kNoMeaning,
+                  "the column " + node->text + " is neither grouped by nor inside an aggregate",
+                  node);
       }
       Value v;
       v.sql = Column(*found, column->name);
@@ -368,331 +301,29 @@ class Translator {
       return v;
     }
     if (!qualifier.empty()) {
-      Refuse(kNoMeaning, "the alias " + node->qualifier + " names no table of the rule", node);
+      RefuseSql(kNoMeaning, "the alias " + node->qualifier + " names no table of the rule", node);
     }
     throw RuleNotRun(
         {NotRunKind::kUnknownColumn, "column " + UpperAscii(node->text) + ": no such column",
          "names the column " + UpperAscii(node->text) + ", which none of its tables has"});
   }
 
-  // A number as written: a whole number over a power of ten, reduced.
-  Value NumberLiteral(std::string_view text, const SqlNode* at) const {
-    std::int64_t mantissa = 0;
-    int digits = 0;
-    int scale = 0;  // the value is mantissa * 10^scale
-    bool fraction = false;
-    std::size_t i = 0;
-    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
-      if (text[i] == '.') {
-        fraction = true;
-        continue;
-      }
-      if (digits > 0 || text[i] != '0') ++digits;
-      if (digits > 18) Refuse(kNotSupported, "a number of more than 18 digits", at);
-      mantissa = mantissa * 10 + (text[i] - '0');
-      if (fraction) --scale;
-    }
-    if (i < text.size()) {
-      int exponent = 0;
-      std::size_t k = i + 1;
-      const bool negative = k < text.size() && text[k] == '-';
-      if (k < text.size() && (text[k] == '-' || text[k] == '+')) ++k;
-      for (; k < text.size(); ++k) {
-        exponent = exponent * 10 + (text[k] - '0');
-        if (exponent > 100) Refuse(kNotSupported, "a number with an exponent beyond 100", at);
-      }
-      scale += negative ? -exponent : exponent;
-    }
-    Value v;
-    v.kind = Kind::kInteger;
-    v.literal = true;
-    v.literal_text = std::string(text);
-    for (; scale > 0; --scale) {
-      if (mantissa != 0 && !MultiplyFits(mantissa, 10, mantissa)) {
-        Refuse(kNotSupported, "a number beyond 10^15", at);
-      }
-    }
-    std::int64_t denominator = 1;
-    for (; scale < 0; ++scale) {
-      if (!MultiplyFits(denominator, 10, denominator)) {
-        Refuse(kNotSupported, "a number with more than 15 decimals", at);
-      }
-    }
-    const std::int64_t g = std::gcd(mantissa == 0 ? denominator : mantissa, denominator);
-    v.sql = std::to_string(mantissa / g);
-    v.denominator = denominator / g;
-    return v;
-  }
-
-  // A text converted to a number, as the other database converts it.
-  Value AsNumber(const Value& v, const SqlNode* at) const {
-    switch (v.kind) {
-      case Kind::kNull:
-      case Kind::kInteger:
-      case Kind::kDecimal:
-      case Kind::kQuotient:
-        return v;
-      case Kind::kText: {
-        if (!v.literal) {
-          Value n;
-          n.sql = "KV_NUMBER(" + v.sql + ")";
-          n.kind = Kind::kDecimal;
-          return n;
-        }
-        std::string_view text = v.literal_text;
-        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-        bool negative = false;
-        if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-          negative = text[0] == '-';
-          text.remove_prefix(1);
-        }
-        if (!ParseOracleNumber(text) || text.empty() || text[0] == '+' || text[0] == '-' ||
-            text[0] == ' ') {
-          Refuse(kNoMeaning,
-                 "the text '" + v.literal_text +
-                     "' meets a number and is none: the other database stops there (ORA-01722)",
-                 at);
-        }
-        Value n = NumberLiteral(text, at);
-        if (negative) return Negate(n, at);
-        return n;
-      }
-      case Kind::kDate:
-        Refuse(kNoMeaning, "a date where a number belongs (ORA-00932)", at);
-      case Kind::kBool:
-        break;
-    }
-    Refuse(kNoMeaning, "a condition where a number belongs", at);
-  }
-
-  // The value written as TO_CHAR writes it.
-  Value AsText(const Value& v, const SqlNode* at) const {
-    Value t;
-    t.kind = Kind::kText;
-    switch (v.kind) {
-      case Kind::kNull:
-      case Kind::kText:
-        return v;
-      case Kind::kInteger:
-        if (v.literal) {
-          // TO_CHAR of a literal, at once.
-          t.literal = true;
-          if (v.denominator == 1) {
-            t.literal_text = v.sql;
-          } else {
-            double value = 0;
-            std::from_chars(v.literal_text.data(), v.literal_text.data() + v.literal_text.size(),
-                            value);
-            t.literal_text = OracleNumberText(value);
-          }
-          t.sql = Quote(t.literal_text);
-          return t;
-        }
-        if (v.denominator == 1) {
-          t.sql = "KV_TO_CHAR(" + v.sql + ")";
-          return t;
-        }
-        if (!DividesPowerOfTen(v.denominator)) {
-          Refuse(kNotSupported, "a fraction written as text", at);
-        }
-        t.sql = "KV_TO_CHAR(KV_DIVIDE(" + v.sql + ", " + std::to_string(v.denominator) + "))";
-        return t;
-      case Kind::kDecimal:
-        t.sql = "KV_TO_CHAR(" + v.sql + ")";
-        return t;
-      case Kind::kQuotient:
-        Refuse(kNotSupported,
-               "a quotient written as text (the other database writes it with 40 digits)", at);
-      case Kind::kDate:
-        Refuse(kNotSupported, "a date written as text (its form depends on the database session)",
-               at);
-      case Kind::kBool:
-        break;
-    }
-    Refuse(kNoMeaning, "a condition where a text belongs", at);
-  }
-
-  // A number as SQLite compares it with a decimal: exact for a whole number, the nearest double
-  // for a literal or a fraction.
-  static std::string DecimalSql(const Value& v) {
-    if (v.kind != Kind::kInteger || v.denominator == 1) return v.sql;
-    if (v.literal) return "KV_DECIMAL(" + Quote(v.literal_text) + ")";
-    return "KV_DIVIDE(" + v.sql + ", " + std::to_string(v.denominator) + ")";
-  }
-
-  // A number as a decimal for decimal arithmetic; a fraction that is no decimal is refused.
-  std::string ExactDecimalSql(const Value& v, const SqlNode* at) const {
-    if (v.kind == Kind::kQuotient) {
-      Refuse(kNotSupported, "arithmetic on a quotient (the other database carries 40 digits)", at);
-    }
-    if (v.kind == Kind::kInteger && v.denominator != 1 && !v.literal &&
-        !DividesPowerOfTen(v.denominator)) {
-      Refuse(kNotSupported, "arithmetic of a fraction with a decimal", at);
-    }
-    return DecimalSql(v);
-  }
-
-  // The two sides of a comparison as SQLite must compare them.
-  std::pair<std::string, std::string> Comparable(Value a, Value b, const SqlNode* at) const {
-    RequireValue(a, at);
-    RequireValue(b, at);
-    if (a.kind == Kind::kNull || b.kind == Kind::kNull) {
-      return {a.kind == Kind::kNull ? "NULL" : a.sql, b.kind == Kind::kNull ? "NULL" : b.sql};
-    }
-    if (a.kind == Kind::kDate || b.kind == Kind::kDate) {
-      if (a.kind != b.kind) {
-        Refuse(a.kind == Kind::kText || b.kind == Kind::kText ? kNotSupported : kNoMeaning,
-               a.kind == Kind::kText || b.kind == Kind::kText
-                   ? "a date compared with a text (its date form depends on the database session)"
-                   : "a date compared with a number (ORA-00932)",
-               at);
-      }
-      return {a.sql, b.sql};
-    }
-    if (a.kind == Kind::kText && b.kind == Kind::kText) return {a.sql, b.sql};
-    a = AsNumber(a, at);
-    b = AsNumber(b, at);
-    if (a.kind == Kind::kInteger && b.kind == Kind::kInteger) {
-      const std::int64_t g = std::gcd(a.denominator, b.denominator);
-      return {Scaled(a.sql, b.denominator / g), Scaled(b.sql, a.denominator / g)};
-    }
-    return {DecimalSql(a), DecimalSql(b)};
-  }
-
-  Value Condition(std::string sql) const {
-    Value v;
-    v.sql = std::move(sql);
-    v.kind = Kind::kBool;
-    return v;
-  }
-
-  Value Negate(const Value& operand, const SqlNode* at) const {
-    Value v = AsNumber(operand, at);
-    if (v.kind == Kind::kNull) return v;
-    if (v.literal) {
-      v.literal_text =
-          v.literal_text.starts_with("-") ? v.literal_text.substr(1) : "-" + v.literal_text;
-      v.sql = v.sql.starts_with("-") ? v.sql.substr(1) : "-" + v.sql;
-      return v;
-    }
-    v.sql = "(-" + v.sql + ")";
-    return v;
-  }
-
-  // date ± days: the days as whole seconds.
-  std::string Seconds(const Value& days, const SqlNode* at) const {
-    if (days.kind != Kind::kInteger || kSecondsPerDay % days.denominator != 0) {
-      Refuse(kNotSupported, "a date plus days that are no whole seconds", at);
-    }
-    return Scaled(days.sql, kSecondsPerDay / days.denominator);
-  }
-
   Value Arithmetic(const SqlNode* n, Scope& scope) {
-    Value a = Expr(n->kids[0], scope);
-    Value b = Expr(n->kids[1], scope);
-    RequireValue(a, n);
-    RequireValue(b, n);
-    const std::string& op = n->text;
-    Value v;
-    if (op == "||") {
-      v.sql = "KV_CONCAT(" + (a.kind == Kind::kNull ? "NULL" : AsText(a, n).sql) + ", " +
-              (b.kind == Kind::kNull ? "NULL" : AsText(b, n).sql) + ")";
-      v.kind = Kind::kText;
-      return v;
-    }
-    if (a.kind == Kind::kNull || b.kind == Kind::kNull) {
-      v.sql = "NULL";
-      return v;
-    }
-    if (a.kind == Kind::kDate || b.kind == Kind::kDate) {
-      if (a.kind == Kind::kDate && b.kind == Kind::kDate && op == "-") {
-        v.sql = "(" + a.sql + " - " + b.sql + ")";
-        v.kind = Kind::kInteger;
-        v.denominator = kSecondsPerDay;
-        return v;
-      }
-      if (op == "+" && a.kind == Kind::kDate && b.kind != Kind::kDate) {
-        v.sql = "(" + a.sql + " + " + Seconds(AsNumber(b, n), n) + ")";
-      } else if (op == "+" && b.kind == Kind::kDate && a.kind != Kind::kDate) {
-        v.sql = "(" + b.sql + " + " + Seconds(AsNumber(a, n), n) + ")";
-      } else if (op == "-" && a.kind == Kind::kDate && b.kind != Kind::kDate) {
-        v.sql = "(" + a.sql + " - " + Seconds(AsNumber(b, n), n) + ")";
-      } else {
-        Refuse(kNoMeaning, "date arithmetic of this kind has no meaning (ORA-00975)", n);
-      }
-      v.kind = Kind::kDate;
-      return v;
-    }
-    a = AsNumber(a, n);
-    b = AsNumber(b, n);
-    if (op == "/") return Divide(a, b, n);
-    if (a.kind == Kind::kInteger && b.kind == Kind::kInteger) {
-      v.kind = Kind::kInteger;
-      if (op == "*") {
-        if (!MultiplyFits(a.denominator, b.denominator, v.denominator)) {
-          Refuse(kNotSupported, "a product of fractions too fine to carry", n);
-        }
-        v.sql = "(" + a.sql + " * " + b.sql + ")";
-        return v;
-      }
-      const std::int64_t g = std::gcd(a.denominator, b.denominator);
-      if (!MultiplyFits(a.denominator / g, b.denominator, v.denominator)) {
-        Refuse(kNotSupported, "a sum of fractions too fine to carry", n);
-      }
-      v.sql = "(" + Scaled(a.sql, v.denominator / a.denominator) + " " + op + " " +
-              Scaled(b.sql, v.denominator / b.denominator) + ")";
-      return v;
-    }
-    const std::string x = ExactDecimalSql(a, n);
-    const std::string y = ExactDecimalSql(b, n);
-    v.kind = Kind::kDecimal;
-    v.sql = (op == "+"   ? "KV_ADD("
-             : op == "-" ? "KV_SUBTRACT("
-                         : "KV_MULTIPLY(") +
-            x + ", " + y + ")";
-    return v;
-  }
-
-  Value Divide(const Value& a, const Value& b, const SqlNode* n) const {
-    Value v;
-    if (b.kind == Kind::kInteger && b.literal) {
-      if (b.sql == "0") Refuse(kNoMeaning, "a division by zero (ORA-01476)", n);
-      if (a.kind == Kind::kInteger) {
-        const std::int64_t divisor = std::stoll(b.sql);
-        v.kind = Kind::kInteger;
-        if (!MultiplyFits(a.denominator, divisor < 0 ? -divisor : divisor, v.denominator)) {
-          Refuse(kNotSupported, "a quotient too fine to carry", n);
-        }
-        v.sql = Scaled(a.sql, b.denominator);
-        if (divisor < 0) v.sql = "(-" + v.sql + ")";
-        return v;
-      }
-    }
-    if ((a.kind == Kind::kInteger && a.denominator != 1 && !a.literal) ||
-        (b.kind == Kind::kInteger && b.denominator != 1 && !b.literal)) {
-      Refuse(kNotSupported, "a division of fractions", n);
-    }
-    if (a.kind == Kind::kQuotient || b.kind == Kind::kQuotient) {
-      Refuse(kNotSupported, "a division of a quotient (the other database carries 40 digits)", n);
-    }
-    v.kind = Kind::kQuotient;
-    v.sql = "KV_DIVIDE(" + DecimalSql(a) + ", " + DecimalSql(b) + ")";
-    return v;
+    return ArithmeticValue(n, Expr(n->kids[0], scope), Expr(n->kids[1], scope));
   }
 
   Value Like(const SqlNode* n, Scope& scope) {
     const Value subject = AsText(Expr(n->kids[0], scope), n);
     const Value pattern = Expr(n->kids[1], scope);
-    if (pattern.kind == Kind::kNull || subject.kind == Kind::kNull) return Condition("NULL");
+    if (pattern.kind == Kind::kNull || subject.kind == Kind::kNull) return ConditionValue("NULL");
     if (pattern.kind != Kind::kText || !pattern.literal) {
-      Refuse(kNotSupported, "LIKE with a pattern that is not a quoted text", n);
+      RefuseSql(kNotSupported, "LIKE with a pattern that is not a quoted text", n);
     }
     std::string escape;
     if (n->kids.size() > 2) {
       const Value e = Expr(n->kids[2], scope);
       if (e.kind != Kind::kText || !e.literal || Utf8Length(e.literal_text) != 1) {
-        Refuse(kNoMeaning, "an ESCAPE that is not one character (ORA-01425)", n);
+        RefuseSql(kNoMeaning, "an ESCAPE that is not one character (ORA-01425)", n);
       }
       escape = e.literal_text;
     }
@@ -709,11 +340,12 @@ class Translator {
         std::size_t next = 1;
         while (i + next < p.size() && (static_cast<unsigned char>(p[i + next]) & 0xC0) == 0x80)
           ++next;
-        if (i >= p.size()) Refuse(kNoMeaning, "a LIKE pattern ends with its escape (ORA-01424)", n);
+        if (i >= p.size())
+          RefuseSql(kNoMeaning, "a LIKE pattern ends with its escape (ORA-01424)", n);
         c = p.substr(i, next);
         i += next;
         if (c != "%" && c != "_" && c != escape) {
-          Refuse(kNoMeaning, "an escape before another character than % or _ (ORA-01424)", n);
+          RefuseSql(kNoMeaning, "an escape before another character than % or _ (ORA-01424)", n);
         }
       } else if (c == "%") {
         glob.push_back('*');
@@ -728,8 +360,8 @@ class Translator {
         glob.append(c);
       }
     }
-    std::string sql = "(" + subject.sql + " GLOB " + Quote(glob) + ")";
-    return Condition(n->negated ? "(NOT " + sql + ")" : sql);
+    std::string sql = "(" + subject.sql + " GLOB " + QuoteSql(glob) + ")";
+    return ConditionValue(n->negated ? "(NOT " + sql + ")" : sql);
   }
 
   Value InList(const SqlNode* n, Scope& scope) {
@@ -742,10 +374,10 @@ class Translator {
       numbers = numbers || IsNumber(items.back().kind);
     }
     if (left.kind == Kind::kText && texts && numbers) {
-      Refuse(kNotSupported,
-             "an IN list of texts and numbers on a text (the other database may stop on the "
-             "numbers)",
-             n);
+      RefuseSql(kNotSupported,
+                "an IN list of texts and numbers on a text (the other database may stop on the "
+                "numbers)",
+                n);
     }
     std::vector<std::pair<std::string, std::string>> pairs;
     bool same_left = true;
@@ -758,23 +390,24 @@ class Translator {
       sql = "(" + pairs.front().first + (n->negated ? " NOT IN (" : " IN (");
       for (std::size_t i = 0; i < pairs.size(); ++i)
         sql.append(i ? ", " : "").append(pairs[i].second);
-      return Condition(sql + "))");
+      return ConditionValue(sql + "))");
     }
     for (std::size_t i = 0; i < pairs.size(); ++i) {
       sql.append(i ? " OR " : "(").append("(" + pairs[i].first + " = " + pairs[i].second + ")");
     }
     sql.append(")");
-    return Condition(n->negated ? "(NOT " + sql + ")" : sql);
+    return ConditionValue(n->negated ? "(NOT " + sql + ")" : sql);
   }
 
   Value InSelect(const SqlNode* n, Scope& scope) {
     const Value left = Expr(n->kids[0], scope);
     const SelectSql sub = Select(*n->select, &scope);
     if (sub.items.size() != 1 || sub.items[0].star) {
-      Refuse(kNoMeaning, "a subquery in IN must give one column", n);
+      RefuseSql(kNoMeaning, "a subquery in IN must give one column", n);
     }
     const auto [l, r] = Comparable(left, sub.items[0], n);
-    return Condition("(" + l + (n->negated ? " NOT IN (" : " IN (") + sub.WithItems({r}) + "))");
+    return ConditionValue("(" + l + (n->negated ? " NOT IN (" : " IN (") + sub.WithItems({r}) +
+                          "))");
   }
 
   Value Between(const SqlNode* n, Scope& scope) {
@@ -785,13 +418,13 @@ class Translator {
     const auto [x2, hi] = Comparable(x, high, n);
     std::string sql = x1 == x2 ? "(" + x1 + " BETWEEN " + lo + " AND " + hi + ")"
                                : "((" + x1 + " >= " + lo + ") AND (" + x2 + " <= " + hi + "))";
-    return Condition(n->negated ? "(NOT " + sql + ")" : sql);
+    return ConditionValue(n->negated ? "(NOT " + sql + ")" : sql);
   }
 
   Value ScalarSelect(const SqlNode* n, Scope& scope) {
     const SelectSql sub = Select(*n->select, &scope);
     if (sub.items.size() != 1 || sub.items[0].star) {
-      Refuse(kNoMeaning, "a value subquery must give one column", n);
+      RefuseSql(kNoMeaning, "a value subquery must give one column", n);
     }
     Value v = sub.items[0];
     v.literal = false;
@@ -800,7 +433,7 @@ class Translator {
       return v;
     }
     if (sub.distinct || !n->select->group_by.empty()) {
-      Refuse(kNotSupported, "a value subquery with DISTINCT or GROUP BY", n);
+      RefuseSql(kNotSupported, "a value subquery with DISTINCT or GROUP BY", n);
     }
     // More than one row stops the query, as in the other database (ORA-01427).
     v.sql = "(" + sub.WithItems({"KV_ONE_ROW(count(*), min(" + sub.items[0].sql + "))"}) + ")";
@@ -811,9 +444,9 @@ class Translator {
     const std::string name = UpperAscii(n->text);
     const std::size_t args = n->kids.size();
     auto arity = [&](std::size_t low, std::size_t high) {
-      if (n->star && name != "COUNT") Refuse(kNoMeaning, name + "(*) has no meaning", n);
+      if (n->star && name != "COUNT") RefuseSql(kNoMeaning, name + "(*) has no meaning", n);
       if (args < low || args > high) {
-        Refuse(kNoMeaning, name + " with " + std::to_string(args) + " arguments", n);
+        RefuseSql(kNoMeaning, name + " with " + std::to_string(args) + " arguments", n);
       }
     };
     auto arg = [&](std::size_t i) {
@@ -824,9 +457,10 @@ class Translator {
     Value v;
     if (IsAggregateName(name)) {
       if (!scope.aggregates_allowed) {
-        Refuse(kNoMeaning, "the aggregate " + name + " where no group is (ORA-00934)", n);
+        RefuseSql(kNoMeaning, "the aggregate " + name + " where no group is (ORA-00934)", n);
       }
-      if (scope.aggregate_depth > 0) Refuse(kNotSupported, "an aggregate inside an aggregate", n);
+      if (scope.aggregate_depth > 0)
+        RefuseSql(kNotSupported, "an aggregate inside an aggregate", n);
       ++scope.aggregate_depth;
       struct Leave {
         int& depth;
@@ -856,7 +490,7 @@ class Translator {
         x.literal = false;
         return x;
       }
-      Refuse(kNotSupported, name + " of decimals", n);
+      RefuseSql(kNotSupported, name + " of decimals", n);
     }
     if (name == "SUBSTR") {
       arity(2, 3);
@@ -873,28 +507,29 @@ class Translator {
       return v;
     }
     if (name == "TO_CHAR") {
-      if (args > 1) Refuse(kNotSupported, "TO_CHAR with a format", n);
+      if (args > 1) RefuseSql(kNotSupported, "TO_CHAR with a format", n);
       arity(1, 1);
       Value t = AsText(arg(0), n);
       return t;
     }
     if (name == "TO_NUMBER") {
-      if (args > 1) Refuse(kNotSupported, "TO_NUMBER with a format", n);
+      if (args > 1) RefuseSql(kNotSupported, "TO_NUMBER with a format", n);
       arity(1, 1);
       return AsNumber(arg(0), n);
     }
     if (name == "TO_DATE") {
-      if (args == 1) Refuse(kNotSupported, "TO_DATE without a mask (the session's date format)", n);
-      if (args > 2) Refuse(kNotSupported, "TO_DATE with a language", n);
+      if (args == 1)
+        RefuseSql(kNotSupported, "TO_DATE without a mask (the session's date format)", n);
+      if (args > 2) RefuseSql(kNotSupported, "TO_DATE with a language", n);
       arity(2, 2);
       const Value mask = arg(1);
       if (mask.kind != Kind::kText || !mask.literal) {
-        Refuse(kNotSupported, "TO_DATE with a mask that is not a quoted text", n);
+        RefuseSql(kNotSupported, "TO_DATE with a mask that is not a quoted text", n);
       }
       std::string reason;
-      if (!OracleDateMask::Parse(mask.literal_text, &reason)) Refuse(kNotSupported, reason, n);
+      if (!OracleDateMask::Parse(mask.literal_text, &reason)) RefuseSql(kNotSupported, reason, n);
       const Value text = arg(0);
-      if (text.kind == Kind::kDate) Refuse(kNotSupported, "TO_DATE of a date", n);
+      if (text.kind == Kind::kDate) RefuseSql(kNotSupported, "TO_DATE of a date", n);
       v.sql = "KV_TO_DATE(" + (text.kind == Kind::kNull ? "NULL" : AsText(text, n).sql) + ", " +
               mask.sql + ")";
       v.kind = Kind::kDate;
@@ -912,7 +547,7 @@ class Translator {
         return v;
       }
       if (a.kind == Kind::kDate) {
-        if (b.kind != Kind::kDate) Refuse(kNoMeaning, "NVL of a date and another type", n);
+        if (b.kind != Kind::kDate) RefuseSql(kNoMeaning, "NVL of a date and another type", n);
         v.sql = "ifnull(" + a.sql + ", " + b.sql + ")";
         v.kind = Kind::kDate;
         return v;
@@ -939,7 +574,7 @@ class Translator {
       if ((m.kind == Kind::kInteger && m.denominator != 1) ||
           (d.kind == Kind::kInteger && d.denominator != 1) || m.kind == Kind::kQuotient ||
           d.kind == Kind::kQuotient) {
-        Refuse(kNotSupported, "MOD of fractions", n);
+        RefuseSql(kNotSupported, "MOD of fractions", n);
       }
       v.sql = "KV_MOD(" + m.sql + ", " + d.sql + ")";
       v.kind =
@@ -951,7 +586,7 @@ class Translator {
       if (args == 2) {
         const Value places = arg(1);
         if (!(places.literal && places.kind == Kind::kInteger && places.sql == "0")) {
-          Refuse(kNotSupported, "ROUND to decimals", n);
+          RefuseSql(kNotSupported, "ROUND to decimals", n);
         }
       }
       const Value x = AsNumber(arg(0), n);
@@ -970,38 +605,32 @@ class Translator {
       arity(2, 3);
       const Value text = arg(0);
       const Value pattern = arg(1);
-      if (text.kind == Kind::kNull || pattern.kind == Kind::kNull) return Condition("NULL");
+      if (text.kind == Kind::kNull || pattern.kind == Kind::kNull) return ConditionValue("NULL");
       std::string params;
       if (args == 3) {
         const Value p = arg(2);
         if (p.kind != Kind::kText || !p.literal) {
-          Refuse(kNotSupported, "REGEXP_LIKE with match parameters that are not a quoted text", n);
+          RefuseSql(kNotSupported, "REGEXP_LIKE with match parameters that are not a quoted text",
+                    n);
         }
         params = p.literal_text;
       }
       if (pattern.kind != Kind::kText || !pattern.literal) {
-        Refuse(kNotSupported, "REGEXP_LIKE with a pattern that is not a quoted text", n);
+        RefuseSql(kNotSupported, "REGEXP_LIKE with a pattern that is not a quoted text", n);
       }
       std::string reason;
       if (!OracleRegex::Compile(pattern.literal_text, params, &reason)) {
-        Refuse(kNotSupported, reason, n);
+        RefuseSql(kNotSupported, reason, n);
       }
-      v = Condition("KV_REGEXP_LIKE(" + AsText(text, n).sql + ", " + pattern.sql + ", " +
-                    Quote(params) + ")");
+      v = ConditionValue("KV_REGEXP_LIKE(" + AsText(text, n).sql + ", " + pattern.sql + ", " +
+                         QuoteSql(params) + ")");
       return v;
     }
     if (IsDatabaseFunction(name)) {
-      Refuse(kForbidden,
-             "the function " + n->text + " reaches beyond the data: a rule may only read", n);
+      RefuseSql(kForbidden,
+                "the function " + n->text + " reaches beyond the data: a rule may only read", n);
     }
-    Refuse(kNotSupported, "the function " + name + " is not supported", n);
-  }
-
-  // A position or length: a number, whole or cut toward zero by the function.
-  std::string WholeArgument(const Value& value, const SqlNode* at) const {
-    const Value v = AsNumber(value, at);
-    if (v.kind == Kind::kNull) return "NULL";
-    return DecimalSql(v);
+    RefuseSql(kNotSupported, "the function " + name + " is not supported", n);
   }
 
   Value Expr(const SqlNode* n, Scope& scope) {
@@ -1048,7 +677,7 @@ class Translator {
         v.kind = Kind::kText;
         v.literal = true;
         v.literal_text = n->text;
-        v.sql = Quote(n->text);
+        v.sql = QuoteSql(n->text);
         return v;
       }
       case SqlNodeKind::kNull:
@@ -1059,7 +688,7 @@ class Translator {
         return Arithmetic(n, scope);
       case SqlNodeKind::kCompare: {
         const auto [a, b] = Comparable(Expr(n->kids[0], scope), Expr(n->kids[1], scope), n);
-        return Condition("(" + a + " " + n->text + " " + b + ")");
+        return ConditionValue("(" + a + " " + n->text + " " + b + ")");
       }
       case SqlNodeKind::kAnd:
       case SqlNodeKind::kOr: {
@@ -1067,18 +696,18 @@ class Translator {
         const Value b = Expr(n->kids[1], scope);
         RequireCondition(a, n->kids[0], "an operand of " + n->text);
         RequireCondition(b, n->kids[1], "an operand of " + n->text);
-        return Condition("(" + a.sql + " " + n->text + " " + b.sql + ")");
+        return ConditionValue("(" + a.sql + " " + n->text + " " + b.sql + ")");
       }
       case SqlNodeKind::kNot: {
         const Value a = Expr(n->kids[0], scope);
         RequireCondition(a, n->kids[0], "the operand of NOT");
-        return Condition("(NOT " + a.sql + ")");
+        return ConditionValue("(NOT " + a.sql + ")");
       }
       case SqlNodeKind::kIsNull: {
         const Value a = Expr(n->kids[0], scope);
         RequireValue(a, n);
-        return Condition("(" + (a.kind == Kind::kNull ? std::string("NULL") : a.sql) +
-                         (n->negated ? " IS NOT NULL)" : " IS NULL)"));
+        return ConditionValue("(" + (a.kind == Kind::kNull ? std::string("NULL") : a.sql) +
+                              (n->negated ? " IS NOT NULL)" : " IS NULL)"));
       }
       case SqlNodeKind::kBetween:
         return Between(n, scope);
@@ -1089,17 +718,16 @@ class Translator {
       case SqlNodeKind::kLike:
         return Like(n, scope);
       case SqlNodeKind::kExists:
-        return Condition("EXISTS (" + Select(*n->select, &scope).Whole() + ")");
+        return ConditionValue("EXISTS (" + Select(*n->select, &scope).Whole() + ")");
       case SqlNodeKind::kFunction:
         return Function(n, scope);
       case SqlNodeKind::kScalarSelect:
         return ScalarSelect(n, scope);
     }
-    Refuse(kNotSupported, "an unknown construct", n);
+    RefuseSql(kNotSupported, "an unknown construct", n);
   }
 
   RuleSchema& schema_;
-  std::string clause_;
   int aliases_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korval {
@@ -42,7 +43,8 @@ struct SqlNode {
   bool star = false;      // COUNT(*)
   std::vector<SqlNode*> kids;
   SqlSelect* select = nullptr;
-  std::size_t offset = 0;  // where it begins in its clause
+  std::size_t offset = 0;   // where it begins in its clause
+  std::string_view clause;  // "join clause" or "where clause"
 };
 
 enum class SqlJoin { kFirst, kInner, kLeft, kComma };
