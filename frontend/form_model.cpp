@@ -172,10 +172,13 @@ std::optional<FormMessage> FormModel::StartCheck(std::function<void()> run_ended
   const std::string findings_file = CheckFindingsFileFor(input_file_);
   command_line_ = CheckCommandLine(input_file_, findings_file);
   run_output_file_ = output_file_;
+  // As the engine, korvalcheck is the one in the program's folder, never one the current folder
+  // or PATH holds.
   runner_ = std::thread([this, command_line = command_line_, findings_file,
+                         program = program_dir_ + std::string(kCheckProgram) + kProgramSuffix,
                          run_ended = std::move(run_ended)] {
     std::string error_output;
-    const ProcessEnd end = RunProcess(command_line, /*show=*/false, &error_output);
+    const ProcessEnd end = RunProcess(command_line, /*show=*/false, &error_output, program);
     outcome_ = JudgeCheck(end, error_output, command_line, findings_file);
     if (run_ended) run_ended();
   });
