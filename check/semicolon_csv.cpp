@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "common/command_line.h"
+#include "common/errors.h"
 
 namespace korval {
 

@@ -8,8 +8,8 @@
 #include "common/errors.h"
 #include "common/korval_global.h"
 #include "common/program_layout.h"
+#include "common/shown_text.h"
 #include "common/text_file.h"
-#include "lookup/shown_text.h"
 
 namespace korval {
 
@@ -101,11 +101,6 @@ int UsageError(std::string_view program, std::string_view message) {
   line.append(" --help)\n");
   std::fwrite(line.data(), 1, line.size(), stderr);
   return kUsageExitCode;
-}
-
-std::string SystemReason(int error) {
-  if (error == 0) return "reason unknown";
-  return std::strerror(error);
 }
 
 std::string CannotMessage(std::string_view action, std::string_view file, int error) {

@@ -53,9 +53,6 @@ void WriteReasonLine(std::string_view program, std::string_view reason, std::str
 // Returns kUsageExitCode.
 int UsageError(std::string_view program, std::string_view message);
 
-// The system's words for the failure `error` (an errno value): "No such file or directory".
-std::string SystemReason(int error);
-
 // "cannot open the result file nope.txt: No such file or directory": what could not be done with
 // which file, and the system's reason for `error` (an errno value).
 std::string CannotMessage(std::string_view action, std::string_view file, int error);

@@ -15,12 +15,20 @@
 // values or their own error types, and their callers turn them into these.
 #pragma once
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace korval {
+
+// The system's words for the failure `error` (an errno value), for the reason of a file that
+// could not be opened, read or written: "No such file or directory".
+inline std::string SystemReason(int error) {
+  if (error == 0) return "reason unknown";
+  return std::strerror(error);
+}
 
 // A text that should have held a number and did not. Carries the value and what it was read as
 // (a column key, a field name), so that the result loop can name it in its message.

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "common/progress.h"
+#include "common/shown_text.h"
 #include "common/stop_signals_platform.h"
 #include "common/terminal.h"
-#include "lookup/shown_text.h"
 
 namespace korval {
 

@@ -5,7 +5,6 @@
 #include <system_error>
 #include <utility>
 
-#include "common/command_line.h"
 #include "common/errors.h"
 #include "common/platform.h"
 #include "common/staged_file.h"

@@ -10,7 +10,7 @@
 #include "engine/completion.h"
 #include "engine/result_writers.h"
 #include "engine/spg_procedure.h"
-#include "report/not_groupable.h"
+#include "report/result_layout.h"
 
 namespace korval {
 

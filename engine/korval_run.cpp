@@ -13,6 +13,7 @@
 #include "common/korval_global.h"
 #include "common/platform.h"
 #include "common/program_layout.h"
+#include "common/shown_text.h"
 #include "common/stop_signals.h"
 #include "common/text_file.h"
 #include "engine/grouper_input.h"
@@ -24,7 +25,6 @@
 #include "engine/spiges_input.h"
 #include "engine/usage.h"
 #include "lookup/index_meta.h"
-#include "lookup/shown_text.h"
 #include "report/korval_report.h"
 
 namespace korval {

@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "common/command_line.h"
 #include "common/errors.h"
 #include "common/korval_global.h"
 #include "common/platform.h"

@@ -23,7 +23,7 @@
 #include "engine/options.h"
 #include "engine/result_writers.h"
 #include "engine/spg_procedure.h"
-#include "report/not_groupable.h"
+#include "report/result_layout.h"
 
 namespace korval {
 

@@ -6,7 +6,7 @@
 
 #include "common/platform.h"
 #include "common/program_layout.h"
-#include "lookup/shown_text.h"
+#include "common/shown_text.h"
 
 namespace korval {
 

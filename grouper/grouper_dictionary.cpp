@@ -8,7 +8,7 @@
 #include <iterator>
 #include <unordered_map>
 
-#include "common/command_line.h"
+#include "common/errors.h"
 namespace korval {
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "common/command_line.h"
 #include "common/platform.h"
+#include "common/shown_text.h"
 #include "common/stop_signals.h"
 #include "grouper/grouping.h"
-#include "lookup/shown_text.h"
 
 namespace korval {
 

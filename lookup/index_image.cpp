@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "lookup/read_mp_index.h"
+#include "lookup/index_schema.h"
 
 namespace korval {
 

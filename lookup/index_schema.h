@@ -4,6 +4,11 @@
 
 namespace korval {
 
+// The longest key and result of a lookup, in bytes without the terminating NUL. A longer key is
+// refused when the file is built and never looked up; a longer result is cut.
+inline constexpr int kIndexKeyMax = 31;
+inline constexpr int kIndexResultMax = 1024;
+
 // Identifies the file as an index file (meta row "format").
 inline constexpr const char* kIndexFormatName = "Korvalen index";
 // The layout version this program writes and reads (meta row "format_version"). A reader refuses

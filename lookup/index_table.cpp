@@ -14,7 +14,6 @@
 #include "lookup/cp1252.h"
 #include "lookup/index_schema.h"
 #include "lookup/random_access_file.h"
-#include "lookup/read_mp_index.h"
 
 namespace korval {
 

@@ -14,8 +14,10 @@ namespace {
 
 // Open indexes by handle - 1. A closed index leaves a null entry, and handles are never reused,
 // so a handle kept after its close reads as empty instead of reading another file's rows.
-// Handle 0 is the handle of every failed open. One thread: the engine does all lookups on its
-// main thread.
+// Handle 0 is the handle of every failed open. Opening and closing change the list and happen on
+// one thread while no lookup runs (the engine opens its two files before it starts the threads
+// that group cases and closes them after those have ended); lookups only read the list and the
+// loaded tables, so any number of threads may look up at the same time.
 std::vector<std::unique_ptr<IndexTable>>& Tables() {
   static std::vector<std::unique_ptr<IndexTable>> tables;
   return tables;

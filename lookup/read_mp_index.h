@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "lookup/index_image.h"
+#include "lookup/index_schema.h"
 
 namespace korval {
 
 using IndexHandle = std::int32_t;
-
-inline constexpr int kIndexKeyMax = 31;       // bytes of a key, without the terminating NUL
-inline constexpr int kIndexResultMax = 1024;  // bytes of a result, without the terminating NUL
 
 // Opens the index file at `path` (NUL-terminated) and returns its handle. A file that cannot be
 // opened or is no index file gives a handle on which every lookup reads as empty, and, when

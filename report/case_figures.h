@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "report/exact_sums.h"
-#include "report/not_groupable.h"
 #include "report/result_layout.h"
 #include "report/result_reader.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "common/shown_text.h"
 #include "common/terminal.h"
 #include "lookup/cp1252.h"
-#include "lookup/shown_text.h"
 #include "report/byte_scan.h"
 #include "report/result_layout.h"
 

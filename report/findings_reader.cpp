@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-#include "common/command_line.h"
+#include "common/errors.h"
 #include "report/findings_format.h"
 #include "report/korval_report.h"
 

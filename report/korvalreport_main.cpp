@@ -23,6 +23,7 @@
 #include "common/file_roles.h"
 #include "common/platform.h"
 #include "common/program_layout.h"
+#include "common/shown_text.h"
 #include "common/staged_file.h"
 #include "common/terminal.h"
 #include "lookup/index_meta.h"

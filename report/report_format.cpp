@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "common/korval_global.h"
-#include "lookup/shown_text.h"
+#include "common/shown_text.h"
 
 namespace korval {
 

@@ -1,8 +1,11 @@
 // The layouts of the result files as korvalreport reads them (doc/result-files.md): the full
 // result line of 217 fields and the short layouts of record mode and MEDSTATFAC. Field numbers
-// count from 1, as the documentation numbers them; sub-field indexes count from 0.
+// count from 1, as the documentation numbers them; sub-field indexes count from 0. Beside them the
+// rule of a not-groupable result, which the engine's summary line counts as the report does.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -85,6 +88,20 @@ std::string_view GroupASubName(int index);
 std::string_view GroupBSubName(int index);
 std::string_view GroupCSubName(int index);
 std::string_view GroupDSubName(int index);
+
+// --- Not groupable -----------------------------------------------------------------------------
+
+// The final groups that count as "not groupable": the two rows of the catalogue's error
+// category ("ERR", "Fehler-DRG und sonstige DRG") whose partition is "A" - 469, principal
+// diagnosis not valid as a discharge diagnosis, and 470, not groupable. The other groups of the
+// category (468, 476 and 477, an operation unrelated to the principal diagnosis, and 544) are
+// operations that the grouper placed, with cost weights of their own: they count as grouped.
+inline constexpr std::array<std::string_view, 2> kNotGroupableGroups = {"469", "470"};
+
+inline bool IsNotGroupable(std::string_view final_drg) {
+  return std::find(kNotGroupableGroups.begin(), kNotGroupableGroups.end(), final_drg) !=
+         kNotGroupableGroups.end();
+}
 
 // --- Short layouts ----------------------------------------------------------------------------
 

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "common/command_line.h"
 #include "common/errors.h"
 #include "common/platform.h"
 #include "report/byte_scan.h"

@@ -1,4 +1,4 @@
-#include "lookup/shown_text.h"
+#include "common/shown_text.h"
 #include "report/findings_tables.h"
 #include "report/report_format.h"
 #include "report/report_output.h"

@@ -12,13 +12,13 @@
 
 #include "common/command_line.h"
 #include "common/platform.h"
+#include "common/shown_text.h"
 #include "lookup/column_lookup.h"
 #include "lookup/index_meta.h"
 #include "lookup/index_source.h"
 #include "lookup/index_table.h"
 #include "lookup/index_writer.h"
 #include "lookup/read_mp_index.h"
-#include "lookup/shown_text.h"
 #include "tools/tool_requests.h"
 
 namespace korval {

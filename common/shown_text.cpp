@@ -1,4 +1,4 @@
-#include "lookup/shown_text.h"
+#include "common/shown_text.h"
 
 namespace korval {
 
