@@ -25,13 +25,13 @@ namespace {
 // A run object reading the index files of bin/ with the options of an "MS" run.
 std::unique_ptr<TKorvalener> MakeRun(const std::string& medstat) {
   auto run = std::make_unique<TKorvalener>(std::string(KORVAL_BIN_DIR) + "/");
-  run->GrouperVersion = "1.11";
-  run->CostWeightVersion = "6.0";
-  SetGrouperFlags(*run);
-  SetVersionRules(*run);
-  run->InFile = medstat;
-  run->CaseTextFileName = ChangeFileExt(medstat, ".txt");
-  run->GrouperInputFileName = ChangeFileExt(medstat, ".gri");
+  run->Case.Versions.GrouperVersion = GrouperVersionValue("1.11");
+  run->Case.Versions.CostWeightVersion = "6.0";
+  SetGrouperFlags(run->Case.Versions);
+  SetVersionRules(run->Case.Versions);
+  run->Settings.InFile = medstat;
+  run->Settings.CaseTextFileName = ChangeFileExt(medstat, ".txt");
+  run->Settings.GrouperInputFileName = ChangeFileExt(medstat, ".gri");
   return run;
 }
 

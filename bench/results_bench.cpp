@@ -124,18 +124,18 @@ void BM_DrgNo3mPipeline(benchmark::State& state) {
   const int cases = static_cast<int>(state.range(0));
   Workload work(cases);
   TKorvalener run(std::string(KORVAL_BIN_DIR) + "/");
-  if (!ReadMPIndex_IsOpen(run.DrgIndex) || !ReadMPIndex_IsOpen(run.DomIndex)) {
+  if (!ReadMPIndex_IsOpen(run.Settings.DrgIndex) || !ReadMPIndex_IsOpen(run.Settings.DomIndex)) {
     state.SkipWithError("drg.inx or dom.inx missing in bin/: build the korval_data target");
     return;
   }
-  run.InFormat = "DRG";
-  run.CostWeightVersion = "6.0";
-  run.GrouperVersion = "1.11";
-  SetVersionRules(run);
-  run.Language = 'D';
-  run.CaseTextFileName = work.dir() + "cases.spi";
-  run.GrouperOutputFileName = work.dir() + "cases.gro";
-  run.OutFileName = work.dir() + "cases_drg.txt";
+  run.Settings.InFormat = *InputFormatNamed("DRG");
+  run.Case.Versions.CostWeightVersion = "6.0";
+  run.Case.Versions.GrouperVersion = GrouperVersionValue("1.11");
+  SetVersionRules(run.Case.Versions);
+  run.Case.Language = 'D';
+  run.Settings.CaseTextFileName = work.dir() + "cases.spi";
+  run.Settings.GrouperOutputFileName = work.dir() + "cases.gro";
+  run.Settings.OutFileName = work.dir() + "cases_drg.txt";
   for (auto _ : state) {
     CalculateSpg(run);
   }

@@ -52,9 +52,9 @@ class BenchTables {
     Write(dir_ + "drg.inx", DrgRows());
     Write(dir_ + "dom.inx", DomRows());
     run_ = std::make_unique<TKorvalener>(dir_);
-    run_->CostWeightVersion = "6.0";
-    run_->GrouperVersion = "1.11";
-    SetVersionRules(*run_);
+    run_->Case.Versions.CostWeightVersion = "6.0";
+    run_->Case.Versions.GrouperVersion = GrouperVersionValue("1.11");
+    SetVersionRules(run_->Case.Versions);
   }
   ~BenchTables() {
     run_.reset();
@@ -218,7 +218,7 @@ std::vector<BenchCase> WorstCases() {
 // Fills the run's case record with the fields a case reader would fill, as the result loop
 // does before each call (the whole record is not copied: most of it is output).
 void LoadCase(TKorvalener& run, const BenchCase& c) {
-  TSPGRec& r = run.CaseRecord;
+  TSPGRec& r = run.Case.CaseRecord;
   const TSPGRec& in = c.rec;
   r.Age = in.Age;
   r.BirthDate = in.BirthDate;
@@ -238,8 +238,9 @@ void RunCases(benchmark::State& state, const std::vector<BenchCase>& cases) {
   std::size_t i = 0;
   for (auto _ : state) {
     LoadCase(run, cases[i]);
-    ComputeSpg(run);
-    benchmark::DoNotOptimize(run.CaseRecord.FinalDrg.data());
+    ComputeSpg(run.Settings, std::string_view(run.RecordBuffer.data(), kGrouperRecordBytes),
+               run.Case);
+    benchmark::DoNotOptimize(run.Case.CaseRecord.FinalDrg.data());
     if (++i == cases.size()) i = 0;
   }
   state.counters["cases/s"] =

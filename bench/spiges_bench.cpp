@@ -31,23 +31,25 @@ int AllowedCores() {
   return CPU_COUNT(&set);
 }
 
-std::unique_ptr<TKorvalener> MakeRun(const std::string& input, const char* format) {
+std::unique_ptr<TKorvalener> MakeRun(const std::string& input, InputFormat format) {
   auto run = std::make_unique<TKorvalener>(std::string(KORVAL_BIN_DIR) + "/");
-  run->Threads = AllowedCores();
-  run->GrouperVersion = "1.11";
-  run->CostWeightVersion = "6.0";
-  run->InFormat = format;
-  SetGrouperFlags(*run);
-  SetVersionRules(*run);
-  run->InFile = input;
-  run->CaseTextFileName = ChangeFileExt(input, ".txt");
+  RunSettings& s = run->Settings;
+  s.Threads = AllowedCores();
+  s.Versions.GrouperVersion = GrouperVersionValue("1.11");
+  s.Versions.CostWeightVersion = "6.0";
+  s.InFormat = format;
+  SetGrouperFlags(s.Versions);
+  SetVersionRules(s.Versions);
+  run->Case.Versions = s.Versions;
+  s.InFile = input;
+  s.CaseTextFileName = ChangeFileExt(input, ".txt");
   return run;
 }
 
 // SpiGes file to SPG input text: the first stage of a "SPIGES" run.
 void BM_ConvertSpiges(benchmark::State& state) {
   const int cases = static_cast<int>(state.range(0));
-  auto run = MakeRun(Files().Generated(cases, true), "SPIGES");
+  auto run = MakeRun(Files().Generated(cases, true), InputFormat::kSpiges);
   for (auto _ : state) ConvertSpiges(*run);
   SetCounters(state, cases);
 }
@@ -76,7 +78,7 @@ BENCHMARK(BM_ReadSpiges)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTi
 // The same cases from MEDSTAT records.
 void BM_ConvertMedstat(benchmark::State& state) {
   const int cases = static_cast<int>(state.range(0));
-  auto run = MakeRun(Files().Generated(cases), "MS");
+  auto run = MakeRun(Files().Generated(cases), InputFormat::kMs);
   DetectMedstatLayout(*run);
   for (auto _ : state) ConvertMedstat(*run);
   SetCounters(state, cases);

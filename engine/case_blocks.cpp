@@ -20,8 +20,8 @@ constexpr std::size_t kRecordSize = kGrouperRecordBytes;
 
 }  // namespace
 
-void ReadCaseBlock(LineReader& text, GrouperOutputFile& gro, std::int64_t first, CaseBlock& b) {
-  ReadLineBlock(text, first, b);
+void ReadCaseBlock(BlockReader& blocks, GrouperOutputFile& gro, CaseBlock& b) {
+  blocks.ReadLines(b);
   b.read_failure.clear();
   if (b.read_error) {
     try {
@@ -44,45 +44,46 @@ void ReadCaseBlock(LineReader& text, GrouperOutputFile& gro, std::int64_t first,
   }
 }
 
-void GroupCaseBlock(CaseBlock& b, TKorvalener& run, bool check, std::string_view records_file) {
-  run.Language = b.language_in;
+void GroupCaseBlock(const RunSettings& settings, CaseBlock& b, CaseWorker& worker, bool check,
+                    std::string_view records_file) {
+  CaseWork& work = worker.work;
+  work.Language = b.language_in;
   b.done.Clear();
   b.not_groupable.clear();
   b.stopped = b.count;
   b.stop_reason.clear();
   b.stop_id.clear();
-  run.Findings.GatherInto(&b.done.findings);
-  TSPGRec& r = run.CaseRecord;
+  worker.findings.GatherInto(&b.done.findings);
+  TSPGRec& r = work.CaseRecord;
   for (std::size_t i = 0; i < b.count; ++i) {
     const std::int64_t number = b.first + static_cast<std::int64_t>(i);
     r.CaseId.clear();
     try {
-      ReadCaseLine(run, b.Line(i));
+      ReadCaseLine(settings, b.Line(i), work);
       // A case line without a whole record stops rather than grouping the case against bytes
       // that are not its own.
       if (i >= b.whole_records) {
         throw std::runtime_error("no whole grouper output record for this case in " +
                                  std::string(records_file));
       }
-      if (check) b.done.EndFindings(run.Checks.CheckCaseGathered(r, {number, number, number}));
-      run.GrouperRecordAt = b.records.data() + i * kRecordSize;
-      ComputeSpg(run);
-      CompleteResult(run);
+      if (check) {
+        b.done.EndFindings(CheckCaseGathered(r, {number, number, number}, worker.findings));
+      }
+      ComputeSpg(settings, b.Record(i), work);
+      CompleteResult(settings, work);
       WriteCaseFields(r, b.done.out);
-      WriteResultFields(r, run.Language, b.done.out);
+      WriteResultFields(r, work.Language, b.done.out);
     } catch (const std::exception& e) {
-      run.GrouperRecordAt = nullptr;
       b.stopped = i;
       b.stop_reason = e.what();
       b.stop_id = r.CaseId.view();
       break;
     }
-    run.GrouperRecordAt = nullptr;
     b.done.EndCase(r.CaseId.view(), number);
     b.not_groupable.push_back(IsNotGroupable(r.FinalDrg) ? 1 : 0);
   }
-  run.Findings.GatherInto(nullptr);
-  b.language_out = run.Language;
+  worker.findings.GatherInto(nullptr);
+  b.language_out = work.Language;
 }
 
 }  // namespace korval

@@ -94,6 +94,231 @@ Moment CheckMoment(FindingsFile& out, std::int64_t line, std::string_view field,
   return m;
 }
 
+// What the dates of a case tell the checks that rest on them.
+struct CaseDates {
+  bool birth_year_only = false;  // YYYY0000
+  bool birth_read = false;       // a date YYYYMMDD
+  std::int64_t birth_day = 0;
+  Moment admission;
+  Moment discharge;
+  bool admission_read = false;
+  std::int64_t admission_day = 0;
+  bool birth_after_admission = false;
+  StayFigures stay;  // before leave
+  bool discharge_before_admission = false;
+};
+
+// A case with none of the values that make a case: an empty line or record.
+bool FoundEmptyCase(const TSPGRec& r, std::int64_t line, FindingsFile& out) {
+  if (!r.CaseId.empty() || !r.Sex.empty() || !r.BirthDate.empty() || !r.AdmissionDate.empty() ||
+      !r.DischargeDate.empty() || !r.Diagnoses[0].empty()) {
+    return false;
+  }
+  out.Add(line, "CaseId", r.CaseId, kCheckCaseEmpty, kError,
+          "no case data (an empty line or record): grouped as an empty case (read as empty)");
+  return true;
+}
+
+void CheckSex(const TSPGRec& r, std::int64_t line, FindingsFile& out) {
+  if (r.Sex != "1" && r.Sex != "2") {
+    out.Add(line, "Sex", r.Sex, kCheckSexUnknown, kWarning,
+            "not 1 (male) or 2 (female): used as given");
+  }
+}
+
+// The birth date, the admission and the discharge, and the stay they give.
+CaseDates CheckDatesAndStay(const TSPGRec& r, std::int64_t line, FindingsFile& out) {
+  CaseDates d;
+  const std::string_view birth = r.BirthDate.view();
+  d.birth_year_only =
+      birth.size() >= 8 && AllDigits(birth.substr(0, 4)) && birth.substr(4, 4) == "0000";
+  d.birth_read = CivilDay(birth, d.birth_day);
+  if (birth.empty()) {
+    out.Add(line, "BirthDate", birth, kCheckValueMissing, kError,
+            "empty: read as empty (the age from it as 0)");
+  } else if (!d.birth_read && !d.birth_year_only) {
+    out.Add(line, "BirthDate", birth, kCheckDateUnreadable, kError,
+            "not a date YYYYMMDD (YYYY0000 when only the year is known): read as given, the "
+            "age from it as 0");
+  }
+
+  d.admission = CheckMoment(out, line, "AdmissionDate", r.AdmissionDate);
+  d.discharge = CheckMoment(out, line, "DischargeDate", r.DischargeDate);
+  const bool both_days = d.admission.day >= 0 && d.discharge.day >= 0;
+  if (both_days && d.admission.hour != d.discharge.hour) {
+    const bool admission_lacks = !d.admission.hour && r.AdmissionDate.size() == 8;
+    const bool discharge_lacks = !d.discharge.hour && r.DischargeDate.size() == 8;
+    if (admission_lacks || discharge_lacks) {
+      out.Add(line, admission_lacks ? "AdmissionDate" : "DischargeDate",
+              admission_lacks ? r.AdmissionDate.view() : r.DischargeDate.view(),
+              kCheckTimeUnreadable, kError,
+              "no hour, while the other date of the stay has one: the stay in hours is read as 0");
+    }
+  }
+
+  // A finding that refutes the premise of a later check keeps that check silent: a birth after
+  // the admission gives no age to compare, a discharge before the admission no stay for leave.
+  d.admission_read = d.admission.day >= 0 && CivilDay(r.AdmissionDate, d.admission_day);
+  if (d.birth_read && d.admission_read && d.birth_day > d.admission_day) {
+    d.birth_after_admission = true;
+    out.Add(line, "BirthDate", birth, kCheckBirthAfterAdmission, kWarning,
+            "after the admission date: used as given");
+  } else if (d.birth_year_only && d.admission.day >= 0 &&
+             birth.substr(0, 4) > r.AdmissionDate.view().substr(0, 4)) {
+    d.birth_after_admission = true;
+    out.Add(line, "BirthDate", birth, kCheckBirthAfterAdmission, kWarning,
+            "the birth year comes after the year of admission: used as given");
+  }
+
+  d.stay = ComputeStay(r.AdmissionDate, r.DischargeDate, {});
+  d.discharge_before_admission =
+      both_days && (d.stay.days < 1 || d.stay.hours < 0 || d.stay.minutes < 0);
+  if (d.discharge_before_admission) {
+    out.Add(line, "DischargeDate", r.DischargeDate, kCheckDischargeBeforeAdmission, kWarning,
+            "before the admission: used as given (the stay is read as 0)");
+  }
+  return d;
+}
+
+// The age the SPG rules use: the one given, else the one from the birth date.
+void CheckAge(const TSPGRec& r, std::int64_t line, const CaseDates& d, FindingsFile& out) {
+  const bool dates_give_age =
+      (d.birth_read || d.birth_year_only) && d.admission.day >= 0 && !d.birth_after_admission;
+  const std::int32_t age_from_dates = dates_give_age ? AgeInYears(r.BirthDate, r.AdmissionDate) : 0;
+  std::int32_t age = 0;
+  if (!r.Age.empty()) {
+    if (!TryStrToInt(r.Age, age)) {
+      out.Add(line, "Age", r.Age, kCheckNumberUnreadable, kError,
+              "not a whole number of years: read as 0");
+    } else if (age < 0 || age > kOldestAge) {
+      out.Add(line, "Age", r.Age, kCheckAgeOutOfRange, kWarning,
+              "outside 0 to 135 years: used as given");
+    } else if (dates_give_age && age != age_from_dates &&
+               !(d.birth_year_only && age == age_from_dates - 1)) {
+      out.Add(line, "Age", r.Age, kCheckAgeMismatch, kWarning,
+              "the birth and admission dates give " + std::to_string(age_from_dates) +
+                  " years: used as given");
+    }
+  } else if (dates_give_age && age_from_dates > kOldestAge) {
+    out.Add(line, "Age", r.Age, kCheckAgeOutOfRange, kWarning,
+            "empty, and the birth and admission dates give " + std::to_string(age_from_dates) +
+                " years, more than 135: used as given");
+  }
+}
+
+// The fixed-choice fields of admission and discharge.
+void CheckChoiceCodes(const TSPGRec& r, std::int64_t line, KnownCodes known, FindingsFile& out) {
+  const bool spiges_codes = known == KnownCodes::kWithSpiges;
+  if (!OneOf(FirstCode(r.AdmissionType), kAdmissionTypes) &&
+      !(spiges_codes && OneOf(r.AdmissionType, kSpigesAdmissionTypes))) {
+    out.Add(line, "AdmissionType", r.AdmissionType, kCheckChoiceUnknown, kWarning,
+            "not one of the codes 1, 2, 3, 4, 5, 8, 9: used as given");
+  }
+  if (!r.MbField17.empty() && !OneOf(r.MbField17, kStaysBefore) &&
+      !(spiges_codes && OneOf(r.MbField17, kSpigesStaysBefore))) {
+    out.Add(line, "MbField17", r.MbField17, kCheckChoiceUnknown, kWarning,
+            "not one of the codes 1 to 9, 55, 66 of the stay before admission: used as given");
+  }
+  if (!OneOf(r.DischargeDecision, kDecisions)) {
+    out.Add(line, "DischargeDecision", r.DischargeDecision, kCheckChoiceUnknown, kWarning,
+            "not one of the codes 1, 2, 3, 4, 5, 8, 9: used as given");
+  }
+  if (!r.DischargeDestination.empty() && !OneOf(r.DischargeDestination, kStaysAfter)) {
+    out.Add(line, "DischargeDestination", r.DischargeDestination, kCheckChoiceUnknown, kWarning,
+            "not one of the codes 0 to 9, 44, 55, 66: used as given");
+  }
+  if (!r.DischargeTreatment.empty() && !OneOf(r.DischargeTreatment, kTreatments)) {
+    out.Add(line, "DischargeTreatment", r.DischargeTreatment, kCheckChoiceUnknown, kWarning,
+            "not one of the codes 0 to 5, 8, 9: used as given");
+  }
+}
+
+// Leave, deducted from the stay.
+void CheckLeave(const TSPGRec& r, std::int64_t line, const CaseDates& d, FindingsFile& out) {
+  std::int32_t leave = 0;
+  if (r.LeaveHours.empty()) return;
+  if (!TryStrToInt(r.LeaveHours, leave)) {
+    out.Add(line, "LeaveHours", r.LeaveHours, kCheckNumberUnreadable, kError,
+            "not a whole number of hours: no leave is deducted (read as 0)");
+  } else if (leave < 0) {
+    out.Add(line, "LeaveHours", r.LeaveHours, kCheckNumberNegative, kWarning,
+            "negative: used as given (it lengthens the stay)");
+  } else if (d.admission.day >= 0 && d.discharge.day >= 0 && !d.discharge_before_admission) {
+    const bool by_hours = d.admission.hour && d.discharge.hour;
+    const std::int64_t length = by_hours ? d.stay.hours : std::int64_t{d.stay.days} * 24;
+    if (leave > length) {
+      out.Add(line, "LeaveHours", r.LeaveHours, kCheckLeaveLongerThanStay, kWarning,
+              "longer than the stay of " + std::to_string(length) +
+                  " hours: used as given (the stay after leave is read as 0)");
+    }
+  }
+}
+
+// Newborns: admitted as a birth, or in the first 28 days of life, need their admission weight.
+void CheckNewborn(const TSPGRec& r, std::int64_t weight_line, const CaseDates& d,
+                  FindingsFile& out) {
+  const std::string_view weight = r.BirthWeight.view();
+  const bool weight_digits = AllDigits(weight);
+  if (!weight.empty() && !weight_digits) {
+    out.Add(weight_line, "BirthWeight", weight, kCheckNumberUnreadable, kError,
+            "not a whole number of grams: passed to the grouper as it stands");
+  }
+  const bool newborn = FirstCode(r.AdmissionType) == kAdmittedAsBirth ||
+                       (d.birth_read && d.admission_read && d.admission_day >= d.birth_day &&
+                        d.admission_day - d.birth_day < kNewbornDays);
+  if (!newborn) return;
+  const bool no_weight =
+      weight.empty() || (weight_digits && weight.find_first_not_of('0') == std::string::npos);
+  std::int32_t grams = 0;
+  if (no_weight) {
+    out.Add(weight_line, "BirthWeight", weight, kCheckNewbornWeightMissing, kError,
+            "a newborn (admitted as a birth or in its first 28 days) without admission "
+            "weight: read as 0");
+  } else if (weight_digits && TryStrToInt(weight, grams) && grams < kLightestNewborn) {
+    out.Add(weight_line, "BirthWeight", weight, kCheckNewbornWeightOutOfRange, kWarning,
+            "admission weight of a newborn below 250 g: used as given");
+  }
+}
+
+// The principal diagnosis, and the form of every diagnosis and procedure code.
+void CheckCodes(const TSPGRec& r, std::int64_t codes_line, FindingsFile& out) {
+  static const std::array<std::string, kDiagnosisEntries> kDiagnosisNames =
+      Names<kDiagnosisEntries>("Diagnosis");
+  static const std::array<std::string, kProcedureEntries> kProcedureNames =
+      Names<kProcedureEntries>("Procedure");
+  if (r.Diagnoses[0].empty()) {
+    out.Add(codes_line, kDiagnosisNames[0], r.Diagnoses[0], kCheckPrincipalDiagnosisMissing, kError,
+            "no principal diagnosis: read as empty");
+  }
+  for (std::size_t i = 0; i < r.Diagnoses.size(); ++i) {
+    const std::string_view code = r.Diagnoses[i].view();
+    if (!code.empty() && !IcdForm(code)) {
+      out.Add(codes_line, kDiagnosisNames[i], code, kCheckDiagnosisForm, kWarning,
+              "not of the form of an ICD-10 code (a letter, two digits, up to four more): used "
+              "as given");
+    }
+  }
+  for (std::size_t i = 0; i < r.Procedures.size(); ++i) {
+    const std::string_view code = r.Procedures[i].view();
+    if (!code.empty() && !ChopForm(code)) {
+      out.Add(codes_line, kProcedureNames[i], code, kCheckProcedureForm, kWarning,
+              "not of the form of a CHOP code (a digit, then one to seven digits or letters): "
+              "used as given");
+    }
+  }
+}
+
+// The checks of a case's values after the identifier check, in the order of their findings.
+void CheckValues(const TSPGRec& r, const CaseLines& at, KnownCodes known, FindingsFile& out) {
+  CheckSex(r, at.record, out);
+  const CaseDates dates = CheckDatesAndStay(r, at.record, out);
+  CheckAge(r, at.record, dates, out);
+  CheckChoiceCodes(r, at.record, known, out);
+  CheckLeave(r, at.record, dates, out);
+  CheckNewborn(r, at.weight, dates, out);
+  CheckCodes(r, at.codes, out);
+}
+
 }  // namespace
 
 void CaseChecker::CheckCaseId(std::string_view id, std::int64_t line) {
@@ -105,11 +330,13 @@ void CaseChecker::CheckCaseId(std::string_view id, std::int64_t line) {
   }
 }
 
-FindingCounts CaseChecker::CheckCaseGathered(const TSPGRec& r, const CaseLines& lines) {
-  const std::int64_t errors = out_.errors();
-  const std::int64_t warnings = out_.warnings();
-  CheckCase(r, lines, IdCheck::kElsewhere);
-  return {out_.errors() - errors, out_.warnings() - warnings};
+FindingCounts CheckCaseGathered(const TSPGRec& r, const CaseLines& lines, FindingsFile& out,
+                                KnownCodes known) {
+  const std::int64_t errors = out.errors();
+  const std::int64_t warnings = out.warnings();
+  out.BeginCase(r.CaseId);
+  if (!FoundEmptyCase(r, lines.record, out)) CheckValues(r, lines, known, out);
+  return {out.errors() - errors, out.warnings() - warnings};
 }
 
 void CaseChecker::AddGatheredCase(std::string_view id, std::int64_t line, std::string_view rows,
@@ -119,191 +346,12 @@ void CaseChecker::AddGatheredCase(std::string_view id, std::int64_t line, std::s
   out_.AddGathered(rows, counts);
 }
 
-void CaseChecker::CheckCase(const TSPGRec& r, const CaseLines& at, IdCheck ids) {
+void CaseChecker::CheckCase(const TSPGRec& r, const CaseLines& at) {
   out_.BeginCase(r.CaseId);
-  const std::int64_t line = at.record;
-  if (r.CaseId.empty() && r.Sex.empty() && r.BirthDate.empty() && r.AdmissionDate.empty() &&
-      r.DischargeDate.empty() && r.Diagnoses[0].empty()) {
-    out_.Add(line, "CaseId", r.CaseId, kCheckCaseEmpty, kError,
-             "no case data (an empty line or record): grouped as an empty case (read as empty)");
-    return;
-  }
+  if (FoundEmptyCase(r, at.record, out_)) return;
   // The first finding of a case whose identifier came before (the report relies on the order).
-  if (ids == IdCheck::kHere) CheckCaseId(r.CaseId.view(), line);
-
-  if (r.Sex != "1" && r.Sex != "2") {
-    out_.Add(line, "Sex", r.Sex, kCheckSexUnknown, kWarning,
-             "not 1 (male) or 2 (female): used as given");
-  }
-
-  // Birth date and age.
-  const std::string_view birth = r.BirthDate.view();
-  const bool birth_year_only =
-      birth.size() >= 8 && AllDigits(birth.substr(0, 4)) && birth.substr(4, 4) == "0000";
-  std::int64_t birth_day = 0;
-  const bool birth_read = CivilDay(birth, birth_day);
-  if (birth.empty()) {
-    out_.Add(line, "BirthDate", birth, kCheckValueMissing, kError,
-             "empty: read as empty (the age from it as 0)");
-  } else if (!birth_read && !birth_year_only) {
-    out_.Add(line, "BirthDate", birth, kCheckDateUnreadable, kError,
-             "not a date YYYYMMDD (YYYY0000 when only the year is known): read as given, the "
-             "age from it as 0");
-  }
-
-  const Moment admission = CheckMoment(out_, line, "AdmissionDate", r.AdmissionDate);
-  const Moment discharge = CheckMoment(out_, line, "DischargeDate", r.DischargeDate);
-  if (admission.day >= 0 && discharge.day >= 0 && admission.hour != discharge.hour) {
-    const bool admission_lacks = !admission.hour && r.AdmissionDate.size() == 8;
-    const bool discharge_lacks = !discharge.hour && r.DischargeDate.size() == 8;
-    if (admission_lacks || discharge_lacks) {
-      out_.Add(line, admission_lacks ? "AdmissionDate" : "DischargeDate",
-               admission_lacks ? r.AdmissionDate.view() : r.DischargeDate.view(),
-               kCheckTimeUnreadable, kError,
-               "no hour, while the other date of the stay has one: the stay in hours is read as 0");
-    }
-  }
-
-  // A finding that refutes the premise of a later check keeps that check silent: a birth after
-  // the admission gives no age to compare, a discharge before the admission no stay for leave.
-  std::int64_t admission_day = 0;
-  const bool admission_read = admission.day >= 0 && CivilDay(r.AdmissionDate, admission_day);
-  bool birth_after_admission = false;
-  if (birth_read && admission_read && birth_day > admission_day) {
-    birth_after_admission = true;
-    out_.Add(line, "BirthDate", birth, kCheckBirthAfterAdmission, kWarning,
-             "after the admission date: used as given");
-  } else if (birth_year_only && admission.day >= 0 &&
-             birth.substr(0, 4) > r.AdmissionDate.view().substr(0, 4)) {
-    birth_after_admission = true;
-    out_.Add(line, "BirthDate", birth, kCheckBirthAfterAdmission, kWarning,
-             "the birth year comes after the year of admission: used as given");
-  }
-
-  const StayFigures stay = ComputeStay(r.AdmissionDate, r.DischargeDate, {});
-  const bool discharge_before_admission = admission.day >= 0 && discharge.day >= 0 &&
-                                          (stay.days < 1 || stay.hours < 0 || stay.minutes < 0);
-  if (discharge_before_admission) {
-    out_.Add(line, "DischargeDate", r.DischargeDate, kCheckDischargeBeforeAdmission, kWarning,
-             "before the admission: used as given (the stay is read as 0)");
-  }
-
-  // The age the SPG rules use: the one given, else the one from the birth date.
-  const bool dates_give_age =
-      (birth_read || birth_year_only) && admission.day >= 0 && !birth_after_admission;
-  const std::int32_t age_from_dates = dates_give_age ? AgeInYears(birth, r.AdmissionDate) : 0;
-  std::int32_t age = 0;
-  if (!r.Age.empty()) {
-    if (!TryStrToInt(r.Age, age)) {
-      out_.Add(line, "Age", r.Age, kCheckNumberUnreadable, kError,
-               "not a whole number of years: read as 0");
-    } else if (age < 0 || age > kOldestAge) {
-      out_.Add(line, "Age", r.Age, kCheckAgeOutOfRange, kWarning,
-               "outside 0 to 135 years: used as given");
-    } else if (dates_give_age && age != age_from_dates &&
-               !(birth_year_only && age == age_from_dates - 1)) {
-      out_.Add(line, "Age", r.Age, kCheckAgeMismatch, kWarning,
-               "the birth and admission dates give " + std::to_string(age_from_dates) +
-                   " years: used as given");
-    }
-  } else if (dates_give_age && age_from_dates > kOldestAge) {
-    out_.Add(line, "Age", r.Age, kCheckAgeOutOfRange, kWarning,
-             "empty, and the birth and admission dates give " + std::to_string(age_from_dates) +
-                 " years, more than 135: used as given");
-  }
-
-  if (!OneOf(FirstCode(r.AdmissionType), kAdmissionTypes) &&
-      !(spiges_codes_ && OneOf(r.AdmissionType, kSpigesAdmissionTypes))) {
-    out_.Add(line, "AdmissionType", r.AdmissionType, kCheckChoiceUnknown, kWarning,
-             "not one of the codes 1, 2, 3, 4, 5, 8, 9: used as given");
-  }
-  if (!r.MbField17.empty() && !OneOf(r.MbField17, kStaysBefore) &&
-      !(spiges_codes_ && OneOf(r.MbField17, kSpigesStaysBefore))) {
-    out_.Add(line, "MbField17", r.MbField17, kCheckChoiceUnknown, kWarning,
-             "not one of the codes 1 to 9, 55, 66 of the stay before admission: used as given");
-  }
-  if (!OneOf(r.DischargeDecision, kDecisions)) {
-    out_.Add(line, "DischargeDecision", r.DischargeDecision, kCheckChoiceUnknown, kWarning,
-             "not one of the codes 1, 2, 3, 4, 5, 8, 9: used as given");
-  }
-  if (!r.DischargeDestination.empty() && !OneOf(r.DischargeDestination, kStaysAfter)) {
-    out_.Add(line, "DischargeDestination", r.DischargeDestination, kCheckChoiceUnknown, kWarning,
-             "not one of the codes 0 to 9, 44, 55, 66: used as given");
-  }
-  if (!r.DischargeTreatment.empty() && !OneOf(r.DischargeTreatment, kTreatments)) {
-    out_.Add(line, "DischargeTreatment", r.DischargeTreatment, kCheckChoiceUnknown, kWarning,
-             "not one of the codes 0 to 5, 8, 9: used as given");
-  }
-
-  // Leave, deducted from the stay.
-  std::int32_t leave = 0;
-  if (!r.LeaveHours.empty()) {
-    if (!TryStrToInt(r.LeaveHours, leave)) {
-      out_.Add(line, "LeaveHours", r.LeaveHours, kCheckNumberUnreadable, kError,
-               "not a whole number of hours: no leave is deducted (read as 0)");
-    } else if (leave < 0) {
-      out_.Add(line, "LeaveHours", r.LeaveHours, kCheckNumberNegative, kWarning,
-               "negative: used as given (it lengthens the stay)");
-    } else if (admission.day >= 0 && discharge.day >= 0 && !discharge_before_admission) {
-      const bool by_hours = admission.hour && discharge.hour;
-      const std::int64_t length = by_hours ? stay.hours : std::int64_t{stay.days} * 24;
-      if (leave > length) {
-        out_.Add(line, "LeaveHours", r.LeaveHours, kCheckLeaveLongerThanStay, kWarning,
-                 "longer than the stay of " + std::to_string(length) +
-                     " hours: used as given (the stay after leave is read as 0)");
-      }
-    }
-  }
-
-  // Newborns: admitted as a birth, or in the first 28 days of life.
-  const std::string_view weight = r.BirthWeight.view();
-  const bool weight_digits = AllDigits(weight);
-  if (!weight.empty() && !weight_digits) {
-    out_.Add(at.weight, "BirthWeight", weight, kCheckNumberUnreadable, kError,
-             "not a whole number of grams: passed to the grouper as it stands");
-  }
-  const bool newborn = FirstCode(r.AdmissionType) == kAdmittedAsBirth ||
-                       (birth_read && admission_read && admission_day >= birth_day &&
-                        admission_day - birth_day < kNewbornDays);
-  if (newborn) {
-    const bool no_weight =
-        weight.empty() || (weight_digits && weight.find_first_not_of('0') == std::string::npos);
-    std::int32_t grams = 0;
-    if (no_weight) {
-      out_.Add(at.weight, "BirthWeight", weight, kCheckNewbornWeightMissing, kError,
-               "a newborn (admitted as a birth or in its first 28 days) without admission "
-               "weight: read as 0");
-    } else if (weight_digits && TryStrToInt(weight, grams) && grams < kLightestNewborn) {
-      out_.Add(at.weight, "BirthWeight", weight, kCheckNewbornWeightOutOfRange, kWarning,
-               "admission weight of a newborn below 250 g: used as given");
-    }
-  }
-
-  // Codes.
-  static const std::array<std::string, kDiagnosisEntries> kDiagnosisNames =
-      Names<kDiagnosisEntries>("Diagnosis");
-  static const std::array<std::string, kProcedureEntries> kProcedureNames =
-      Names<kProcedureEntries>("Procedure");
-  if (r.Diagnoses[0].empty()) {
-    out_.Add(at.codes, kDiagnosisNames[0], r.Diagnoses[0], kCheckPrincipalDiagnosisMissing, kError,
-             "no principal diagnosis: read as empty");
-  }
-  for (std::size_t i = 0; i < r.Diagnoses.size(); ++i) {
-    const std::string_view code = r.Diagnoses[i].view();
-    if (!code.empty() && !IcdForm(code)) {
-      out_.Add(at.codes, kDiagnosisNames[i], code, kCheckDiagnosisForm, kWarning,
-               "not of the form of an ICD-10 code (a letter, two digits, up to four more): used "
-               "as given");
-    }
-  }
-  for (std::size_t i = 0; i < r.Procedures.size(); ++i) {
-    const std::string_view code = r.Procedures[i].view();
-    if (!code.empty() && !ChopForm(code)) {
-      out_.Add(at.codes, kProcedureNames[i], code, kCheckProcedureForm, kWarning,
-               "not of the form of a CHOP code (a digit, then one to seven digits or letters): "
-               "used as given");
-    }
-  }
+  CheckCaseId(r.CaseId.view(), at.record);
+  CheckValues(r, at, KnownCodes::kMedstat, out_);
 }
 
 void CaseChecker::CheckGivenDrg(std::string_view drg, std::string_view stay, bool date_read,

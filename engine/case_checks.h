@@ -22,32 +22,30 @@ struct CaseLines {
   std::int64_t codes = 0;
 };
 
-// Where the check of a case identifier that came before is made: in CheckCase, or in the order of
-// the cases by CheckCaseId when the cases are checked on several threads.
-enum class IdCheck { kHere, kElsewhere };
+// The codes of the fixed-choice fields taken as known: those of the medical statistics, and with
+// them, for a SpiGes file, the codes that SpiGes added to the stay before admission (83, 84) and
+// to the admission type (6, 7), which the SpiGes reader names each with what it means.
+enum class KnownCodes { kMedstat, kWithSpiges };
 
+// The checks across the cases of one file, which need the cases before: the case identifiers
+// that came before. Its findings go to the run's findings file.
 class CaseChecker {
  public:
   explicit CaseChecker(FindingsFile& out) : out_(out) {}
 
   // Checks one case as it stands in the case record after reading (codes normalised, two-digit
-  // codes converted), before the SPG procedure fills anything in.
-  void CheckCase(const TSPGRec& r, const CaseLines& lines, IdCheck ids = IdCheck::kHere);
+  // codes converted), before the SPG procedure fills anything in: its identifier against those
+  // before it, then its values (CheckCaseGathered).
+  void CheckCase(const TSPGRec& r, const CaseLines& lines);
   // The finding of a case identifier `id` (of the case at `line`) that came before: the first
   // finding of its case. An empty identifier is never one.
   void CheckCaseId(std::string_view id, std::int64_t line);
-  // Checks a case as CheckCase does on a thread that gathers its findings (FindingsFile::
-  // GatherInto), the identifier check left to AddGatheredCase; returns what it found.
-  FindingCounts CheckCaseGathered(const TSPGRec& r, const CaseLines& lines);
   // Adds, in the order of the cases, the findings `rows` gathered about the case `id` read at
-  // `line`, after the finding of an identifier that came before.
+  // `line` (CheckCaseGathered), after the finding of an identifier that came before.
   void AddGatheredCase(std::string_view id, std::int64_t line, std::string_view rows,
                        FindingCounts counts);
   // Makes room for the identifiers of about `cases` cases.
   void ExpectCases(std::size_t cases) { ids_.Reserve(cases); }
-  // Takes the codes that SpiGes added to the stay before admission (83, 84) and to the admission
-  // type (6, 7) as known: the SpiGes reader names each of them with what it means.
-  void AcceptSpigesCodes() { spiges_codes_ = true; }
 
   // Checks the line of a given DRG ("MEDSTATFAC"): the group, the stay in days, and the date that
   // chooses the versions when `date_read` (automatic mode).
@@ -57,8 +55,15 @@ class CaseChecker {
  private:
   FindingsFile& out_;
   CaseIdSet ids_;
-  bool spiges_codes_ = false;
 };
+
+// Checks the values of one case as CaseChecker::CheckCase does, without the identifier check,
+// on a thread that gathers the findings in `out` (FindingsFile::GatherInto) for AddGatheredCase;
+// returns how many it found. The checks, in the order of their findings: the case empty, or its
+// sex, its dates and the stay they give, its age, its fixed-choice codes, its leave, a newborn's
+// weight and its codes.
+FindingCounts CheckCaseGathered(const TSPGRec& r, const CaseLines& lines, FindingsFile& out,
+                                KnownCodes known = KnownCodes::kMedstat);
 
 // A MEDSTAT record of `type` ("MD", "MN", "MF") at `line` before the file's first "MB" record:
 // its values belong to no case.

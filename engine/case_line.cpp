@@ -102,10 +102,10 @@ void ConvertTwoDigitCodes(TSPGRec& r) {
   if (char d = ZeroLedDigit(r.DischargeTreatment, "1234589")) SetDigit(r.DischargeTreatment, d);
 }
 
-void ReadCaseLine(TKorvalener& run, std::string_view line) {
-  ResetCase(run);
-  TSPGRec& r = run.CaseRecord;
-  const CodeMaps maps = CodeMapsOf(run);
+void ReadCaseLine(const RunSettings& settings, std::string_view line, CaseWork& work) {
+  ResetCase(work);
+  TSPGRec& r = work.CaseRecord;
+  const CodeMaps maps = CodeMapsOf(settings, work);
   ForEachHeadField(r, [&line](auto& field) { field = TakeField(line); });
 
   const bool full = r.LayoutTag == kFullLayoutTag;
@@ -130,7 +130,7 @@ void ReadCaseLine(TKorvalener& run, std::string_view line) {
     ConvertTwoDigitCodes(r);
   } else if (r.InputKind == "F" || r.InputKind == "f") {
     // French DRG texts for this case and every later one of the run.
-    run.Language = 'F';
+    work.Language = 'F';
   }
 }
 

@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "common/text_file.h"
-#include "engine/run_object.h"
+#include "engine/case_work.h"
+#include "engine/run_settings.h"
 #include "report/result_layout.h"
 
 namespace korval {
@@ -34,10 +35,11 @@ inline std::string_view TakeField(std::string_view& line) {
   return field;
 }
 
-// Resets the case record and fills it from one line (without its line end): codes normalised,
-// the Z-code rule applied, the two-digit codes of an "P" line converted. An "F" or "f" line
-// switches the run's Language to 'F' for the rest of the run. Never fails.
-void ReadCaseLine(TKorvalener& run, std::string_view line);
+// Resets the case record of `work` and fills it from one line (without its line end): codes
+// normalised by the code maps of the case's versions and the run's dom.inx, the Z-code rule
+// applied, the two-digit codes of a "P" line converted. An "F" or "f" line switches the case's
+// Language to 'F', for this case and, as the language passes on, every later one. Never fails.
+void ReadCaseLine(const RunSettings& settings, std::string_view line, CaseWork& work);
 // Converts the two-digit codes of a case keyed in by hand (InputKind "P") into the one-digit
 // codes: Sex, AdmissionType, DischargeDecision, DischargeDestination, DischargeTreatment.
 void ConvertTwoDigitCodes(TSPGRec& r);

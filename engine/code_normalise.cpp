@@ -55,15 +55,15 @@ std::string_view Mapped(const CodeMaps& maps, std::string_view prefix, std::stri
 
 // The normalised diagnosis; may view `dotless` or the lookup buffer.
 std::string_view DiagnosisView(const CodeMaps& maps, const DotlessCode& dotless) {
-  if (!maps.grouper_1_9_or_later) return dotless.view();
+  if (!maps.GrouperMinorAbove8) return dotless.view();
   return Mapped(maps, kDiagnosisMapPrefix, dotless.view());
 }
 
 // The normalised procedure; may view `dotless` or the lookup buffer.
 std::string_view ProcedureView(const CodeMaps& maps, const DotlessCode& dotless) {
-  if (!maps.grouper_1_9_or_later) return dotless.view();
+  if (!maps.GrouperMinorAbove8) return dotless.view();
   std::string_view result = dotless.view();
-  if (maps.grouper_1_11_or_later) result = Mapped(maps, kProcedureMapPrefix, result);
+  if (maps.GrouperMinorAbove10) result = Mapped(maps, kProcedureMapPrefix, result);
   return result.substr(0, kShortProcedureLength);
 }
 
@@ -97,7 +97,7 @@ void NormaliseProcedureInto(const CodeMaps& maps, std::string_view code, FixedTe
 }
 
 void ApplyZCodeRule(const CodeMaps& maps, TSPGRec& rec) {
-  if (!maps.grouper_1_9_or_later) return;
+  if (!maps.GrouperMinorAbove8) return;
   auto& dx = rec.Diagnoses;
   // A follow-up care code (Z47.0) takes the place of the principal diagnosis.
   for (int i = 1; i <= kZRuleLastEntry; ++i) {

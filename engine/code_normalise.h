@@ -11,7 +11,8 @@
 #include <string_view>
 
 #include "common/fixed_text.h"
-#include "engine/run_object.h"
+#include "engine/case_work.h"
+#include "engine/run_settings.h"
 
 namespace korval {
 
@@ -21,14 +22,16 @@ inline constexpr int kMapColumn = 2;
 // With grouper 1.9 and later a procedure code keeps at most this many characters.
 inline constexpr std::size_t kShortProcedureLength = 4;
 
-// What code normalisation depends on: the mappings in dom.inx and the grouper version.
+// What code normalisation depends on: the mappings in dom.inx and the code mappings of the
+// grouper version in force (VersionSet).
 struct CodeMaps {
   IndexHandle dom = 0;
-  bool grouper_1_9_or_later = false;   // GrouperMinorAbove8: map diagnoses, cut procedures, Z rule
-  bool grouper_1_11_or_later = false;  // GrouperMinorAbove10: map procedures
+  bool GrouperMinorAbove8 = false;   // grouper 1.9 on: map diagnoses, cut procedures, Z-code rule
+  bool GrouperMinorAbove10 = false;  // grouper 1.11 on: map procedures
 };
-inline CodeMaps CodeMapsOf(const TKorvalener& run) {
-  return {run.DomIndex, run.GrouperMinorAbove8, run.GrouperMinorAbove10};
+// The code maps of the case in `work`: dom.inx of the run, the grouper version of the case.
+inline CodeMaps CodeMapsOf(const RunSettings& settings, const CaseWork& work) {
+  return {settings.DomIndex, work.Versions.GrouperMinorAbove8, work.Versions.GrouperMinorAbove10};
 }
 
 // The code without dots; from grouper 1.9 on a non-empty code is replaced by its mapping when

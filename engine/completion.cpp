@@ -11,6 +11,7 @@
 #include "common/korval_global.h"
 #include "engine/case_checks.h"
 #include "engine/drg_row.h"
+#include "engine/run_object.h"
 
 namespace korval {
 
@@ -175,12 +176,13 @@ void WarnOnCostWeightVersion(IndexHandle drg, std::string_view cost_weight_versi
                            list + ")");
 }
 
-void CompleteResult(TKorvalener& run) {
-  SetOneDayStay(run.CaseRecord, run.StayDays, run.GrossStayDays);
+void CompleteResult(const RunSettings& settings, CaseWork& work) {
+  TSPGRec& rec = work.CaseRecord;
+  SetOneDayStay(rec, work.StayDays, work.GrossStayDays);
   std::string key;
-  DrgRowKey(key, run.CostWeightVersion, run.CaseRecord.FinalDrg);
-  FillDrgAttributes(run.DrgIndex, key, run.Language, run.CaseRecord);
-  ApplyCostWeightRule(run.Rules.cost_weight, key, run.StayDays, run.CaseRecord);
+  DrgRowKey(key, work.Versions.CostWeightVersion, rec.FinalDrg);
+  FillDrgAttributes(settings.DrgIndex, key, work.Language, rec);
+  ApplyCostWeightRule(work.Versions.Rules.cost_weight, key, work.StayDays, rec);
 }
 
 void ApplyCostWeightRule(CostWeightRule rule, std::string_view row_key, std::int32_t stay_days,

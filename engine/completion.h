@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/case_work.h"
 #include "engine/findings_file.h"
-#include "engine/run_object.h"
+#include "engine/run_settings.h"
 #include "engine/versions.h"
 
 namespace korval {
@@ -15,11 +16,11 @@ namespace korval {
 // One-day groups ("901", "907", "920", "921") count their stay, after and before leave, as one
 // day: the case record's texts and the two counters.
 void SetOneDayStay(TSPGRec& rec, std::int32_t& stay_days, std::int32_t& gross_stay_days);
-// Completes the case's result: the one-day stay of the one-day groups, every DRG-table field
-// from the final group's row, then the outlier class and effective cost weight by the run's
-// cost-weight rule (ApplyCostWeightRule). A table figure that does not convert throws
-// ConvertError.
-void CompleteResult(TKorvalener& run);
+// Completes the result of the case in `work`: the one-day stay of the one-day groups, every
+// DRG-table field from the final group's row in drg.inx (the texts in the case's language), then
+// the outlier class and effective cost weight by the cost-weight rule of the case's versions
+// (ApplyCostWeightRule). A table figure that does not convert throws ConvertError.
+void CompleteResult(const RunSettings& settings, CaseWork& work);
 
 // Warns once when drg.inx holds no row of the run's cost-weight version: every case's cost
 // weight then stays empty or 0, which would otherwise pass unnoticed. The run goes on; the

@@ -10,7 +10,7 @@ void DrgRowKey(std::string& key, std::string_view cost_weight_version, std::stri
 
 // The row is looked up once and its columns read from it by the rules of LookupColumn; an absent
 // row gives every column empty.
-void ReadKindAndCategory(IndexHandle drg, std::string_view key, TSPGRec& rec) {
+void ReadDrgAttributes1And3(IndexHandle drg, std::string_view key, TSPGRec& rec) {
   RowView row;
   ReadMPIndex_GetRow(drg, key, row);
   rec.DrgAttribute1 = ColumnOf(row, 1, 'D');

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "common/errors.h"
-#include "common/job_threads.h"
 #include "common/platform.h"
-#include "common/progress.h"
 #include "common/text_file.h"
+#include "engine/block_reader.h"
 #include "engine/case_line.h"
 #include "engine/line_blocks.h"
 
@@ -22,6 +20,10 @@ namespace {
 struct GrouperInputBlock : LineBlock {
   std::vector<char> records;
   bool french = false;  // a line of the block switched the texts to French
+
+  std::string_view Record(std::size_t i) const {
+    return {records.data() + i * kGrouperInputRecordSize, kGrouperInputRecordSize};
+  }
 };
 
 // The case record's 51st diagnosis (entry 50) is put too, in the columns of the principal
@@ -51,6 +53,22 @@ void PutDate(TRecordBuffer& buffer, std::string_view date, Columns cols) {
 // Only the birth year is known when month and day are "0000"; the grouper then takes the age.
 bool BirthYearOnly(std::string_view birth_date) {
   return birth_date.size() >= 8 && birth_date.substr(4, 4) == kYearOnlyBirthDate;
+}
+
+// The grouper input records of the block's lines, each read into the case record of `work` and
+// built in a record buffer of the thread's own; whether a line switched the texts to French.
+void BuildGrouperRecords(const RunSettings& settings, GrouperInputBlock& b, CaseWork& work) {
+  TRecordBuffer buffer;
+  work.Language = 'D';
+  b.records.resize(b.count * kGrouperInputRecordSize);
+  for (std::size_t i = 0; i < b.count; ++i) {
+    ClearRecordBuffer(buffer);
+    ReadCaseLine(settings, b.Line(i), work);
+    BuildGrouperRecord(work.CaseRecord, buffer);
+    std::memcpy(b.records.data() + i * kGrouperInputRecordSize, buffer.data(),
+                kGrouperInputRecordSize);
+  }
+  b.french = work.Language == 'F';
 }
 
 }  // namespace
@@ -100,61 +118,40 @@ void BuildGrouperRecord(TSPGRec& r, TRecordBuffer& buffer) {
 }
 
 void WriteGrouperInput(TKorvalener& run) {
+  const RunSettings& s = run.Settings;
   Say(run, "Createing GrouperInputFile...");
   LineReader in;
-  if (!in.Open(run.CaseTextFileName)) {
+  if (!in.Open(s.CaseTextFileName)) {
     int error = errno;
-    Say(run, "Can not open inputfile: ", run.InFileOption);
+    Say(run, "Can not open inputfile: ", s.InFileOption);
     throw OrderlyStop(
-        1, CannotOpenReason(run, run.InFormat == "DRG" ? "the input file" : "the SPG input text",
-                            run.CaseTextFileName, error));
+        1, CannotOpenReason(
+               s, s.InFormat == InputFormat::kDrg ? "the input file" : "the SPG input text",
+               s.CaseTextFileName, error));
   }
   TextWriter out;
-  if (!out.Create(run.GrouperInputFileName, LinkRule::kReplace, Staging::kTemporary)) {
+  if (!out.Create(s.GrouperInputFileName, LinkRule::kReplace, Staging::kTemporary)) {
     int error = errno;
-    Say(run, "Can not write GrouperInputFile: ", run.GrouperInputFileName);
-    throw OrderlyStop(
-        1, CannotOpenReason(run, "the grouper input file", run.GrouperInputFileName, error));
+    Say(run, "Can not write GrouperInputFile: ", s.GrouperInputFileName);
+    throw OrderlyStop(1,
+                      CannotOpenReason(s, "the grouper input file", s.GrouperInputFileName, error));
   }
   // Every line is a case, an empty one included (ReadLineBlock). The records are built in
   // blocks on the run's threads and written in the order of the lines; a line marked "F"
   // switches the run's texts to French, as when the lines are read one by one.
-  const int threads = CaseThreads(run);
-  const std::vector<std::unique_ptr<TKorvalener>> workers = WorkerCopies(run, threads);
-  std::int64_t cases = 0;
   bool french = false;
-  ProgressMeter progress("cases to the grouper", in.size());
-  constexpr std::size_t kSize = kGrouperInputRecordSize;
-  RunInOrder<GrouperInputBlock>(
-      threads, BlocksInHand(threads),
+  BlockReader blocks(run, in, "cases to the grouper");
+  blocks.Run<GrouperInputBlock>(
       [&](GrouperInputBlock& b) {
-        ReadLineBlock(in, cases + 1, b);
-        cases += static_cast<std::int64_t>(b.count);
-        progress.Update(cases, in.consumed());
+        blocks.ReadLines(b);
         return b.last;
       },
-      [&](GrouperInputBlock& b, int thread) {
-        TKorvalener& w = *workers[static_cast<std::size_t>(thread)];
-        w.Language = 'D';
-        b.records.resize(b.count * kSize);
-        for (std::size_t i = 0; i < b.count; ++i) {
-          ClearRecordBuffer(w.RecordBuffer);
-          ReadCaseLine(w, b.Line(i));
-          BuildGrouperRecord(w.CaseRecord, w.RecordBuffer);
-          std::memcpy(b.records.data() + i * kSize, w.RecordBuffer.data(), kSize);
-        }
-        b.french = w.Language == 'F';
-      },
+      [&](GrouperInputBlock& b, CaseWorker& w) { BuildGrouperRecords(s, b, w.work); },
       [&](GrouperInputBlock& b) {
-        for (std::size_t i = 0; i < b.count; ++i) {
-          out.Write(std::string_view(b.records.data() + i * kSize, kSize));
-        }
+        for (std::size_t i = 0; i < b.count; ++i) out.Write(b.Record(i));
         french = french || b.french;
-        if (b.read_error) std::rethrow_exception(b.read_error);
-        if (b.after) std::rethrow_exception(b.after);
       });
-  if (french) run.Language = 'F';
-  progress.Finish();
+  if (french) run.Case.Language = 'F';
   in.Close();
   out.Close();
   out.PutInPlace();

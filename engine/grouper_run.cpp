@@ -1,6 +1,5 @@
 #include "engine/grouper_run.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,43 +21,12 @@ constexpr std::string_view kOutputDictionary = "swissout2009.dic";
 // The grouper output must hold at least one block of this size to count as output.
 constexpr std::int64_t kGrouperOutputBlock = 128;
 
-// Grouper version texts and the code that ends the grouper's command line, compared exactly in
-// this order.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kGrouperVersionCodes{{
-    {"1.2", "-g 03012 "},
-    {"1.2b", "-g 03012 "},
-    {"1.3", "-g 03013 "},
-    {"1.4", "-g 03014 "},
-    {"1.5", "-g 03015 "},
-    {"1.6", "-g 03016 "},
-    {"1.7", "-g 03017 "},
-    {"1.8", "-g 03018 "},
-    {"1.9", "-g 03019 "},
-    {"1.10", "-g 03110 "},
-    {"1.11", "-g 03111 "},
-}};
-
-const std::string_view* FindVersionCode(const std::string& version) {
-  for (const auto& [text, code] : kGrouperVersionCodes)
-    if (text == version) return &code;
-  return nullptr;
-}
-
 [[noreturn]] void Abort(const TKorvalener& run, std::string reason) {
   Say(run, "Program aborted.");
   throw OrderlyStop(1, std::move(reason));
 }
 
 }  // namespace
-
-std::string KnownGrouperVersions() {
-  std::string list;
-  for (const auto& [text, code] : kGrouperVersionCodes) {
-    if (!list.empty()) list.append(", ");
-    list.append(text);
-  }
-  return list;
-}
 
 std::string GrouperPlace::InputDictionary() const {
   return dictionaries.substr(1) + std::string(kInputDictionary);
@@ -68,15 +36,15 @@ std::string GrouperPlace::OutputDictionary() const {
   return dictionaries.substr(1) + std::string(kOutputDictionary);
 }
 
-GrouperPlace LocateGrouper(const TKorvalener& run) {
-  const std::string ini = SettingsPath(run, "korval.ini");
+GrouperPlace LocateGrouper(const RunSettings& settings) {
+  const std::string ini = SettingsPath(settings, "korval.ini");
   GrouperPlace place;
   place.folder = ReadProfileString(ini, std::string(kGrouperSection), "Path",
                                    std::string(kDefaultGrouperPath));
   // An installed copy runs in the user's folder: a relative grouper folder belongs to the
   // installation and is taken from the program folder ("." is the program folder itself).
-  if (!run.SettingsDir.empty() && IsRelativePath(place.folder)) {
-    place.folder = place.folder == "." ? run.AppDir : run.AppDir + place.folder;
+  if (!settings.SettingsDir.empty() && IsRelativePath(place.folder)) {
+    place.folder = place.folder == "." ? settings.AppDir : settings.AppDir + place.folder;
   }
   place.app = ReadProfileString(ini, std::string(kGrouperSection), "AppName",
                                 std::string(kDefaultGrouperApp));
@@ -98,43 +66,45 @@ GrouperPlace LocateGrouper(const TKorvalener& run) {
 }
 
 void RunGrouper(TKorvalener& run) {
-  const GrouperPlace place = LocateGrouper(run);
+  const RunSettings& s = run.Settings;
+  const GrouperVersionValue& version = run.Case.Versions.GrouperVersion;
+  const GrouperPlace place = LocateGrouper(s);
   const std::string& folder = place.folder;
   const std::string& dictionaries = place.dictionaries;
   const std::string& app = place.app;
 
   std::string cmd = folder;
   cmd.append(app).append("\" ");
-  cmd.append("-i \"").append(run.GrouperInputFileName).append("\" ");
-  cmd.append("-u \"").append(run.GrouperOutputFileName).append("\" ");
+  cmd.append("-i \"").append(s.GrouperInputFileName).append("\" ");
+  cmd.append("-u \"").append(s.GrouperOutputFileName).append("\" ");
   cmd.append("-it ").append(dictionaries).append(kInputDictionary).append("\" ");
   cmd.append("-ut ").append(dictionaries).append(kOutputDictionary).append("\" ");
   cmd.append("-e ");
 
-  const std::string_view* code = FindVersionCode(run.GrouperVersion);
-  if (code == nullptr) {
-    Say(run, "Unknown Grouperversion: ", run.GrouperVersion);
-    Abort(run, (run.AutoMode ? "no grouper version \"" : "unknown grouper version \"") +
-                   run.GrouperVersion +
-                   (run.AutoMode ? "\" for the case in auto.txt" : "\" (-grouper=)") +
+  const std::string_view code = version.code();
+  if (code.empty()) {
+    Say(run, "Unknown Grouperversion: ", version.text());
+    Abort(run, (s.AutoMode ? "no grouper version \"" : "unknown grouper version \"") +
+                   version.text() +
+                   (s.AutoMode ? "\" for the case in auto.txt" : "\" (-grouper=)") +
                    "; known versions: " + KnownGrouperVersions());
   }
-  cmd.append(*code);
+  cmd.append(code);
 
   // A double quote inside a file name or the program name would cut the command line into other
   // arguments than the ones meant (an extra option for the grouper). Such a line is not run.
   const std::vector<std::string> expected{place.Program(),
                                           "-i",
-                                          run.GrouperInputFileName,
+                                          s.GrouperInputFileName,
                                           "-u",
-                                          run.GrouperOutputFileName,
+                                          s.GrouperOutputFileName,
                                           "-it",
                                           place.InputDictionary(),
                                           "-ut",
                                           place.OutputDictionary(),
                                           "-e",
                                           "-g",
-                                          std::string(code->substr(3, code->size() - 4))};
+                                          std::string(code.substr(3, code.size() - 4))};
   if (SplitCommandLine(cmd) != expected) {
     static constexpr std::string_view kNotSplit =
         "The grouper command line does not split into its arguments (a double quote in a file "
@@ -149,15 +119,15 @@ void RunGrouper(TKorvalener& run) {
 
   // An output file left by an earlier run must not pass as this run's output when the grouper
   // writes none.
-  DeleteFileQuietly(run.GrouperOutputFileName);
+  DeleteFileQuietly(s.GrouperOutputFileName);
 
-  const ProcessEnd end = RunProcess(cmd, run.Verbose);
+  const ProcessEnd end = RunProcess(cmd, s.Verbose);
   if (!end.started) {
     Say(run, "");
     Say(run, "");
     Say(run, "Error calling the grouper!");
     Abort(run, "the grouper could not be started: " + place.Program() +
-                   " (set Path and AppName of [3MGROUPER] in " + SettingsPath(run, "korval.ini") +
+                   " (set Path and AppName of [3MGROUPER] in " + SettingsPath(s, "korval.ini") +
                    ")");
   }
   Say(run, "");
@@ -166,17 +136,17 @@ void RunGrouper(TKorvalener& run) {
   std::string how_it_ended = !end.exited
                                  ? "it was ended by signal " + std::to_string(end.signal)
                                  : "it ended with exit code " + std::to_string(end.exit_code);
-  const std::int64_t size = FileSizeOf(run.GrouperOutputFileName);
+  const std::int64_t size = FileSizeOf(s.GrouperOutputFileName);
   if (size < 0) {
-    throw FileError(run.GrouperOutputFileName,
+    throw FileError(s.GrouperOutputFileName,
                     "Can not open the grouper output file (" + how_it_ended + ")");
   }
   if (size / kGrouperOutputBlock == 0) {
-    Abort(run, "the grouper left no output in " + run.GrouperOutputFileName + " (" +
+    Abort(run, "the grouper left no output in " + s.GrouperOutputFileName + " (" +
                    std::to_string(size) + " bytes; " + how_it_ended + ")");
   }
   if (!end.exited || end.exit_code != 0) {
-    Warn("the grouper left output but " + how_it_ended + ": " + run.GrouperOutputFileName);
+    Warn("the grouper left output but " + how_it_ended + ": " + s.GrouperOutputFileName);
   }
 }
 

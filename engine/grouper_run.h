@@ -22,14 +22,12 @@ struct GrouperPlace {
 };
 
 // Reads the run's korval.ini (SettingsPath) and finds the dictionaries' folder.
-GrouperPlace LocateGrouper(const TKorvalener& run);
+GrouperPlace LocateGrouper(const RunSettings& settings);
 
-// Builds the grouper's command line from korval.ini, starts the grouper, waits for it and checks
-// that it left output. Throws OrderlyStop(1) with its reason after its console messages when it
-// cannot.
+// Builds the grouper's command line from korval.ini and the grouper version in force (for the
+// single-case formats in automatic mode, the one chosen for their case), starts the grouper,
+// waits for it and checks that it left output. Throws OrderlyStop(1) with its reason after its
+// console messages when it cannot.
 void RunGrouper(TKorvalener& run);
-
-// The grouper versions the engine knows, in order: "1.2, 1.2b, ... 1.11".
-std::string KnownGrouperVersions();
 
 }  // namespace korval

@@ -37,24 +37,18 @@ constexpr std::size_t kLineAdmission = 5;
 constexpr std::size_t kLineDischarge = 11;
 constexpr std::size_t kLineFirstDiagnosis = 15;
 
-struct Format {
-  std::string_view name;
-  std::string_view what;  // what a file of the format holds
-};
-constexpr std::array<Format, 6> kFormats = {{
-    {"MS", "MEDSTAT records"},
-    {"DRG", "an SPG input text"},
-    {"DRG2007", "a DRG2007 case line"},
-    {"DRG2009", "a DRG2009 case line"},
-    {"MEDSTATFAC", "a MEDSTATFAC line"},
-    {"SPIGES", "a SpiGes XML file"},
-}};
-constexpr unsigned kMs = 1u << 0;
-constexpr unsigned kDrg = 1u << 1;
-constexpr unsigned kDrg2007 = 1u << 2;
-constexpr unsigned kDrg2009 = 1u << 3;
-constexpr unsigned kMedstatFac = 1u << 4;
-constexpr unsigned kSpiges = 1u << 5;
+// What a file of each format holds, in the order of InputFormat.
+constexpr std::array<std::string_view, kInputFormats> kFormatHolds = {
+    "MEDSTAT records",   "an SPG input text", "a DRG2007 case line", "a DRG2009 case line",
+    "a MEDSTATFAC line", "a SpiGes XML file"};
+
+constexpr unsigned BitOf(InputFormat format) { return 1u << static_cast<unsigned>(format); }
+constexpr unsigned kMs = BitOf(InputFormat::kMs);
+constexpr unsigned kDrg = BitOf(InputFormat::kDrg);
+constexpr unsigned kDrg2007 = BitOf(InputFormat::kDrg2007);
+constexpr unsigned kDrg2009 = BitOf(InputFormat::kDrg2009);
+constexpr unsigned kMedstatFac = BitOf(InputFormat::kMedstatFac);
+constexpr unsigned kSpiges = BitOf(InputFormat::kSpiges);
 
 // `s` is `min` to `max` digits.
 bool Digits(std::string_view s, std::size_t min, std::size_t max) {
@@ -95,30 +89,30 @@ std::size_t FieldCount(std::string_view line) {
   return line.empty() || line.back() == '|' ? bars : bars + 1;
 }
 
+// Stops the run: the input at `where` looks like the one format of `mask` (a single bit), not
+// like the chosen one.
 [[noreturn]] void Refuse(std::string_view where, std::string_view line, unsigned mask,
-                         std::string_view chosen) {
-  const std::size_t i = static_cast<std::size_t>(std::countr_zero(mask));
-  const Format& looks = kFormats[i];
-  std::string like(looks.what);
-  if (looks.name == "MS") {
+                         InputFormat chosen) {
+  const std::size_t bit = std::min<std::size_t>(static_cast<std::size_t>(std::countr_zero(mask)),
+                                                kFormatHolds.size() - 1);
+  const InputFormat looks = static_cast<InputFormat>(bit);
+  std::string like(kFormatHolds[static_cast<std::size_t>(looks)]);
+  if (looks == InputFormat::kMs) {
     like.append(" (").append(line.substr(0, 3)).append("...)");
-  } else if (looks.name == "SPIGES") {
+  } else if (looks == InputFormat::kSpiges) {
     like.append(" (namespace ").append(kSpigesDataNamespace).append("/...)");
-  } else if (looks.name == "MEDSTATFAC") {
+  } else if (looks == InputFormat::kMedstatFac) {
     like.append(" (DRG|stay|date)");
   } else {
     like.append(" (").append(std::to_string(FieldCount(line))).append(" fields)");
   }
-  std::string_view chosen_what;
-  for (const Format& f : kFormats)
-    if (f.name == chosen) chosen_what = f.what;
   std::string reason(where);
   reason.append(" looks like ")
       .append(like)
       .append(", not like ")
-      .append(chosen_what)
+      .append(kFormatHolds[static_cast<std::size_t>(chosen)])
       .append(": use -informat=")
-      .append(looks.name)
+      .append(NameOf(looks))
       .append(". Nothing was deleted or written.");
   throw OrderlyStop(1, reason);
 }
@@ -240,11 +234,9 @@ bool LooksLikeSpiges(std::string_view head) {
 
 }  // namespace
 
-bool FormatReads(std::string_view format, std::string_view line) {
-  if (format == "MS") return IsMedstatRecordType(line);
-  unsigned bit = 0;
-  for (std::size_t i = 0; i < kFormats.size(); ++i)
-    if (kFormats[i].name == format) bit = 1u << i;
+bool FormatReads(InputFormat format, std::string_view line) {
+  if (format == InputFormat::kMs) return IsMedstatRecordType(line);
+  const unsigned bit = BitOf(format);
   if ((FormatsMatching(line) & bit) != 0) return true;
   // A line of another length than the format's own: a MEDSTATFAC line has no other, and a
   // MEDSTAT record is no line of the other formats.
@@ -276,35 +268,33 @@ unsigned FormatsMatching(std::string_view line) {
   return mask;
 }
 
-void CheckInputFormat(const TKorvalener& run) {
-  const std::string& chosen = run.InFormat;
-  unsigned chosen_bit = 0;
-  for (std::size_t i = 0; i < kFormats.size(); ++i)
-    if (kFormats[i].name == chosen) chosen_bit = 1u << i;
-  const bool single_case = chosen_bit & (kDrg2007 | kDrg2009 | kMedstatFac);
+void CheckInputFormat(const RunSettings& settings) {
+  const InputFormat chosen = settings.InFormat;
+  const unsigned chosen_bit = BitOf(chosen);
+  const bool single_case = ReadsOneCaseLine(chosen);
 
   std::vector<ProbeLine> lines;
   std::string where;
   std::string head;
-  if (single_case && run.InDataGiven) {
-    lines.push_back({1, run.InData});
+  if (single_case && settings.InDataGiven) {
+    lines.push_back({1, settings.InData});
     where = "the -indata value";
   } else {
-    lines = FirstLines(run.InFile, &head);
+    lines = FirstLines(settings.InFile, &head);
     // A single case is its file's first line; the other formats read every line, the empty
     // ones included, and the evidence is their first line that holds something.
     if (single_case && lines.size() > 1) lines.resize(1);
   }
 
   const bool spiges_head = LooksLikeSpiges(head);
-  if (chosen_bit == kSpiges) {
+  if (chosen == InputFormat::kSpiges) {
     if (!spiges_head) {
       for (const ProbeLine& line : lines) {
         if (line.text.empty()) continue;
         const unsigned other = FormatsMatching(line.text);
         if (other != 0 && (other & (other - 1)) == 0) {
-          Refuse("the input file \"" + run.InFile + "\", line " + std::to_string(line.number) +
-                     ",",
+          Refuse("the input file \"" + settings.InFile + "\", line " +
+                     std::to_string(line.number) + ",",
                  line.text, other, chosen);
         }
         break;
@@ -312,7 +302,7 @@ void CheckInputFormat(const TKorvalener& run) {
     }
     // A SpiGes run stops here, before the old result is deleted, when it cannot read the head of
     // the file (not XML, not SpiGes, another version), with the reader's reason.
-    if (const std::string problem = SpigesHeadProblem(run.InFile); !problem.empty()) {
+    if (const std::string problem = SpigesHeadProblem(settings.InFile); !problem.empty()) {
       throw OrderlyStop(1, problem + ". Nothing was deleted or written.");
     }
     return;
@@ -328,7 +318,8 @@ void CheckInputFormat(const TKorvalener& run) {
   const unsigned other = (spiges_head ? kSpiges : FormatsMatching(first->text)) & ~chosen_bit;
   if (other == 0 || (other & (other - 1)) != 0) return;  // no signature, or more than one
   if (where.empty()) {
-    where = "the input file \"" + run.InFile + "\", line " + std::to_string(first->number) + ",";
+    where =
+        "the input file \"" + settings.InFile + "\", line " + std::to_string(first->number) + ",";
   }
   Refuse(where, first->text, other, chosen);
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/run_object.h"
+#include "engine/run_settings.h"
 
 namespace korval {
 
@@ -18,7 +18,7 @@ namespace korval {
 // order MS, DRG, DRG2007, DRG2009, MEDSTATFAC (bit 0 is MS).
 unsigned FormatsMatching(std::string_view line);
 
-// Whether `format` ("MS", "DRG", ...) reads `line` as a record of its own: its signature, or for
+// Whether `format` reads `line` as a record of its own: its signature, or for
 // the SPG input text and the DRG2007 and DRG2009 case lines a line of another length than theirs
 // (shorter lines leave the missing fields empty, longer ones have their extra fields ignored)
 // whose values stand where the format reads values of their kind. False only on evidence that the
@@ -26,7 +26,7 @@ unsigned FormatsMatching(std::string_view line);
 // date, an admission or discharge that is no date, a diagnosis field holding a code that begins
 // with a digit, a procedure list without its principal procedure, or values beyond the format's
 // last field.
-bool FormatReads(std::string_view format, std::string_view line);
+bool FormatReads(InputFormat format, std::string_view line);
 
 // Stops the run with OrderlyStop(1) when the first case records of the input (the "-indata"
 // value of a single-case format, or the first lines of InFile) match the signature of exactly one
@@ -34,7 +34,7 @@ bool FormatReads(std::string_view format, std::string_view line);
 // the line and the format it looks like. An input that matches no signature, that cannot be read or
 // is no regular file (a pipe) passes: the pipeline then does what it always did with it. A SpiGes
 // run also stops when the reader cannot read the file's head (not XML, not SpiGes, another version),
-// with the reader's reason. REQUIRES: InFormat is one of the six formats.
-void CheckInputFormat(const TKorvalener& run);
+// with the reader's reason.
+void CheckInputFormat(const RunSettings& settings);
 
 }  // namespace korval

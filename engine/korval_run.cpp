@@ -43,7 +43,7 @@ std::string VersionLine() {
 void ReportIndexFile(const TKorvalener& run, IndexHandle handle, const char* name,
                      const std::string& error) {
   if (ReadMPIndex_IsOpen(handle)) return;
-  Say(run, "Can not open index file: ", run.AppDir + name);
+  Say(run, "Can not open index file: ", run.Settings.AppDir + name);
   Warn("index file " + error + "; every lookup in it reads as empty");
 }
 
@@ -52,7 +52,8 @@ void ReportIndexFile(const TKorvalener& run, IndexHandle handle, const char* nam
 // cannot be written stops the run (the result file stays as it is).
 void WriteReport(const TKorvalener& run) {
   try {
-    WriteHtmlReport(run.OutFileName, run.ReportFileName, run.ReportLanguage);
+    const RunSettings& s = run.Settings;
+    WriteHtmlReport(s.OutFileName, s.ReportFileName, s.ReportLanguage);
   } catch (const ReportError& e) {
     throw OrderlyStop(1, std::string("the report was not written: ") + e.what());
   }
@@ -77,7 +78,7 @@ std::string CommitFindings(TKorvalener& run) {
                              std::to_string(f.warnings()) + " warnings)";
   std::string error;
   if (f.path().empty()) {
-    return "warning: " + counts + " not written: the result " + run.OutFileName +
+    return "warning: " + counts + " not written: the result " + run.Settings.OutFileName +
            " is no file that a findings file could stand beside";
   }
   if (!f.Commit(error)) return "warning: " + counts + " not written: " + error;
@@ -91,9 +92,9 @@ std::string PutResultsInPlace(TKorvalener& run) {
   StopHold hold;
   PutResultInPlace(run);
   const std::string findings = CommitFindings(run);
-  SetStopLoss(run.ReportRequested
-                  ? "no report written (the result " + run.OutFileName + " is complete)"
-                  : "the result " + run.OutFileName + " is complete");
+  const RunSettings& s = run.Settings;
+  SetStopLoss(s.ReportRequested ? "no report written (the result " + s.OutFileName + " is complete)"
+                                : "the result " + s.OutFileName + " is complete");
   return findings;
 }
 
@@ -114,7 +115,7 @@ std::string SummaryLine(const TKorvalener& run) {
   return std::to_string(run.Counts.cases) + " cases read, " +
          std::to_string(run.Counts.result_lines) + " result lines written, " +
          std::to_string(run.Counts.not_groupable) + " not groupable, " +
-         std::to_string(run.Findings.cases()) + " cases with findings: " + run.OutFileName;
+         std::to_string(run.Findings.cases()) + " cases with findings: " + run.Settings.OutFileName;
 }
 
 // `korval --version`: the version line exactly as "-v" writes it (CR LF), then the tables this copy
@@ -167,39 +168,46 @@ int WriteVersionFile(const std::vector<std::string>& args) {
 }
 
 void RunPipeline(TKorvalener& run) {
-  const std::string& f = run.InFormat;
-  if (f == "MS") {
-    DetectMedstatLayout(run);
-    ConvertMedstat(run);
-    WriteGrouperInput(run);
-    RunGrouper(run);
-    CalculateSpg(run);
-  } else if (f == "DRG") {
-    if (!run.NoGrouperRun) {
+  switch (run.Settings.InFormat) {
+    case InputFormat::kMs:
+      DetectMedstatLayout(run);
+      ConvertMedstat(run);
       WriteGrouperInput(run);
       RunGrouper(run);
+      CalculateSpg(run);
+      break;
+    case InputFormat::kDrg:
+      if (!run.Settings.NoGrouperRun) {
+        WriteGrouperInput(run);
+        RunGrouper(run);
+      }
+      CalculateSpg(run);
+      break;
+    case InputFormat::kDrg2007: {
+      run.Case.Language = 'D';
+      const int records = WriteRotatedGrouperInput(run, 30, 30);
+      RunGrouper(run);
+      CalculateSpg(run, records);
+      break;
     }
-    CalculateSpg(run);
-  } else if (f == "DRG2007") {
-    run.Language = 'D';
-    const int records = WriteRotatedGrouperInput(run, 30, 30);
-    RunGrouper(run);
-    CalculateSpg(run, records);
-  } else if (f == "DRG2009") {
-    run.Language = 'D';
-    const int records = WriteRotatedGrouperInput(run, 51, 100);
-    RunGrouper(run);
-    CalculateSpg(run, records);
-  } else if (f == "MEDSTATFAC") {
-    run.Language = 'D';
-    ReadSingleCaseLine(run);
-    CompleteGivenDrg(run);
-  } else if (f == "SPIGES") {
-    // The MEDSTAT pipeline with another first stage: the XML file becomes the SPG input text.
-    ConvertSpiges(run);
-    WriteGrouperInput(run);
-    RunGrouper(run);
-    CalculateSpg(run);
+    case InputFormat::kDrg2009: {
+      run.Case.Language = 'D';
+      const int records = WriteRotatedGrouperInput(run, 51, 100);
+      RunGrouper(run);
+      CalculateSpg(run, records);
+      break;
+    }
+    case InputFormat::kMedstatFac:
+      run.Case.Language = 'D';
+      CompleteGivenDrg(run, ReadSingleCaseLine(run));
+      break;
+    case InputFormat::kSpiges:
+      // The MEDSTAT pipeline with another first stage: the XML file becomes the SPG input text.
+      ConvertSpiges(run);
+      WriteGrouperInput(run);
+      RunGrouper(run);
+      CalculateSpg(run);
+      break;
   }
 }
 
@@ -225,17 +233,18 @@ int KorvalMain(int argc, char** argv) {
     const std::string& dir = layout.program_dir;
     if (!layout.installed) SetCurrentDir(dir);
     run = std::make_unique<TKorvalener>(dir);
-    run->SettingsDir = layout.settings_dir;
+    run->Settings.SettingsDir = layout.settings_dir;
     ReadOptions(*run, args);
     std::string banner(kProgramName);
     banner.append(" ").append(kProgramVersion).append(" ").append(kProgramDate);
     Say(*run, banner);
-    ReportIndexFile(*run, run->DrgIndex, "drg.inx", run->DrgIndexError);
-    ReportIndexFile(*run, run->DomIndex, "dom.inx", run->DomIndexError);
+    const RunSettings& settings = run->Settings;
+    ReportIndexFile(*run, settings.DrgIndex, "drg.inx", settings.DrgIndexError);
+    ReportIndexFile(*run, settings.DomIndex, "dom.inx", settings.DomIndexError);
     RunPipeline(*run);
     NoteVersionsUsed(*run);
     const std::string findings = PutResultsInPlace(*run);
-    if (run->ReportRequested) WriteReport(*run);
+    if (settings.ReportRequested) WriteReport(*run);
     Say(*run, kProgramName, " terminated.");
     if (!findings.empty()) WriteStderrLine(findings);
     WriteStderrLine(SummaryLine(*run));

@@ -4,14 +4,8 @@
 
 namespace korval {
 
-int CaseThreads(const TKorvalener& run) { return run.Threads > 0 ? run.Threads : MachineCores(); }
-
-std::vector<std::unique_ptr<TKorvalener>> WorkerCopies(const TKorvalener& run, int count) {
-  std::vector<std::unique_ptr<TKorvalener>> copies;
-  for (int t = 0; t < count; ++t) {
-    copies.push_back(std::make_unique<TKorvalener>(run, TKorvalener::WorkerCopy{}));
-  }
-  return copies;
+int CaseThreads(const RunSettings& settings) {
+  return settings.Threads > 0 ? settings.Threads : MachineCores();
 }
 
 void LineBlock::Start(std::int64_t first_number) {

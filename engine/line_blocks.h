@@ -1,21 +1,19 @@
-// Input read in blocks of cases and worked on several threads: the lines of a block, what the
-// work made of its cases (their lines and the findings gathered about them), the threads' copies
-// of the run. The blocks are read on the run's thread, worked on any, and written in input order
-// on the run's thread (RunInOrder); what depends on the cases before a block (the identifiers
-// that came before) is settled as it is written.
+// Input read in blocks of cases and worked on several threads (engine/block_reader.h): the lines
+// of a block and what the work made of its cases (their lines and the findings gathered about
+// them). What depends on the cases before a block (the identifiers that came before) is settled
+// as it is written.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/text_file.h"
 #include "engine/findings_file.h"
-#include "engine/run_object.h"
+#include "engine/run_settings.h"
 
 namespace korval {
 
@@ -23,16 +21,13 @@ namespace korval {
 // blocks in hand stay small beside the tables (about 0.4 MB a block).
 inline constexpr std::size_t kCasesPerBlock = 128;
 
-// The threads that work the cases of a case text: -threads, or one for each of the machine's
-// cores.
-int CaseThreads(const TKorvalener& run);
+// The threads that work the cases of a file: -threads, or one for each of the machine's cores.
+int CaseThreads(const RunSettings& settings);
 // The blocks in hand for `threads` threads: one per thread at work, the one being written and the
 // one being read; at most 16 (a few MB), as more threads than that would wait for the writing.
 inline std::size_t BlocksInHand(int threads) {
   return std::min<std::size_t>(static_cast<std::size_t>(threads) + 2, 16);
 }
-// `count` copies of the run for the threads that work cases, one each.
-std::vector<std::unique_ptr<TKorvalener>> WorkerCopies(const TKorvalener& run, int count);
 
 // Piece `i` of `all`, whose pieces end at `ends` one after the other from `start` on.
 inline std::string_view Piece(std::string_view all, const std::vector<std::size_t>& ends,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -36,62 +37,70 @@ void SplitArgument(std::string_view arg, std::string_view& name, std::string_vie
 // More threads than this give nothing on any machine a hospital runs the engine on.
 constexpr std::int32_t kMostThreads = 64;
 
+// The command line as it is read: the settings it fills, and the input format as given until
+// every argument is read (the checks tell a missing one from an unknown one).
+struct ReadArguments {
+  RunSettings& s;
+  std::string in_format;
+};
+
 // One option written "-name=value" and what its value sets.
 struct Option {
   std::string_view name;
-  void (*apply)(TKorvalener& run, std::string_view value);
+  void (*apply)(ReadArguments& a, std::string_view value);
 };
 
 constexpr Option kOptions[] = {
     {"-infile",
-     [](TKorvalener& run, std::string_view v) {
-       run.InFile = v;
-       run.InFileOption = v;
+     [](ReadArguments& a, std::string_view v) {
+       a.s.InFile = v;
+       a.s.InFileOption = v;
      }},
     {"-indata",
-     [](TKorvalener& run, std::string_view v) {
-       run.InDataGiven = true;
-       run.InData = v;
+     [](ReadArguments& a, std::string_view v) {
+       a.s.InDataGiven = true;
+       a.s.InData = v;
      }},
-    {"-outfile", [](TKorvalener& run, std::string_view v) { run.OutFileName = v; }},
-    {"-informat", [](TKorvalener& run, std::string_view v) { run.InFormat = v; }},
-    {"-outformat", [](TKorvalener& run, std::string_view v) { run.OutFormat = v; }},
+    {"-outfile", [](ReadArguments& a, std::string_view v) { a.s.OutFileName = v; }},
+    {"-informat", [](ReadArguments& a, std::string_view v) { a.in_format = v; }},
+    {"-outformat", [](ReadArguments& a, std::string_view v) { a.s.OutFormat = v; }},
     {"-cw",
-     [](TKorvalener& run, std::string_view v) {
-       run.CostWeightVersion = v;
-       run.CostWeightOption = v;
+     [](ReadArguments& a, std::string_view v) {
+       a.s.Versions.CostWeightVersion = v;
+       a.s.CostWeightOption = v;
      }},
-    {"-grouper", [](TKorvalener& run, std::string_view v) { run.GrouperVersion = v; }},
+    {"-grouper", [](ReadArguments& a,
+                    std::string_view v) { a.s.Versions.GrouperVersion = GrouperVersionValue(v); }},
     {"-language",
-     [](TKorvalener& run, std::string_view v) {
+     [](ReadArguments& a, std::string_view v) {
        if (v.empty()) throw ConvertError(v, "-language");
        char c = v[0];
        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-       run.Language = c;
-       run.ReportLanguage = c;
+       a.s.Language = c;
+       a.s.ReportLanguage = c;
      }},
-    {"-hide", [](TKorvalener& run, std::string_view v) { run.Verbose = v != "1"; }},
-    {"-timeout", [](TKorvalener&, std::string_view v) { StrToInt(v, "-timeout"); }},
-    {"-no3m", [](TKorvalener& run, std::string_view) { run.NoGrouperRun = true; }},
+    {"-hide", [](ReadArguments& a, std::string_view v) { a.s.Verbose = v != "1"; }},
+    {"-timeout", [](ReadArguments&, std::string_view v) { StrToInt(v, "-timeout"); }},
+    {"-no3m", [](ReadArguments& a, std::string_view) { a.s.NoGrouperRun = true; }},
     {"-threads",
-     [](TKorvalener& run, std::string_view v) {
+     [](ReadArguments& a, std::string_view v) {
        constexpr std::string_view kWhat = "-threads, a whole number from 1";
        const std::int32_t n = StrToInt(v, kWhat);
        if (n < 1) throw ConvertError(v, kWhat);
-       run.Threads = std::min(n, kMostThreads);
+       a.s.Threads = std::min(n, kMostThreads);
      }},
     {"-report",
-     [](TKorvalener& run, std::string_view v) {
-       run.ReportRequested = true;
-       run.ReportFileName = v;
+     [](ReadArguments& a, std::string_view v) {
+       a.s.ReportRequested = true;
+       a.s.ReportFileName = v;
      }},
 };
 
 // Applies the option named `name`; false when it matches none.
-bool ApplyOption(TKorvalener& run, std::string_view name, std::string_view value) {
+bool ApplyOption(ReadArguments& a, std::string_view name, std::string_view value) {
   for (const Option& option : kOptions) {
     if (name == option.name) {
-      option.apply(run, value);
+      option.apply(a, value);
       return true;
     }
   }
@@ -107,28 +116,9 @@ constexpr auto kOptionNames = [] {
 }();
 constexpr std::string_view kAutoFlag = "-auto";
 
-constexpr std::string_view kInputFormats[] = {"MS",      "DRG",        "DRG2007",
-                                              "DRG2009", "MEDSTATFAC", "SPIGES"};
-constexpr std::string_view kFormatList = "MS, DRG, DRG2007, DRG2009, MEDSTATFAC or SPIGES";
-
-bool IsInputFormat(std::string_view format) {
-  for (std::string_view known : kInputFormats)
-    if (format == known) return true;
-  return false;
-}
-
 // A line of auto.txt is a data row when it sorts after "0" byte by byte.
 bool IsDataRow(std::string_view line) {
   return std::string_view("0").compare(line) < 0 && !(line.size() == 1 && line[0] == '0');
-}
-
-// The minor number of a grouper version: its two characters from the third on ("1.11" gives
-// 11); 8 when they do not convert.
-std::int32_t GrouperMinor(std::string_view version) {
-  std::int32_t minor = 8;
-  const std::string_view digits = version.size() > 2 ? version.substr(2, 2) : std::string_view();
-  if (!TryStrToInt(digits, minor)) minor = 8;
-  return minor;
 }
 
 [[noreturn]] void Abort(const TKorvalener& run, std::string_view message, std::string reason) {
@@ -140,35 +130,32 @@ std::int32_t GrouperMinor(std::string_view version) {
 }  // namespace
 
 void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
-  run.RunModeVersion = "1.0";
-  run.Language = 'D';
-  run.AutoMode = false;
-  run.Verbose = false;
-  run.InFormat.clear();
-  run.OutFormat.clear();
-  run.InData.clear();
-  run.InFile.clear();
-  run.InFileOption.clear();
-  run.OutFileName.clear();
-  run.GrouperVersion.clear();
-  run.ExtraVersion.clear();
-  run.CostWeightVersion.clear();
-  run.CostWeightOption.reset();
-  run.CostWeightDefaulted = false;
-  run.InDataGiven = false;
-  run.GrouperMinorAbove8 = run.GrouperMinorAbove10 = false;
-  run.NoGrouperRun = false;
-  run.Threads = 0;
-  run.ReportRequested = false;
-  run.ReportFileName.clear();
+  RunSettings& s = run.Settings;
+  s.Versions = VersionSet();
+  s.Language = 'D';
+  s.AutoMode = false;
+  s.Verbose = false;
+  s.OutFormat.clear();
+  s.InData.clear();
+  s.InFile.clear();
+  s.InFileOption.clear();
+  s.OutFileName.clear();
+  s.CostWeightOption.reset();
+  s.CostWeightDefaulted = false;
+  s.InDataGiven = false;
+  s.NoGrouperRun = false;
+  s.Threads = 0;
+  s.ReportRequested = false;
+  s.ReportFileName.clear();
 
+  ReadArguments read{s, {}};
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string_view name, value;
     SplitArgument(arg, name, value);
     if (arg == "-auto") {
-      run.AutoMode = true;
-    } else if (!ApplyOption(run, name, value)) {
+      s.AutoMode = true;
+    } else if (!ApplyOption(read, name, value)) {
       // A known option spelt wrong would leave the run without it: stop before anything is
       // deleted or written.
       const std::string meant = CorrectedOption(arg, kOptionNames, kAutoFlag);
@@ -187,69 +174,72 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
     }
   }
 
-  if (run.CostWeightVersion.compare(0, 2, "CH") == 0) run.CostWeightVersion.erase(0, 2);
-  run.CostWeightDefaulted = run.CostWeightVersion.empty();
-  if (run.CostWeightDefaulted) run.CostWeightVersion = "3_1";
+  std::string& cw = s.Versions.CostWeightVersion;
+  if (cw.compare(0, 2, "CH") == 0) cw.erase(0, 2);
+  s.CostWeightDefaulted = cw.empty();
+  if (s.CostWeightDefaulted) cw = "3_1";
 
-  if (run.InDataGiven) run.InFile = ChangeFileExt(run.OutFileName, ".in");
+  if (s.InDataGiven) s.InFile = ChangeFileExt(s.OutFileName, ".in");
 
-  if (run.InFile.empty() && !run.InDataGiven) {
+  if (s.InFile.empty() && !s.InDataGiven) {
     Abort(run, "No Inputfile spezificated!", "no input file: give -infile=FILE (or -indata=LINE)");
   }
-  if (!run.AutoMode && run.GrouperVersion.empty()) {
+  if (!s.AutoMode && s.Versions.GrouperVersion.empty()) {
     Abort(run, "No Grouper spezificated!",
           "no grouper version: give -grouper=VERSION (1.2 to 1.11) or -auto");
   }
-  if (run.InFormat.empty()) {
+  if (read.in_format.empty()) {
     Abort(run, "No Inputformat spezificated!",
-          "no input format: give -informat=" + std::string(kFormatList));
+          "no input format: give -informat=" + std::string(kInputFormatList));
   }
   // A run whose format names no pipeline would do nothing but delete the old result.
-  if (!IsInputFormat(run.InFormat)) {
-    throw OrderlyStop(1, "unknown input format \"" + run.InFormat + "\": -informat= takes " +
-                             std::string(kFormatList) + " (written exactly so)");
+  const std::optional<InputFormat> format = InputFormatNamed(read.in_format);
+  if (!format) {
+    throw OrderlyStop(1, "unknown input format \"" + read.in_format + "\": -informat= takes " +
+                             std::string(kInputFormatList) + " (written exactly so)");
   }
+  s.InFormat = *format;
 
-  if (run.OutFileName.empty()) run.OutFileName = ChangeFileExt(run.InFile, "_drg.txt");
-  if (run.ReportRequested && run.ReportFileName.empty()) {
-    run.ReportFileName = ChangeFileExt(run.OutFileName, "_report.html");
+  if (s.OutFileName.empty()) s.OutFileName = ChangeFileExt(s.InFile, "_drg.txt");
+  if (s.ReportRequested && s.ReportFileName.empty()) {
+    s.ReportFileName = ChangeFileExt(s.OutFileName, "_report.html");
   }
-  run.GrouperInputFileName = ChangeFileExt(run.InFile, ".gri");
-  run.GrouperOutputFileName = ChangeFileExt(run.InFile, ".gro");
-  run.CaseTextFileName = run.InFormat == "DRG" ? run.InFile : ChangeFileExt(run.InFile, ".txt");
+  s.GrouperInputFileName = ChangeFileExt(s.InFile, ".gri");
+  s.GrouperOutputFileName = ChangeFileExt(s.InFile, ".gro");
+  s.CaseTextFileName = s.InFormat == InputFormat::kDrg ? s.InFile : ChangeFileExt(s.InFile, ".txt");
   // The findings go beside a result file; a result written to a device has no folder of its own.
-  run.Findings.SetPath(IsWrittenInPlace(run.OutFileName) ? std::string()
-                                                         : FindingsFileNameOf(run.OutFileName));
+  run.Findings.SetPath(IsWrittenInPlace(s.OutFileName) ? std::string()
+                                                       : FindingsFileNameOf(s.OutFileName));
 
   CheckRunFiles(run);
-  CheckInputFormat(run);
-  DeleteFileQuietly(run.OutFileName);
+  CheckInputFormat(s);
+  DeleteFileQuietly(s.OutFileName);
   if (!run.Findings.path().empty()) DeleteFileQuietly(run.Findings.path());
 
-  if (!run.AutoMode) {
-    SetGrouperFlags(run);
+  if (!s.AutoMode) {
+    SetGrouperFlags(s.Versions);
   } else {
-    ReadVersionTable(run, SettingsPath(run, "auto.txt"));
+    ReadVersionTable(run, SettingsPath(s, "auto.txt"));
   }
-  SetVersionRules(run);
-}
+  SetVersionRules(s.Versions);
 
-void SetVersionRules(TKorvalener& run) {
-  run.Rules = ChooseRules(run.CostWeightVersion, run.GrouperVersion);
+  run.Case.Versions = s.Versions;
+  run.Case.Language = s.Language;
 }
 
 void ReadVersionTable(TKorvalener& run, const std::string& path) {
+  RunSettings& s = run.Settings;
   LineReader in;
   if (!in.Open(path)) {
     throw FileError(path, "Can not open version table (" + SystemReason(errno) + ")");
   }
-  run.VersionCount = 0;
+  s.VersionCount = 0;
   if (in.AtEnd()) return;
   in.ReadLine();  // heading
   while (!in.AtEnd()) {
     std::string_view line = in.ReadLine();
     if (!IsDataRow(line)) continue;
-    if (run.VersionCount >= kVersionTableRows) {
+    if (s.VersionCount >= kVersionTableRows) {
       std::string reason = path + ": more than " + std::to_string(kVersionTableRows) +
                            " version rows; remove rows and start again.";
       Say(run, reason);
@@ -261,23 +251,18 @@ void ReadVersionTable(TKorvalener& run, const std::string& path) {
     row.CostWeightVersion = SplitField(line);
     row.GrouperVersion = SplitField(line);
     row.ExtraVersion = SplitField(line);
-    run.VersionTable[static_cast<std::size_t>(run.VersionCount++)] = std::move(row);
+    s.VersionTable[static_cast<std::size_t>(s.VersionCount++)] = std::move(row);
   }
 }
 
-void SetGrouperFlags(TKorvalener& run) {
-  const std::int32_t minor = GrouperMinor(run.GrouperVersion);
-  run.GrouperMinorAbove8 = minor > 8;
-  run.GrouperMinorAbove10 = minor > 10;
-}
-
 void NoteVersionsUsed(TKorvalener& run) {
-  const std::string& cw = run.CostWeightVersion;
-  const std::string no_cw = run.CostWeightOption
-                                ? "-cw=" + *run.CostWeightOption + " names no version"
-                                : std::string("no -cw given");
-  if (!run.AutoMode) {
-    if (!run.CostWeightDefaulted) return;
+  const RunSettings& s = run.Settings;
+  const VersionSet& v = run.Case.Versions;
+  const std::string& cw = v.CostWeightVersion;
+  const std::string no_cw = s.CostWeightOption ? "-cw=" + *s.CostWeightOption + " names no version"
+                                               : std::string("no -cw given");
+  if (!s.AutoMode) {
+    if (!s.CostWeightDefaulted) return;
     Warn(no_cw + ": cost-weight version " + cw + " (the oldest catalogue) was used");
     run.Findings.AddRunLevel(
         "CostWeightVersion", cw, kCheckCostWeightVersionNotGiven, Severity::kWarning,
@@ -285,51 +270,50 @@ void NoteVersionsUsed(TKorvalener& run) {
             " (used as the default); give -cw=VERSION for the catalogue of the cases' year");
     return;
   }
-  if (run.RunModeVersion == "1.1") return;  // a version-table row was applied
-  const bool case_text = ReadsCaseText(run.InFormat);
+  if (v.RunModeVersion == "1.1") return;  // a version-table row was applied
+  const bool case_text = ReadsCaseText(s.InFormat);
   std::string what = "the case line is empty, so -auto chose no versions";
   if (case_text) {
     what =
         "-auto chooses versions per case only for DRG2007, DRG2009 and MEDSTATFAC input, not for ";
-    what.append(run.InFormat);
+    what.append(NameOf(s.InFormat));
   }
   what.append(": cost-weight version ").append(cw);
-  if (run.CostWeightDefaulted) what.append(" (" + no_cw + ": the oldest catalogue)");
-  what.append(run.GrouperVersion.empty() ? " and no grouper version"
-                                         : " and grouper version " + run.GrouperVersion);
+  if (s.CostWeightDefaulted) what.append(" (" + no_cw + ": the oldest catalogue)");
+  const GrouperVersionValue& grouper = v.GrouperVersion;
+  what.append(grouper.empty() ? " and no grouper version"
+                              : " and grouper version " + grouper.text());
   // Automatic mode leaves the grouper flags as they start: the codes go without the mappings
   // that -grouper gives them outside it.
-  if (GrouperMinor(run.GrouperVersion) > 8 && !run.GrouperMinorAbove8) {
-    what.append(" without its code mappings");
-  }
+  if (grouper.minor() > 8 && !v.GrouperMinorAbove8) what.append(" without its code mappings");
   what.append(case_text ? " were used for every case" : " were used for the case");
   Warn(what);
   run.Findings.AddRunLevel("CostWeightVersion", cw, kCheckAutoChoosesNoVersions, Severity::kWarning,
                            what);
 }
 
-void SelectVersionRow(TKorvalener& run, std::string_view date) {
+void SelectVersionRow(const RunSettings& settings, std::string_view date, VersionSet& versions) {
   std::int32_t year = 0;
   if (!TryStrToInt(date.substr(0, 4), year)) year = 9999;
   const TVerList* chosen = nullptr;
-  for (std::int32_t i = 0; i < run.VersionCount; ++i) {
-    if (run.VersionTable[static_cast<std::size_t>(i)].LastYear >= year) {
-      chosen = &run.VersionTable[static_cast<std::size_t>(i)];
+  for (std::int32_t i = 0; i < settings.VersionCount; ++i) {
+    if (settings.VersionTable[static_cast<std::size_t>(i)].LastYear >= year) {
+      chosen = &settings.VersionTable[static_cast<std::size_t>(i)];
       break;
     }
   }
   if (chosen != nullptr) {
-    run.CostWeightVersion = chosen->CostWeightVersion;
-    run.GrouperVersion = chosen->GrouperVersion;
-    run.ExtraVersion = chosen->ExtraVersion;
+    versions.CostWeightVersion = chosen->CostWeightVersion;
+    versions.GrouperVersion = GrouperVersionValue(chosen->GrouperVersion);
+    versions.ExtraVersion = chosen->ExtraVersion;
   } else {
-    run.CostWeightVersion.clear();
-    run.GrouperVersion.clear();
-    run.ExtraVersion.clear();
+    versions.CostWeightVersion.clear();
+    versions.GrouperVersion = GrouperVersionValue();
+    versions.ExtraVersion.clear();
   }
-  run.RunModeVersion = "1.1";
-  SetGrouperFlags(run);
-  SetVersionRules(run);
+  versions.RunModeVersion = "1.1";
+  SetGrouperFlags(versions);
+  SetVersionRules(versions);
 }
 
 }  // namespace korval

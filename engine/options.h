@@ -10,21 +10,17 @@
 
 namespace korval {
 
-// Reads the arguments (without the program name) into the run object, derives the file names,
-// checks the required options and deletes the old result file; in automatic mode reads
-// `auto.txt`. Throws OrderlyStop(1) after its message when an option is missing; a bad
-// "-timeout" or "-language" value or a bad `auto.txt` throws ConvertError or FileError.
+// Reads the arguments (without the program name) into the run's settings, derives the file
+// names, checks the required options and deletes the old result file; in automatic mode reads
+// `auto.txt`. The run's own case work then starts with the settings' versions and language.
+// Throws OrderlyStop(1) after its message when an option is missing; a bad "-timeout" or
+// "-language" value or a bad `auto.txt` throws ConvertError or FileError.
 void ReadOptions(TKorvalener& run, const std::vector<std::string>& args);
 
-// Sets GrouperMinorAbove8 and GrouperMinorAbove10 from the minor number of GrouperVersion.
-void SetGrouperFlags(TKorvalener& run);
-
-// Reads the run's cost-weight and grouper versions into run.Rules. Run whenever they change.
-void SetVersionRules(TKorvalener& run);
-
-// Applies the first version-table row whose last year reaches the year in the first four
-// characters of `date` (9999 when they do not convert).
-void SelectVersionRow(TKorvalener& run, std::string_view date);
+// Applies the first version-table row of `settings` whose last year reaches the year in the first
+// four characters of `date` (9999 when they do not convert) to `versions`: its three versions (all
+// three empty when no row reaches the year), RunModeVersion "1.1", the grouper flags and rules.
+void SelectVersionRow(const RunSettings& settings, std::string_view date, VersionSet& versions);
 
 // Names a cost-weight version that the run took without being told: on standard error (a
 // warning) and as a finding about the whole run. Outside automatic mode, when no "-cw" named one
@@ -33,8 +29,9 @@ void SelectVersionRow(TKorvalener& run, std::string_view date);
 // line). Run at the end of the pipeline, with the versions the cases were completed with.
 void NoteVersionsUsed(TKorvalener& run);
 
-// Reads the version table file; throws FileError when it cannot be opened and ConvertError for
-// a year that is not a whole number, OrderlyStop(1) when it holds more rows than the table.
+// Reads the version table file into the run's settings; throws FileError when it cannot be
+// opened and ConvertError for a year that is not a whole number, OrderlyStop(1) when it holds
+// more rows than the table.
 void ReadVersionTable(TKorvalener& run, const std::string& path);
 
 }  // namespace korval

@@ -31,8 +31,8 @@ namespace {
 
 constexpr std::size_t kRecordSize = kGrouperOutputRecordSize;
 
-ShortLineVersions VersionsOf(const TKorvalener& run) {
-  return {run.CostWeightVersion, run.GrouperVersion, run.ExtraVersion};
+ShortLineVersions VersionsOf(const VersionSet& v) {
+  return {v.CostWeightVersion, v.GrouperVersion.text(), v.ExtraVersion};
 }
 
 // Ends the loop on a case that cannot be completed: drops its partial line, closes the files
@@ -94,44 +94,38 @@ void ExpectCases(TKorvalener& run, const CaseBlock& first, std::int64_t size) {
 // here, in blocks; with more than one thread the blocks are grouped on threads of their own, a
 // few blocks ahead of the writing. Returns the number of cases.
 std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out) {
+  const RunSettings& s = run.Settings;
   LineReader text;
-  if (!text.Open(run.CaseTextFileName)) {
-    throw FileError(run.CaseTextFileName,
+  if (!text.Open(s.CaseTextFileName)) {
+    throw FileError(s.CaseTextFileName,
                     std::string("Can not open case text (") + std::strerror(errno) + ")");
   }
   // The lines of an SPG input text given as input are checked here, where they are read once;
   // the MEDSTAT reader checked the cases of its text already.
-  const bool check = run.InFormat == "DRG";
-  const int threads = CaseThreads(run);
-  // Each thread groups with a copy of the run of its own; the last copy is the writing thread's,
-  // for a block grouped in a language that an earlier block then changed.
-  const std::vector<std::unique_ptr<TKorvalener>> workers =
-      WorkerCopies(run, threads > 1 ? threads + 1 : 1);
-  TKorvalener& own = *workers.back();
+  const bool check = s.InFormat == InputFormat::kDrg;
+  // A block grouped in a language that an earlier block then changed is grouped again on the
+  // writing thread, with a worker of its own.
+  BlockReader blocks(run, text, "cases grouped", true);
   const std::string gro_path = gro.path();
-
   const std::int64_t text_size = text.size();
-  ProgressMeter progress("cases grouped", text_size);
-  std::int64_t next_case = 1;  // the first case of the next block read
+  std::int64_t cases = 0;
   // The texts' language as far as the cases written so far tell (an "F" line switches it for
   // every later case); blocks are grouped ahead in the language known when they are read.
-  char language = run.Language;
+  char language = run.Case.Language;
   auto read = [&](CaseBlock& b) {
-    const bool first_block = next_case == 1;
-    ReadCaseBlock(text, gro, next_case, b);
-    if (check && first_block && !b.last) ExpectCases(run, b, text_size);
-    next_case += static_cast<std::int64_t>(b.count);
-    progress.Update(next_case - 1, text.consumed());
+    ReadCaseBlock(blocks, gro, b);
+    if (check && b.first == 1 && !b.last) ExpectCases(run, b, text_size);
+    cases += static_cast<std::int64_t>(b.count);
     b.language_in = language;
     return b.last;
   };
-  auto group = [&](CaseBlock& b, int thread) {
-    GroupCaseBlock(b, *workers[static_cast<std::size_t>(thread)], check, gro_path);
+  auto group = [&](CaseBlock& b, CaseWorker& worker) {
+    GroupCaseBlock(s, b, worker, check, gro_path);
   };
   auto write = [&](CaseBlock& b) {
     if (b.language_in != language) {
       b.language_in = language;
-      GroupCaseBlock(b, own, check, gro_path);
+      GroupCaseBlock(s, b, blocks.spare(), check, gro_path);
     }
     const CaseOutputs& done = b.done;
     for (std::size_t i = 0; i < done.size(); ++i) {
@@ -150,7 +144,7 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
     }
     language = b.language_out;
     // The run's case record names the last case written, as when the cases were read there.
-    if (done.size() > 0) run.CaseRecord.CaseId = done.Id(done.size() - 1);
+    if (done.size() > 0) run.Case.CaseRecord.CaseId = done.Id(done.size() - 1);
     if (b.stopped < b.count) {
       StopAtCase(run, gro, out, "Case", b.first + static_cast<std::int64_t>(b.stopped), b.stop_id,
                  b.stop_reason);
@@ -159,13 +153,11 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
       StopAtCase(run, gro, out, "Case", b.first + static_cast<std::int64_t>(b.count), "",
                  b.read_failure);
     }
-    if (b.after) std::rethrow_exception(b.after);
   };
-  RunInOrder<CaseBlock>(threads, BlocksInHand(threads), read, group, write);
-  run.Language = language;
-  progress.Finish();
+  blocks.Run<CaseBlock>(read, group, write);
+  run.Case.Language = language;
   text.Close();
-  return next_case - 1;
+  return cases;
 }
 
 // Short result lines for the case record filled before the grouper ran: one result for each
@@ -173,7 +165,10 @@ std::int64_t CaseTextLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& 
 // The grouper answers every record it was given: a missing one stops the loop there.
 void RecordLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out,
                 std::int64_t records_given) {
-  const ShortLayout layout = ChooseShortLayout(run.OutFormat);
+  const RunSettings& s = run.Settings;
+  CaseWork& work = run.Case;
+  const ShortLayout layout = ChooseShortLayout(s.OutFormat);
+  const std::string_view record_read(run.RecordBuffer.data(), kRecordSize);
   std::int32_t record = 0;
   for (;;) {
     std::size_t got = 0;
@@ -181,28 +176,28 @@ void RecordLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out,
       got = gro.Read(run.RecordBuffer.data());
     } catch (const std::exception& e) {
       StopAtCase(run, gro, out, "Grouper output record", std::int64_t{record} + 1,
-                 run.CaseRecord.CaseId.view(), e.what());
+                 work.CaseRecord.CaseId.view(), e.what());
     }
     if (got != kRecordSize) break;
     out.BeginRecord();
     try {
-      ComputeSpg(run);
-      CompleteResult(run);
-      WriteShortLayout(layout, run.CaseRecord, VersionsOf(run), record, out);
+      ComputeSpg(s, record_read, work);
+      CompleteResult(s, work);
+      WriteShortLayout(layout, work.CaseRecord, VersionsOf(work.Versions), record, out);
       out.CommitRecord();
       // The first record is the case; the others are its variants.
-      if (record == 0 && IsNotGroupable(run.CaseRecord.FinalDrg)) ++run.Counts.not_groupable;
+      if (record == 0 && IsNotGroupable(work.CaseRecord.FinalDrg)) ++run.Counts.not_groupable;
     } catch (const std::exception& e) {
       StopAtCase(run, gro, out, "Grouper output record", std::int64_t{record} + 1,
-                 run.CaseRecord.CaseId.view(), e.what());
+                 work.CaseRecord.CaseId.view(), e.what());
     }
     ++record;
   }
   if (record < records_given) {
     StopAtCase(run, gro, out, "Grouper output record", std::int64_t{record} + 1,
-               run.CaseRecord.CaseId.view(),
+               work.CaseRecord.CaseId.view(),
                "the grouper wrote " + std::to_string(record) + " whole records of the " +
-                   std::to_string(records_given) + " in " + run.GrouperInputFileName + " to " +
+                   std::to_string(records_given) + " in " + s.GrouperInputFileName + " to " +
                    gro.path());
   }
 }
@@ -210,16 +205,17 @@ void RecordLoop(TKorvalener& run, GrouperOutputFile& gro, TextWriter& out,
 }  // namespace
 
 void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
+  const RunSettings& s = run.Settings;
   Say(run, "Calculating SPG...");
-  WarnOnCostWeightVersion(run.DrgIndex, run.CostWeightVersion, run.Findings);
+  WarnOnCostWeightVersion(s.DrgIndex, run.Case.Versions.CostWeightVersion, run.Findings);
   GrouperOutputFile gro;
-  const bool case_text = ReadsCaseText(run.InFormat);
-  gro.Open(run.GrouperOutputFileName, case_text);
+  const bool case_text = ReadsCaseText(s.InFormat);
+  gro.Open(s.GrouperOutputFileName, case_text);
   TextWriter& out = run.OutText;
-  if (!out.Create(run.OutFileName, LinkRule::kReplace, Staging::kTemporary)) {
-    throw FileError(run.OutFileName,
+  if (!out.Create(s.OutFileName, LinkRule::kReplace, Staging::kTemporary)) {
+    throw FileError(s.OutFileName,
                     std::string("Can not create result file (") + std::strerror(errno) + ")",
-                    RelativeNameHint(run, run.OutFileName));
+                    RelativeNameHint(s, s.OutFileName));
   }
   if (case_text) {
     const std::int64_t cases = CaseTextLoop(run, gro, out);
@@ -227,8 +223,8 @@ void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
     // Records of another length, or with line ends between them, would mis-group every case.
     const std::int64_t size = gro.size();
     if (size >= 0 && size != cases * static_cast<std::int64_t>(kRecordSize)) {
-      Warn("the grouper output " + run.GrouperOutputFileName + " holds " + std::to_string(size) +
-           " bytes, but the " + std::to_string(cases) + " cases of " + run.CaseTextFileName +
+      Warn("the grouper output " + s.GrouperOutputFileName + " holds " + std::to_string(size) +
+           " bytes, but the " + std::to_string(cases) + " cases of " + s.CaseTextFileName +
            " need " + std::to_string(cases * static_cast<std::int64_t>(kRecordSize)) + " (" +
            std::to_string(kRecordSize) + " bytes a case, no line ends): check the grouper");
     }
@@ -240,48 +236,49 @@ void CalculateSpg(TKorvalener& run, std::int64_t records_given) {
   try {
     out.Close();
   } catch (const FileError& e) {
-    StopAtCase(run, gro, out,
-               ReadsCaseText(run.InFormat) ? "Case" : "Grouper output record", 0,
-               run.CaseRecord.CaseId.view(), e.what());
+    StopAtCase(run, gro, out, case_text ? "Case" : "Grouper output record", 0,
+               run.Case.CaseRecord.CaseId.view(), e.what());
   }
   run.Counts.result_lines = out.line_ends();
 }
 
-void CompleteGivenDrg(TKorvalener& run) {
+void CompleteGivenDrg(TKorvalener& run, std::string_view case_line) {
+  const RunSettings& s = run.Settings;
+  CaseWork& work = run.Case;
   TextWriter& out = run.OutText;
-  if (!out.Create(run.OutFileName, LinkRule::kReplace, Staging::kTemporary)) {
-    throw FileError(run.OutFileName,
+  if (!out.Create(s.OutFileName, LinkRule::kReplace, Staging::kTemporary)) {
+    throw FileError(s.OutFileName,
                     std::string("Can not create result file (") + std::strerror(errno) + ")",
-                    RelativeNameHint(run, run.OutFileName));
+                    RelativeNameHint(s, s.OutFileName));
   }
-  TSPGRec& r = run.CaseRecord;
-  std::string_view line = run.InData;
+  TSPGRec& r = work.CaseRecord;
+  std::string_view line = case_line;
   const std::string_view drg = SplitField(line);
   r.FinalDrg = drg;
   r.GrouperDrg = r.FinalDrg.view();
   const std::string_view stay = SplitField(line);
   std::int32_t days = 0;
-  run.StayDays = TryStrToInt(stay, days) ? days : 0;
-  const std::string_view date = run.AutoMode ? SplitField(line) : std::string_view();
-  if (run.AutoMode) SelectVersionRow(run, date);
+  work.StayDays = TryStrToInt(stay, days) ? days : 0;
+  const std::string_view date = s.AutoMode ? SplitField(line) : std::string_view();
+  if (s.AutoMode) SelectVersionRow(s, date, work.Versions);
   run.Counts.cases = 1;
-  run.Checks.CheckGivenDrg(drg, stay, run.AutoMode, date, 1);
-  WarnOnCostWeightVersion(run.DrgIndex, run.CostWeightVersion, run.Findings);
+  run.Checks.CheckGivenDrg(drg, stay, s.AutoMode, date, 1);
+  WarnOnCostWeightVersion(s.DrgIndex, work.Versions.CostWeightVersion, run.Findings);
   try {
-    CompleteResult(run);
+    CompleteResult(s, work);
   } catch (const ConvertError& e) {
     out.Abandon();
     throw OrderlyStop(1, "the case of group \"" + std::string(r.FinalDrg.view()) +
                              "\" not completed: " + e.what() + "; the result file " +
-                             run.OutFileName + " stays empty");
+                             s.OutFileName + " stays empty");
   }
   // The line reaches the file whole or not at all.
   out.BeginRecord();
   // The default layout, or "ordi" with its line of the grouper's DRG.
-  const ShortLayout layout = ChooseShortLayout(run.OutFormat) == ShortLayout::kOrdi
+  const ShortLayout layout = ChooseShortLayout(s.OutFormat) == ShortLayout::kOrdi
                                  ? ShortLayout::kOrdi
                                  : ShortLayout::kDefault;
-  WriteShortLayout(layout, r, VersionsOf(run), 0, out);
+  WriteShortLayout(layout, r, VersionsOf(work.Versions), 0, out);
   out.LineEnd();
   out.CommitRecord();
   out.Close();

@@ -2,6 +2,9 @@
 // the completion into the result file.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "engine/run_object.h"
 
 namespace korval {
@@ -23,9 +26,9 @@ void CalculateSpg(TKorvalener& run, std::int64_t records_given = 0);
 // not): what was written stays, after a stop of the loop too.
 void PutResultInPlace(TKorvalener& run);
 
-// The "MEDSTATFAC" pipeline's result: the DRG and stay of the case line in InData (a version-table
-// row applied by its date in automatic mode), completed, as one default short line. A case that
-// cannot be completed stops the run with OrderlyStop(1), the result file left empty.
-void CompleteGivenDrg(TKorvalener& run);
+// The "MEDSTATFAC" pipeline's result: the DRG and stay of `line` (a version-table row applied by
+// its date in automatic mode), completed, as one default short line. A case that cannot be
+// completed stops the run with OrderlyStop(1), the result file left empty.
+void CompleteGivenDrg(TKorvalener& run, std::string_view line);
 
 }  // namespace korval

@@ -10,30 +10,30 @@
 namespace korval {
 
 void CheckRunFiles(const TKorvalener& run) {
-  const std::string& format = run.InFormat;
+  const RunSettings& s = run.Settings;
+  const InputFormat format = s.InFormat;
   const bool case_text = ReadsCaseText(format);
-  const bool runs_grouper = ConvertsToCaseText(format) || format == "DRG2007" ||
-                            format == "DRG2009" || (format == "DRG" && !run.NoGrouperRun);
+  const bool runs_grouper = RunsGrouper(s);
 
   FileRoles files;
-  files.Written("the result file", run.OutFileName);
-  if (run.ReportRequested) files.Written("the report", run.ReportFileName);
+  files.Written("the result file", s.OutFileName);
+  if (s.ReportRequested) files.Written("the report", s.ReportFileName);
   if (!run.Findings.path().empty()) files.Written("the findings file", run.Findings.path());
-  if (ConvertsToCaseText(format)) files.Written("the SPG input text", run.CaseTextFileName);
+  if (ConvertsToCaseText(format)) files.Written("the SPG input text", s.CaseTextFileName);
   if (runs_grouper) {
-    files.Written("the grouper input file", run.GrouperInputFileName);
-    files.Written("the grouper output file", run.GrouperOutputFileName);
+    files.Written("the grouper input file", s.GrouperInputFileName);
+    files.Written("the grouper output file", s.GrouperOutputFileName);
   }
 
-  if (!run.InDataGiven) files.Read("the input file", run.InFile);
+  if (!s.InDataGiven) files.Read("the input file", s.InFile);
   if (case_text && !runs_grouper) {
-    files.Read("the grouper output file read with -no3m", run.GrouperOutputFileName);
+    files.Read("the grouper output file read with -no3m", s.GrouperOutputFileName);
   }
-  files.Read("the index file drg.inx", run.AppDir + "drg.inx");
-  files.Read("the index file dom.inx", run.AppDir + "dom.inx");
-  files.Read("the version table auto.txt", SettingsPath(run, "auto.txt"));
-  files.Read("korval.ini", SettingsPath(run, "korval.ini"));
-  const GrouperPlace grouper = LocateGrouper(run);
+  files.Read("the index file drg.inx", s.AppDir + "drg.inx");
+  files.Read("the index file dom.inx", s.AppDir + "dom.inx");
+  files.Read("the version table auto.txt", SettingsPath(s, "auto.txt"));
+  files.Read("korval.ini", SettingsPath(s, "korval.ini"));
+  const GrouperPlace grouper = LocateGrouper(s);
   files.Read("the grouper program", grouper.Program());
   files.Read("the grouper's input dictionary", grouper.InputDictionary());
   files.Read("the grouper's output dictionary", grouper.OutputDictionary());
@@ -45,9 +45,9 @@ void CheckRunFiles(const TKorvalener& run) {
 
   // An SPG input text is read twice when the grouper runs: for the grouper input, then with the
   // grouper's output. A pipe gives its lines once, and opening it again would wait for good.
-  if (format == "DRG" && runs_grouper && !run.InDataGiven && IsNamedPipe(run.InFile)) {
+  if (format == InputFormat::kDrg && runs_grouper && !s.InDataGiven && IsNamedPipe(s.InFile)) {
     throw OrderlyStop(1,
-                      "the input file \"" + run.InFile +
+                      "the input file \"" + s.InFile +
                           "\" is a pipe, which this run would read twice (for the grouper "
                           "input, then for the results): give it as a file, or give -no3m= "
                           "with the grouper output of its cases; nothing was deleted or written");

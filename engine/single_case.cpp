@@ -25,16 +25,18 @@ constexpr int kCaseDiagnosisLength = 5;
 
 }  // namespace
 
-void ReadSingleCaseLine(TKorvalener& run) {
-  if (run.InDataGiven) return;
+std::string ReadSingleCaseLine(TKorvalener& run) {
+  const RunSettings& s = run.Settings;
+  if (s.InDataGiven) return s.InData;
   LineReader in;
-  if (!in.Open(run.InFile)) {
+  if (!in.Open(s.InFile)) {
     int error = errno;
-    Say(run, "Can not open inputfile: ", run.InFileOption);
-    throw OrderlyStop(1, CannotOpenReason(run, "the input file", run.InFile, error));
+    Say(run, "Can not open inputfile: ", s.InFileOption);
+    throw OrderlyStop(1, CannotOpenReason(s, "the input file", s.InFile, error));
   }
-  run.InData = std::string(in.ReadLine());
+  std::string line(in.ReadLine());
   in.Close();
+  return line;
 }
 
 namespace {
@@ -43,70 +45,80 @@ namespace {
 // rotation; empty codes, "A" and codes beginning with a digit do not.
 bool CountsForRotation(std::string_view code) { return code > std::string_view("A"); }
 
+using Rotation = std::array<FixedText<kCaseDiagnosisLength>, kMaxCaseDiagnoses>;
+
+// Reads a DRG2007 or DRG2009 case line (`diagnoses` and `procedures` long lists) into the case
+// record of `work`, its diagnoses as read into `rotation` too; returns how many of them count for
+// the rotation. In automatic mode the case's versions are chosen by its discharge date, before its
+// codes are normalised with them. An empty line leaves the record as it stands.
+int ReadRotatedCase(const RunSettings& s, std::string_view line, int diagnoses, int procedures,
+                    CaseWork& work, Rotation& rotation) {
+  if (line.empty()) return 0;
+  TSPGRec& r = work.CaseRecord;
+  ResetCase(work);
+  r.MbField6 = "A";
+  r.CaseId = SplitField(line);
+  r.InputKind = SplitField(line);
+  r.Sex = SplitField(line);
+  r.BirthDate = SplitField(line);
+  r.AdmissionDate = SplitField(line);
+  r.MbField17 = SplitField(line);
+  r.AdmissionType = SplitField(line);
+  // A second admission code travels behind a "^" in the same field.
+  std::string_view second_type = SplitField(line);
+  if (!second_type.empty()) {
+    std::string joined(r.AdmissionType.view());
+    joined.append("^").append(second_type);
+    r.AdmissionType = joined;
+  }
+  r.MbField22 = SplitField(line);
+  r.LeaveHours = SplitField(line);
+  r.DischargeDate = SplitField(line);
+  if (s.AutoMode) SelectVersionRow(s, r.DischargeDate.view(), work.Versions);
+  const CodeMaps maps = CodeMapsOf(s, work);
+  r.DischargeDecision = SplitField(line);
+  r.DischargeDestination = SplitField(line);
+  r.DischargeTreatment = SplitField(line);
+  if (r.InputKind == "P") {
+    ConvertTwoDigitCodes(r);
+  } else if (r.InputKind == "F" || r.InputKind == "f") {
+    work.Language = 'F';
+  }
+
+  int rotation_size = 0;
+  for (int i = 0; i < diagnoses; ++i) {
+    rotation[i] = NormaliseDiagnosis(maps, SplitField(line));
+    if (CountsForRotation(rotation[i].view())) rotation_size = i + 1;
+    r.Diagnoses[i] = rotation[i].view();
+  }
+  for (int i = 0; i < procedures; ++i)
+    StoreNormalisedProcedure(maps, SplitField(line), r.Procedures[i]);
+  r.BirthWeight = SplitField(line);
+  return rotation_size;
+}
+
 }  // namespace
 
 int WriteRotatedGrouperInput(TKorvalener& run, int diagnoses, int procedures) {
+  const RunSettings& s = run.Settings;
   Say(run, "Createing GrouperInputFile...");
-  ReadSingleCaseLine(run);
+  const std::string case_line = ReadSingleCaseLine(run);
   TextWriter out;
-  if (!out.Create(run.GrouperInputFileName, LinkRule::kReplace, Staging::kTemporary)) {
+  if (!out.Create(s.GrouperInputFileName, LinkRule::kReplace, Staging::kTemporary)) {
     int error = errno;
-    Say(run, "Can not write GrouperInputFile: ", run.GrouperInputFileName);
-    throw OrderlyStop(
-        1, CannotOpenReason(run, "the grouper input file", run.GrouperInputFileName, error));
+    Say(run, "Can not write GrouperInputFile: ", s.GrouperInputFileName);
+    throw OrderlyStop(1,
+                      CannotOpenReason(s, "the grouper input file", s.GrouperInputFileName, error));
   }
 
   // The rotation list: the case's diagnoses as read, each grouped once as principal diagnosis.
-  std::array<FixedText<kCaseDiagnosisLength>, kMaxCaseDiagnoses> rotation;
-  int rotation_size = 0;
-  std::string_view line = run.InData;
-  TSPGRec& r = run.CaseRecord;
-  CodeMaps maps = CodeMapsOf(run);
-  if (!line.empty()) {
-    ResetCase(run);
-    r.MbField6 = "A";
-    r.CaseId = SplitField(line);
-    r.InputKind = SplitField(line);
-    r.Sex = SplitField(line);
-    r.BirthDate = SplitField(line);
-    r.AdmissionDate = SplitField(line);
-    r.MbField17 = SplitField(line);
-    r.AdmissionType = SplitField(line);
-    // A second admission code travels behind a "^" in the same field.
-    std::string_view second_type = SplitField(line);
-    if (!second_type.empty()) {
-      std::string joined(r.AdmissionType.view());
-      joined.append("^").append(second_type);
-      r.AdmissionType = joined;
-    }
-    r.MbField22 = SplitField(line);
-    r.LeaveHours = SplitField(line);
-    r.DischargeDate = SplitField(line);
-    // The versions follow the case's discharge date; the codes below are normalised with the
-    // grouper flags of the chosen version.
-    if (run.AutoMode) SelectVersionRow(run, r.DischargeDate.view());
-    maps = CodeMapsOf(run);
-    r.DischargeDecision = SplitField(line);
-    r.DischargeDestination = SplitField(line);
-    r.DischargeTreatment = SplitField(line);
-    if (r.InputKind == "P") {
-      ConvertTwoDigitCodes(r);
-    } else if (r.InputKind == "F" || r.InputKind == "f") {
-      run.Language = 'F';
-    }
-
-    for (int i = 0; i < diagnoses; ++i) {
-      rotation[i] = NormaliseDiagnosis(maps, SplitField(line));
-      if (CountsForRotation(rotation[i].view())) rotation_size = i + 1;
-      r.Diagnoses[i] = rotation[i].view();
-    }
-    for (int i = 0; i < procedures; ++i)
-      StoreNormalisedProcedure(maps, SplitField(line), r.Procedures[i]);
-    r.BirthWeight = SplitField(line);
-  }
+  Rotation rotation;
+  CaseWork& work = run.Case;
+  TSPGRec& r = work.CaseRecord;
+  const int rotation_size = ReadRotatedCase(s, case_line, diagnoses, procedures, work, rotation);
   // The Z-code rule changes the case record that the SPG rules and the result see; the
   // rotation records carry the diagnoses as read.
-  ApplyZCodeRule(maps, r);
+  ApplyZCodeRule(CodeMapsOf(s, work), r);
   // The case as the SPG rules and the result see it, before the grouper record pads its weight.
   run.Checks.CheckCase(r, {1, 1, 1});
 

@@ -31,10 +31,11 @@ void OrderPair(std::string_view& a, std::string_view& b) {
   if (a > b) std::swap(a, b);
 }
 
-SpgCase::SpgCase(TKorvalener& r) : run(r), rec(r.CaseRecord) {
+SpgCase::SpgCase(const RunSettings& settings, CaseWork& work)
+    : rec(work.CaseRecord), settings_(settings), work_(work) {
   key_.reserve(64);
   weight_key_.reserve(32);
-  member_prefix_.assign("cw").append(run.CostWeightVersion);
+  member_prefix_.assign("cw").append(work_.Versions.CostWeightVersion);
   // Every walk over the entries stops behind the last filled one: empty entries are skipped
   // anyway, and most cases fill a handful of the hundred.
   for (int i = kSpgProcEntries; i > 0; --i) {
@@ -53,12 +54,12 @@ SpgCase::SpgCase(TKorvalener& r) : run(r), rec(r.CaseRecord) {
 
 std::size_t SpgCase::ListPrefix(std::string_view name) {
   key_.assign("cw");
-  key_.append(run.CostWeightVersion).append("_").append(name).append("_");
+  key_.append(work_.Versions.CostWeightVersion).append("_").append(name).append("_");
   return key_.size();
 }
 
 std::string_view SpgCase::Lookup(std::int32_t column) {
-  return LookupColumn(run.DomIndex, key_, column, 'D');
+  return LookupColumn(settings_.DomIndex, key_, column, 'D');
 }
 
 // --- Single codes -------------------------------------------------------------------------
@@ -125,11 +126,11 @@ void SpgCase::MarkDiagEntry(std::int32_t i) {
 // code; a name or code holding "_" (which the sets cannot tell apart) is looked up row by row.
 int SpgCase::ListIdOf(std::string_view list) const {
   if (list.find('_') != std::string_view::npos) return kListLookUp;
-  return ReadMPIndex_ListId(run.DomIndex, list);
+  return ReadMPIndex_ListId(settings_.DomIndex, list);
 }
 
 std::uint64_t SpgCase::CodeBits(std::string_view code) const {
-  return ReadMPIndex_ListBits(run.DomIndex, member_prefix_, code);
+  return ReadMPIndex_ListBits(settings_.DomIndex, member_prefix_, code);
 }
 
 bool SpgCase::OnListByRow(std::string_view list, std::string_view code) {
@@ -280,7 +281,7 @@ std::size_t SpgCase::GroupPrefix(std::string_view table, std::string_view group)
 double SpgCase::WeightOf(std::string_view group) {
   // A key buffer of its own: the searches call this in the middle of walking key_.
   weight_key_.assign(kWeightPrefix).append(group);
-  std::string_view text = LookupColumn(run.DrgIndex, weight_key_, kWeightColumn, 'D');
+  std::string_view text = LookupColumn(settings_.DrgIndex, weight_key_, kWeightColumn, 'D');
   double w = 0;
   if (!TryStrToFloat(text, w)) {
     throw ConvertError(text, IndexSubject("drg.inx", weight_key_, kWeightColumn));
@@ -288,41 +289,37 @@ double SpgCase::WeightOf(std::string_view group) {
   return w;
 }
 
-bool SpgCase::OfferCandidate(std::string_view group, double& best_weight, std::string& best_code) {
+bool SpgCase::OfferCandidate(std::string_view group, Candidate& best) {
   candidate_.assign(group);  // the weight lookup reuses the result buffer that `group` lies in
   const double w = WeightOf(candidate_);
-  if (w <= best_weight) return false;
-  best_weight = w;
-  best_code = candidate_;
+  if (w <= best.weight) return false;
+  best.weight = w;
+  best.code = candidate_;
   return true;
 }
 
 std::int32_t SpgCase::AgeForColumn() const { return StrToInt(rec.Age, "Age"); }
 
-std::string SpgCase::BestTdelic() {
+SpgCase::Candidate SpgCase::BestTdelic() {
   const std::int32_t column = rec.MaxDiagLevel.view() < "2"   ? 2
                               : rec.MaxDiagLevel.view() < "4" ? 3
                                                               : 4;
-  double best = 0;
-  std::string best_code;
-  TdelicIndex = -1;
+  Candidate best;
   WalkProcKeys(ListPrefix("Tdelic"), column, [&](int i, std::string_view value) {
-    if (OfferCandidate(value, best, best_code)) TdelicIndex = i;
+    if (OfferCandidate(value, best)) best.entry = i;
     return true;
   });
-  return best_code;
+  return best;
 }
 
-std::string SpgCase::BestTcbproc() {
+SpgCase::Candidate SpgCase::BestTcbproc() {
   std::int32_t column = 7;
   if (rec.MaxDiagLevel.view() < "2") {
     column = AgeForColumn() < 18 ? 3 : 4;
   } else if (rec.MaxDiagLevel.view() < "4") {
     column = AgeForColumn() < 18 ? 5 : 6;
   }
-  TcbprocWeight = 0;
-  TcbprocCode.clear();
-  TcbprocFirst = TcbprocSecond = -1;
+  Candidate best;
   const std::size_t prefix = ListPrefix("Tcbproc");
   for (int i = 0; i < proc_end_; ++i) {
     if (rec.Procedures[static_cast<std::size_t>(i)].empty()) continue;
@@ -334,45 +331,49 @@ std::string SpgCase::BestTcbproc() {
       key_.resize(prefix);
       key_.append(a).append("-").append(b);
       std::string_view value = Lookup(column);
-      if (!value.empty() && OfferCandidate(value, TcbprocWeight, TcbprocCode)) {
-        TcbprocFirst = i;
-        TcbprocSecond = j;
+      if (!value.empty() && OfferCandidate(value, best)) {
+        best.entry = i;
+        best.second_entry = j;
       }
     }
   }
-  return TcbprocCode;
+  return best;
 }
 
-std::string SpgCase::BestTsingproc() {
+SpgCase::Candidate SpgCase::BestTsingproc() {
   std::int32_t column = 6;
   if (rec.MaxDiagLevel.view() < "2") {
     column = AgeForColumn() < 18 ? 3 : 2;
   } else if (rec.MaxDiagLevel.view() < "4") {
     column = AgeForColumn() < 18 ? 5 : 4;
   }
-  TsingprocWeight = 0;
-  TsingprocCode.clear();
-  TsingprocIndex = -1;
+  Candidate best;
   // Procedure 645 has one row per sex; an unknown sex reads the male row.
   const std::string_view procedure_645 = rec.Sex == "2" ? "645X1" : "645X2";
   auto key_code = [&](std::string_view p) { return p == "645" ? procedure_645 : p; };
   WalkProcKeys(ListPrefix("Tsingproc"), column, key_code, [&](int i, std::string_view value) {
-    if (OfferCandidate(value, TsingprocWeight, TsingprocCode)) TsingprocIndex = i;
+    if (OfferCandidate(value, best)) best.entry = i;
     return true;
   });
-  return TsingprocCode;
+  return best;
 }
 
 // --- Trace and endings ---------------------------------------------------------------------
 
+void SpgCase::StartAtGrouperDrg() {
+  Reassign(rec.GrouperDrg, "3M");
+  start_attribute1_.assign(rec.DrgAttribute1.view());
+  start_attribute3_.assign(rec.DrgAttribute3.view());
+}
+
 void SpgCase::Reassign(std::string_view code, std::string_view label) {
-  W.assign(code);
-  // The case record's kind and category follow the working code.
-  DrgRowKey(key_, run.CostWeightVersion, W);
-  ReadKindAndCategory(run.DrgIndex, key_, rec);
+  working_code_.assign(code);
+  // The case record's DrgAttribute1 and DrgAttribute3 follow the working code.
+  DrgRowKey(key_, work_.Versions.CostWeightVersion, working_code_);
+  ReadDrgAttributes1And3(settings_.DrgIndex, key_, rec);
   rec.SpgTrace.append(label);
   rec.SpgTrace.append(":");
-  rec.SpgTrace.append(W);
+  rec.SpgTrace.append(working_code_);
   rec.SpgTrace.append("^");
 }
 
@@ -392,8 +393,8 @@ void SpgCase::Exit(std::string_view code, std::string_view label) {
 }
 
 void SpgCase::Finish() {
-  CloseTrace(W, "FINAL-END");
-  rec.FinalDrg = W;
+  CloseTrace(working_code_, "FINAL-END");
+  rec.FinalDrg = working_code_;
   ended_ = true;
 }
 
@@ -405,9 +406,11 @@ void SpgCase::Store(std::string_view code) {
 
 // --- Terms of the rule sets ----------------------------------------------------------------
 
-bool SpgCase::ShortStay() const { return run.StayHours < 24 && run.StayDays <= 2; }
+bool SpgCase::ShortStay() const { return work_.StayHours < 24 && work_.StayDays <= 2; }
 
-bool SpgCase::GrossShortStay() const { return run.GrossStayHours < 24 && run.GrossStayDays <= 2; }
+bool SpgCase::GrossShortStay() const {
+  return work_.GrossStayHours < 24 && work_.GrossStayDays <= 2;
+}
 
 void SpgCase::RestoreGrossStayTexts() {
   rec.StayDaysText = rec.GrossStayDaysText.view();

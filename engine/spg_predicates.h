@@ -1,12 +1,12 @@
-// SpgCase: the working state of one SPG procedure call and the questions its rules ask about
-// the case: does it carry a code, does one of its codes stand on a named list of dom.inx, which
-// value does a code table give, which table candidate weighs most; plus the used-code marks and
-// the trace of the rule path.
+// SpgCase: the working state of one SPG procedure call (the working code and the start
+// attributes) and the questions its rules ask about the case: does it carry a code, does one of
+// its codes stand on a named list of dom.inx, which value does a code table give, which table
+// candidate weighs most; plus the used-code marks and the trace of the rule path.
 //
 // Lists and tables live in dom.inx under "cw" + CostWeightVersion + "_" + name + "_" + code
 // (pair and group keys join two codes with "-"); a list holds a code when column 1 reads exactly
 // "KEY" ("KEY2" for pair lists). Weights live in drg.inx under "5.1#" + group, column 8, whatever
-// the run's cost-weight version. Every lookup reads the column as numbered (language D).
+// the case's cost-weight version. Every lookup reads the column as numbered (language D).
 // Absent keys read as "not found"; nothing is reported.
 #pragma once
 
@@ -17,7 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/run_object.h"
+#include "engine/case_work.h"
+#include "engine/run_settings.h"
 
 namespace korval {
 
@@ -46,28 +47,37 @@ inline constexpr std::size_t kTraceCapacity = 128;
 
 class SpgCase {
  public:
-  // REQUIRES: `run` outlives the object, and the case's diagnosis and procedure entries do not
-  // change while it lives (the walks over them are bounded by the last filled entry, found
-  // here). Nothing of the case record is changed here.
-  explicit SpgCase(TKorvalener& run);
+  // REQUIRES: `settings` and `work` outlive the object, and the case's diagnosis and procedure
+  // entries do not change while it lives (the walks over them are bounded by the last filled
+  // entry, found here). Nothing of the case record is changed here.
+  SpgCase(const RunSettings& settings, CaseWork& work);
 
-  TKorvalener& run;
+  // The case record the rules read and write.
   TSPGRec& rec;
 
-  std::string W;   // working code: the group that the rules test and change
-  std::string K0;  // the kind of the grouper's DRG (DRG table column 1, "P" operative), taken once
-  std::string
-      A0;  // the grouper's DRG's major diagnostic category (column 3), taken at the same time
+  // The working code (W): the group that the rules test and change. Reassign sets it.
+  const std::string& WorkingCode() const { return working_code_; }
+  // DrgAttribute1 and DrgAttribute3 of the grouper's DRG (K0 and A0): taken once, before any rule
+  // moves the case, while the case record's DrgAttribute1 and DrgAttribute3 follow the working
+  // code.
+  const std::string& StartDrgAttribute1() const { return start_attribute1_; }
+  const std::string& StartDrgAttribute3() const { return start_attribute3_; }
+  // The procedure's start: Reassign(GrouperDrg, "3M"), then the start attributes taken.
+  void StartAtGrouperDrg();
 
-  // Results of the best-weight searches, kept until the next search of the same kind.
-  std::int32_t TdelicIndex = -1;
-  double TcbprocWeight = 0;
-  std::int32_t TcbprocFirst = -1;
-  std::int32_t TcbprocSecond = -1;
-  std::string TcbprocCode;
-  double TsingprocWeight = 0;
-  std::int32_t TsingprocIndex = -1;
-  std::string TsingprocCode;
+  // The versions the case is grouped with.
+  const VersionSet& versions() const { return work_.Versions; }
+
+  // A best-weight search's winner: the candidate group of strictly highest weight (the first
+  // found among equals; never one of weight 0 or less) and the procedure entries (0-based) whose
+  // table row named it, the second one for a pair (Tcbproc); an empty code, weight 0 and entries
+  // -1 when no candidate weighs more than 0.
+  struct Candidate {
+    std::string code;
+    double weight = 0;
+    std::int32_t entry = -1;
+    std::int32_t second_entry = -1;
+  };
 
   // Membership of single codes in the case.
   bool HasProc(std::string_view code) const;
@@ -102,13 +112,13 @@ class SpgCase {
   // Marks every procedure whose row keyed group + "-" + procedure has a non-empty column.
   void MarkProcKeyed(std::string_view table, std::string_view group, std::int32_t column);
 
-  // Best-weight searches: the candidate of strictly highest weight (the first found among
-  // equals; never one of weight 0 or less). They throw ConvertError for a weight that is not a
-  // number, and BestTcbproc / BestTsingproc for an Age that is not a whole number when the
-  // diagnosis level makes them read it.
-  std::string BestTdelic();
-  std::string BestTcbproc();
-  std::string BestTsingproc();
+  // The best-weight searches of the delivery tables: the best single procedure on Tdelic, the
+  // best pair of procedures on Tcbproc, the best single procedure on Tsingproc. They throw
+  // ConvertError for a weight that is not a number, and BestTcbproc / BestTsingproc for an Age
+  // that is not a whole number when the diagnosis level makes them read it.
+  Candidate BestTdelic();
+  Candidate BestTcbproc();
+  Candidate BestTsingproc();
   // The weight of group `group`; throws ConvertError naming the key when it is not a number.
   double WeightOf(std::string_view group);
 
@@ -137,6 +147,7 @@ class SpgCase {
   // Terms of the rule sets.
   bool ShortStay() const;       // StayHours < 24 and StayDays <= 2 (after leave)
   bool GrossShortStay() const;  // the same on the gross stay (before leave)
+  std::int32_t GrossStayDays() const { return work_.GrossStayDays; }
   void RestoreGrossStayTexts();
   std::string_view PrincipalDiagnosis() const { return rec.Diagnoses[0].view(); }
   // The first 4 characters of the principal diagnosis are "Z458" or "T851".
@@ -201,15 +212,21 @@ class SpgCase {
         prefix, column, [](std::string_view code) { return code; }, on_value);
   }
 
-  // The best-weight search's step: the weight of group `group`; true, with `best_weight` and
-  // `best_code` replaced, when it is strictly above `best_weight`.
-  bool OfferCandidate(std::string_view group, double& best_weight, std::string& best_code);
+  // The best-weight search's step: the weight of group `group`; true, with `best`'s weight and
+  // code replaced, when it is strictly above `best`'s weight.
+  bool OfferCandidate(std::string_view group, Candidate& best);
 
-  std::string key_;         // reused for every list and table key of the call
-  std::string weight_key_;  // reused for every weight key
-  std::string candidate_;   // a candidate group held while its weight is looked up
+  const RunSettings& settings_;
+  CaseWork& work_;
+  std::string working_code_;
+  std::string start_attribute1_;
+  std::string start_attribute3_;
+
+  std::string key_;            // reused for every list and table key of the call
+  std::string weight_key_;     // reused for every weight key
+  std::string candidate_;      // a candidate group held while its weight is looked up
   std::string member_prefix_;  // "cw" + the cost-weight version: the prefix of the list keys
-  EntryBits proc_bits_;  // bits[i] is read only where known[i] is set: it needs no clearing
+  EntryBits proc_bits_;        // bits[i] is read only where known[i] is set: it needs no clearing
   EntryBits diag_bits_;
   bool ended_ = false;
   int proc_end_ = 0;  // one past the last filled procedure entry

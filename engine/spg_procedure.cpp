@@ -26,44 +26,42 @@ void SetStayText(std::int32_t value, std::int32_t& counter, FixedText<N>& text) 
 
 }  // namespace
 
-void StoreStay(TKorvalener& run, const StayFigures& stay) {
-  TSPGRec& rec = run.CaseRecord;
-  SetStayText(stay.days, run.StayDays, rec.StayDaysText);
-  SetStayText(stay.days2, run.StayDays2, rec.StayDaysText2);
-  SetStayText(stay.hours, run.StayHours, rec.StayHoursText);
-  SetStayText(stay.gross_days, run.GrossStayDays, rec.GrossStayDaysText);
-  SetStayText(stay.gross_hours, run.GrossStayHours, rec.GrossStayHoursText);
-  run.StayMinutes = stay.minutes;
+void StoreStay(const StayFigures& stay, CaseWork& work) {
+  TSPGRec& rec = work.CaseRecord;
+  SetStayText(stay.days, work.StayDays, rec.StayDaysText);
+  SetStayText(stay.days2, work.StayDays2, rec.StayDaysText2);
+  SetStayText(stay.hours, work.StayHours, rec.StayHoursText);
+  SetStayText(stay.gross_days, work.GrossStayDays, rec.GrossStayDaysText);
+  SetStayText(stay.gross_hours, work.GrossStayHours, rec.GrossStayHoursText);
+  work.StayMinutes = stay.minutes;
 }
 
-void PrepareSpg(TKorvalener& run) {
-  TSPGRec& rec = run.CaseRecord;
-  StoreStay(run, ComputeStay(rec.AdmissionDate, rec.DischargeDate, rec.LeaveHours));
+void PrepareSpg(const RunSettings& settings, std::string_view grouper_record, CaseWork& work) {
+  TSPGRec& rec = work.CaseRecord;
+  StoreStay(ComputeStay(rec.AdmissionDate, rec.DischargeDate, rec.LeaveHours), work);
   rec.FshFlag = "0";
   rec.Severity = "1";
   rec.SpgTrace.clear();
-  DecodeGrouperRecord(run.GrouperRecord(), rec);
+  DecodeGrouperRecord(grouper_record, rec);
   rec.FinalDrg = rec.GrouperDrg.view();
   std::string key;
-  DrgRowKey(key, run.CostWeightVersion, rec.GrouperDrg);
-  FillDrgAttributes(run.DrgIndex, key, run.Language, rec);
+  DrgRowKey(key, work.Versions.CostWeightVersion, rec.GrouperDrg);
+  FillDrgAttributes(settings.DrgIndex, key, work.Language, rec);
   rec.DiagUsed = std::string(rec.DiagLevels.size(), '0');
   rec.ProcUsed = std::string(rec.ProcLevels.size(), '0');
 }
 
-void ComputeSpg(TKorvalener& run) {
-  PrepareSpg(run);
-  TSPGRec& rec = run.CaseRecord;
-  // The grouper's DRG is the first working code; its kind and category are kept as they were
-  // before any rule moved the case.
-  SpgCase c(run);
-  c.Reassign(rec.GrouperDrg, "3M");
-  c.K0.assign(rec.DrgAttribute1.view());
-  c.A0.assign(rec.DrgAttribute3.view());
+void ComputeSpg(const RunSettings& settings, std::string_view grouper_record, CaseWork& work) {
+  PrepareSpg(settings, grouper_record, work);
+  // The grouper's DRG is the first working code; its DrgAttribute1 and DrgAttribute3 are kept as
+  // they were before any rule moved the case.
+  SpgCase c(settings, work);
+  c.StartAtGrouperDrg();
 
   // Without a rule set, or when the set ends without exit, finish or store, FinalDrg stays the
   // grouper's DRG and the trace the start step.
-  switch (run.Rules.rule_set) {
+  const SpgRuleSet rule_set = work.Versions.Rules.rule_set;
+  switch (rule_set) {
     case SpgRuleSet::kLegacyA:
       RunLegacySetA(c);
       break;
@@ -72,7 +70,7 @@ void ComputeSpg(TKorvalener& run) {
       break;
     case SpgRuleSet::kLegacyB:
     case SpgRuleSet::kLegacyC:
-      RunLegacySetBC(c, run.Rules.rule_set);
+      RunLegacySetBC(c, rule_set);
       break;
     case SpgRuleSet::kSet60:
       RunRuleSet60(c);

@@ -10,8 +10,6 @@
 
 namespace korval {
 
-struct TKorvalener;
-
 inline constexpr int kDiagnosisEntries = 100;
 inline constexpr int kProcedureEntries = 100;
 inline constexpr int kExtraFieldEntries = 10;
@@ -123,9 +121,5 @@ struct TSPGRec {
   FixedText<8>& HighOutlierFactor() { return CostWeightParams[4]; }
   FixedText<8>& LongStayDayFactor() { return CostWeightParams[5]; }
 };
-
-// Empties the case record and the run's stay counters, then sets the program stamps and the
-// version stamps from the run's settings at this moment.
-void ResetCase(TKorvalener& run);
 
 }  // namespace korval

@@ -13,7 +13,7 @@ constexpr std::string_view kBurnDiagnoses[] = {"T311", "T312", "T313", "T314"};
 bool SharedEarlyExits(SpgCase& c) {
   TSPGRec& r = c.rec;
   // exits 907 for short stays in 637 unless MbField22 is set
-  if (c.W == "637" && c.ShortStay() && (r.MbField22.empty() || r.MbField22 == "0")) {
+  if (c.WorkingCode() == "637" && c.ShortStay() && (r.MbField22.empty() || r.MbField22 == "0")) {
     c.Exit("907", "spg");
     return true;
   }
@@ -25,10 +25,10 @@ bool SharedEarlyExits(SpgCase& c) {
   // deaths within a gross short stay
   // (Here and in the rules after it, field tests stand before a list test of the same condition:
   // the result is the same, and most cases then need no lookup.)
-  if (r.DischargeDecision == "5" && c.A0 != "15" && c.GrossShortStay() &&
-      !c.InList("Lpremdc", c.W)) {
+  if (r.DischargeDecision == "5" && c.StartDrgAttribute3() != "15" && c.GrossShortStay() &&
+      !c.InList("Lpremdc", c.WorkingCode())) {
     c.RestoreGrossStayTexts();
-    c.Exit(c.K0 == "P" ? "920" : "921", "no-Lpremdc");
+    c.Exit(c.StartDrgAttribute1() == "P" ? "920" : "921", "no-Lpremdc");
     return true;
   }
   return false;
@@ -40,36 +40,39 @@ void RunRuleSet51(SpgCase& c) {
   if (SharedEarlyExits(c)) return;
   // transfers out within a gross short stay
   if (!BeginsWithOneOf(r.MbField17, "56") && BeginsWithOneOf(r.DischargeDestination, "456") &&
-      c.A0 != "15" && c.GrossShortStay() && !c.InList("Lpremdc", c.W)) {
+      c.StartDrgAttribute3() != "15" && c.GrossShortStay() &&
+      !c.InList("Lpremdc", c.WorkingCode())) {
     c.RestoreGrossStayTexts();
     return c.Exit("901", "no-Lpremdc");
   }
-  if (c.W == "803" && c.HasProc("0092")) return c.Exit("904", "spg");
-  if (c.W == "804" && !c.HasProc("4191") && !c.HasProc("9972")) return c.Exit("906", "spg");
-  if (c.InList("Lpremdc", c.W)) return c.Exit(c.W, "Exit-PREMDC");
+  if (c.WorkingCode() == "803" && c.HasProc("0092")) return c.Exit("904", "spg");
+  if (c.WorkingCode() == "804" && !c.HasProc("4191") && !c.HasProc("9972"))
+    return c.Exit("906", "spg");
+  if (c.InList("Lpremdc", c.WorkingCode())) return c.Exit(c.WorkingCode(), "Exit-PREMDC");
 
   if (c.HasProc("4191") || c.HasProc("9972")) c.Reassign("905", "spg");
   if (c.HasProcInList("Lcdef")) c.Reassign(r.MaxDiagLevel.view() > "3" ? "903" : "902", "Lcdef");
-  if (c.W == "458" && c.HasDiagAny(kBurnDiagnoses)) c.Reassign("914", "spg");
-  if (c.W == "156" && c.HasProcInList("Litic")) c.Reassign("935", "Litic");
+  if (c.WorkingCode() == "458" && c.HasDiagAny(kBurnDiagnoses)) c.Reassign("914", "spg");
+  if (c.WorkingCode() == "156" && c.HasProcInList("Litic")) c.Reassign("935", "Litic");
   if (c.HasProcInList("Listimc") && !c.PrincipalIsZ458OrT851()) c.Reassign("911", "Listimc");
-  if (c.W == "585" && c.HasProcInList("Litic")) c.Reassign("936", "spg");
-  if (c.W == "550" && (c.HasProc("3848") || c.HasProc("3929"))) c.Reassign("913", "spg");
-  if (c.W == "567" && c.HasProcInList("Lkiduri")) c.Reassign("940", "Lkiduri");
-  if (c.W == "154" && c.HasProcInList("Litic")) c.Reassign("933", "Litic");
-  if (c.W == "303" && c.HasProcInList("Lkiduri")) c.Reassign("937", "Lkiduri");
-  if (c.W == "304" && c.HasProcInList("Lkiduri")) c.Reassign("938", "Lkiduri");
+  if (c.WorkingCode() == "585" && c.HasProcInList("Litic")) c.Reassign("936", "spg");
+  if (c.WorkingCode() == "550" && (c.HasProc("3848") || c.HasProc("3929")))
+    c.Reassign("913", "spg");
+  if (c.WorkingCode() == "567" && c.HasProcInList("Lkiduri")) c.Reassign("940", "Lkiduri");
+  if (c.WorkingCode() == "154" && c.HasProcInList("Litic")) c.Reassign("933", "Litic");
+  if (c.WorkingCode() == "303" && c.HasProcInList("Lkiduri")) c.Reassign("937", "Lkiduri");
+  if (c.WorkingCode() == "304" && c.HasProcInList("Lkiduri")) c.Reassign("938", "Lkiduri");
   if (c.HasProc("8608") || (c.HasDiag("R521") && c.HasProc("0390") && c.HasProc("8606")))
     return c.Exit("915", "R521");
-  if (c.W == "155" && c.HasProcInList("Litic")) c.Reassign("934", "Litic");
+  if (c.WorkingCode() == "155" && c.HasProcInList("Litic")) c.Reassign("934", "Litic");
   if (c.PrincipalIsZ458OrT851() && c.HasProcInList("Listimc")) c.Reassign("912", "Listimc");
-  if (c.W == "305" && c.HasProcInList("Lkiduri")) c.Reassign("939", "Lkiduri");
-  if (c.W == "63" && c.HasProcInList("Lenmt")) c.Reassign("932", "Lenmt");
+  if (c.WorkingCode() == "305" && c.HasProcInList("Lkiduri")) c.Reassign("939", "Lkiduri");
+  if (c.WorkingCode() == "63" && c.HasProcInList("Lenmt")) c.Reassign("932", "Lenmt");
   // the age step writes Age for every case that reaches it
   c.AgeStep();
-  if (c.W == "243" && c.AgeStepAbove(75)) c.Reassign("930", "spg");
-  if (c.W == "221" && !c.HasProcInList("Lopknee")) c.Reassign("917", "Lopknee");
-  if (c.W == "222" && !c.HasProcInList("Lopknee")) c.Reassign("918", "Lopknee");
+  if (c.WorkingCode() == "243" && c.AgeStepAbove(75)) c.Reassign("930", "spg");
+  if (c.WorkingCode() == "221" && !c.HasProcInList("Lopknee")) c.Reassign("917", "Lopknee");
+  if (c.WorkingCode() == "222" && !c.HasProcInList("Lopknee")) c.Reassign("918", "Lopknee");
   c.Finish();
 }
 

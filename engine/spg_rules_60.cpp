@@ -37,22 +37,23 @@ void EarlyExitsAndReassignments(SpgCase& c) {
   if (SharedEarlyExits(c)) return;
   // transfers out within a gross short stay
   if (!BeginsWithOneOf(r.MbField17, "56") && BeginsWithOneOf(r.DischargeDestination, "456") &&
-      c.A0 != "15" && c.GrossShortStay() && !c.InList("Lpremdc", c.W)) {
+      c.StartDrgAttribute3() != "15" && c.GrossShortStay() &&
+      !c.InList("Lpremdc", c.WorkingCode())) {
     c.RestoreGrossStayTexts();
-    return c.Exit(c.K0 == "P" ? "1901" : "901", "no-Lpremdc");
+    return c.Exit(c.StartDrgAttribute1() == "P" ? "1901" : "901", "no-Lpremdc");
   }
-  if (c.W == "803" && c.HasProc("0092")) {
+  if (c.WorkingCode() == "803" && c.HasProc("0092")) {
     c.MarkProc("0092");
     return c.Exit("904", "spg");
   }
-  if (c.W == "804" && !c.HasProc("4191") && !c.HasProc("9972") && !c.HasProc("9979"))
+  if (c.WorkingCode() == "804" && !c.HasProc("4191") && !c.HasProc("9972") && !c.HasProc("9979"))
     return c.Exit("906", "spg");
   // 482 on the diagnosis level alone, or on an intensive-care procedure
-  if (c.W == "482" && (c.rec.MaxDiagLevel.view() > "1" || c.HasProcInList("Licc"))) {
+  if (c.WorkingCode() == "482" && (c.rec.MaxDiagLevel.view() > "1" || c.HasProcInList("Licc"))) {
     c.MarkProcList("Licc");
     return c.Exit("859", "Exit-859");
   }
-  if (c.InList("Lpremdc", c.W)) return c.Exit(c.W, "Exit-PREMDC");
+  if (c.InList("Lpremdc", c.WorkingCode())) return c.Exit(c.WorkingCode(), "Exit-PREMDC");
 
   if (c.HasProcAny(kHeartAssistProcs)) {
     c.MarkProcEach(kHeartAssistProcs);
@@ -62,11 +63,11 @@ void EarlyExitsAndReassignments(SpgCase& c) {
     c.MarkProcList("Lcdef");
     c.Reassign(r.MaxDiagLevel.view() > "3" ? "903" : "902", "Lcdef");
   }
-  if (c.W == "458" && c.HasDiagAny(kBurnDiagnoses)) {
+  if (c.WorkingCode() == "458" && c.HasDiagAny(kBurnDiagnoses)) {
     c.MarkDiagEach(kBurnDiagnoses);
     c.Reassign("914", "spg");
   }
-  if (c.W == "156" && c.HasProcInList("Litic")) {
+  if (c.WorkingCode() == "156" && c.HasProcInList("Litic")) {
     c.MarkProcList("Litic");
     c.Reassign("935", "Litic");
   }
@@ -74,27 +75,27 @@ void EarlyExitsAndReassignments(SpgCase& c) {
     c.MarkProcList("Listimc");
     c.Reassign("911", "Listimc");
   }
-  if (c.W == "585" && c.HasProcInList("Litic")) {
+  if (c.WorkingCode() == "585" && c.HasProcInList("Litic")) {
     c.MarkProcList("Litic");
     c.Reassign("936", "spg");
   }
-  if (c.W == "550" && (c.HasProc("3848") || c.HasProc("3929"))) {
+  if (c.WorkingCode() == "550" && (c.HasProc("3848") || c.HasProc("3929"))) {
     c.MarkProcEach(kBleedingProcs);
     c.Reassign("913", "spg");
   }
-  if (c.W == "567" && c.HasProcInList("Lkiduri")) {
+  if (c.WorkingCode() == "567" && c.HasProcInList("Lkiduri")) {
     c.MarkProcList("Lkiduri");
     c.Reassign("940", "Lkiduri");
   }
-  if (c.W == "154" && c.HasProcInList("Litic")) {
+  if (c.WorkingCode() == "154" && c.HasProcInList("Litic")) {
     c.MarkProcList("Litic");
     c.Reassign("933", "Litic");
   }
-  if (c.W == "303" && c.HasProcInList("Lkiduri")) {
+  if (c.WorkingCode() == "303" && c.HasProcInList("Lkiduri")) {
     c.MarkProcList("Lkiduri");
     c.Reassign("937", "Lkiduri");
   }
-  if (c.W == "304" && c.HasProcInList("Lkiduri")) {
+  if (c.WorkingCode() == "304" && c.HasProcInList("Lkiduri")) {
     c.MarkProcList("Lkiduri");
     c.Reassign("938", "Lkiduri");
   }
@@ -105,7 +106,7 @@ void EarlyExitsAndReassignments(SpgCase& c) {
     c.MarkProc("8606");
     return c.Exit("915", "Exit-915");
   }
-  if (c.W == "155" && c.HasProcInList("Litic")) {
+  if (c.WorkingCode() == "155" && c.HasProcInList("Litic")) {
     c.MarkProcList("Litic");
     c.Reassign("934", "Litic");
   }
@@ -114,19 +115,19 @@ void EarlyExitsAndReassignments(SpgCase& c) {
     c.MarkDiagEntry(0);
     c.Reassign("912", "Listimc");
   }
-  if (c.W == "305" && c.HasProcInList("Lkiduri")) {
+  if (c.WorkingCode() == "305" && c.HasProcInList("Lkiduri")) {
     c.MarkProcList("Lkiduri");
     c.Reassign("939", "Lkiduri");
   }
-  if (c.W == "63" && c.HasProcInList("Lenmt")) {
+  if (c.WorkingCode() == "63" && c.HasProcInList("Lenmt")) {
     c.MarkProcList("Lenmt");
     c.Reassign("932", "Lenmt");
   }
   c.AgeStep();
-  if (c.W == "243" && c.AgeStepAbove(75)) c.Reassign("930", "spg");
+  if (c.WorkingCode() == "243" && c.AgeStepAbove(75)) c.Reassign("930", "spg");
   // 221 and 222 without a knee operation: nothing to mark
-  if (c.W == "221" && !c.HasProcInList("Lopknee")) c.Reassign("917", "Lopknee");
-  if (c.W == "222" && !c.HasProcInList("Lopknee")) c.Reassign("918", "Lopknee");
+  if (c.WorkingCode() == "221" && !c.HasProcInList("Lopknee")) c.Reassign("917", "Lopknee");
+  if (c.WorkingCode() == "222" && !c.HasProcInList("Lopknee")) c.Reassign("918", "Lopknee");
 }
 
 // Deliveries (468, 476, 477): with a delivery outcome and a procedure on Tdelic the Tdelic
@@ -134,39 +135,39 @@ void EarlyExitsAndReassignments(SpgCase& c) {
 // single procedure (Tsingproc), the pair winning equal weights.
 void DeliveryTables(SpgCase& c) {
   if (c.HasDiagAny(kDeliveryOutcomes) && c.HasProcInList("Tdelic")) {
-    std::string code = c.BestTdelic();
-    if (code.empty()) return;
+    const SpgCase::Candidate tdelic = c.BestTdelic();
+    if (tdelic.code.empty()) return;
     c.MarkProcList("Tdelic");
     c.MarkDiagEach(kDeliveryOutcomes);
-    c.MarkProcEntry(c.TdelicIndex);
-    return c.Reassign(code, "Tdelic");
+    c.MarkProcEntry(tdelic.entry);
+    return c.Reassign(tdelic.code, "Tdelic");
   }
-  std::string pair = c.BestTcbproc();
-  std::string single = c.BestTsingproc();
-  if (pair.empty() && single.empty()) return;
-  if (c.TsingprocWeight > c.TcbprocWeight) {
-    c.MarkProcEntry(c.TsingprocIndex);
-    return c.Reassign(single, "Tsingproc");
+  const SpgCase::Candidate pair = c.BestTcbproc();
+  const SpgCase::Candidate single = c.BestTsingproc();
+  if (pair.code.empty() && single.code.empty()) return;
+  if (single.weight > pair.weight) {
+    c.MarkProcEntry(single.entry);
+    return c.Reassign(single.code, "Tsingproc");
   }
-  c.MarkProcEntry(c.TcbprocFirst);
-  c.MarkProcEntry(c.TcbprocSecond);
-  c.Reassign(pair, "Tcbproc");
+  c.MarkProcEntry(pair.entry);
+  c.MarkProcEntry(pair.second_entry);
+  c.Reassign(pair.code, "Tcbproc");
 }
 
 // The severity class from the diagnosis levels and intensive-care procedures, written into the
 // trace, and the severity tables. Ends the procedure when Tapccm gives a group.
 void SeverityClass(SpgCase& c) {
   TSPGRec& r = c.rec;
-  if (c.InList("Lnicc", c.W) || !c.HasProcInList("Licc")) {
+  if (c.InList("Lnicc", c.WorkingCode()) || !c.HasProcInList("Licc")) {
     if (r.MaxDiagLevel.view() < "2") {
       r.Severity = "1";
     } else if (r.MaxDiagLevel.view() <= "3") {
       r.Severity = "2";
     } else {
-      r.Severity = c.A0 == "25" ? "2" : "3";
+      r.Severity = c.StartDrgAttribute3() == "25" ? "2" : "3";
     }
   } else {
-    std::string v = c.TableValue("Tapccm", c.W, 2);
+    std::string v = c.TableValue("Tapccm", c.WorkingCode(), 2);
     if (!v.empty()) {
       // Severity stays "1"
       r.FinalDrg = v;
@@ -182,15 +183,15 @@ void SeverityClass(SpgCase& c) {
   c.AppendTrace("^");
 
   if (r.Severity == "2") {
-    std::string v = c.TableValue("Tapcc", c.W, 2);
+    std::string v = c.TableValue("Tapcc", c.WorkingCode(), 2);
     if (!v.empty()) c.Reassign(v, "Tapcc");
   }
   if (r.Severity == "3") {
-    std::string v = c.TableValue("Tapcc", c.W, 3);
+    std::string v = c.TableValue("Tapcc", c.WorkingCode(), 3);
     if (!v.empty()) {
       c.Reassign(v, "Tapcc");
     } else {
-      v = c.TableValue("Tapcc2", c.W, 2);
+      v = c.TableValue("Tapcc2", c.WorkingCode(), 2);
       if (!v.empty()) c.Reassign(v, "Tapcc2");
     }
   }
@@ -219,20 +220,22 @@ void TablesSeverityAndFinish(SpgCase& c) {
     c.MarkProcList("Lincendo");
     return c.Exit("810", "Lexcendo&Lincendo");
   }
-  if (IsOneOf(c.W, kDeliveryGroups)) DeliveryTables(c);
-  if (IsOneOf(c.W, kCranioGroups) && !c.HasProcInList("Lcranio")) return c.Exit("811", "Lcranio");
-  if (IsOneOf(c.W, kCardioGroups) && !c.HasProcInList("Lcardio")) c.Reassign("812", "Lcardio");
-  if (c.W == "295" && c.AgeBelow(18)) c.Reassign("813", "spg");
-  if (c.W == "740" && c.AgeBelow(18)) c.Reassign("814", "spg");
-  if (c.W == "547" && c.InList("Lcm", c.PrincipalDiagnosis())) {
+  if (IsOneOf(c.WorkingCode(), kDeliveryGroups)) DeliveryTables(c);
+  if (IsOneOf(c.WorkingCode(), kCranioGroups) && !c.HasProcInList("Lcranio"))
+    return c.Exit("811", "Lcranio");
+  if (IsOneOf(c.WorkingCode(), kCardioGroups) && !c.HasProcInList("Lcardio"))
+    c.Reassign("812", "Lcardio");
+  if (c.WorkingCode() == "295" && c.AgeBelow(18)) c.Reassign("813", "spg");
+  if (c.WorkingCode() == "740" && c.AgeBelow(18)) c.Reassign("814", "spg");
+  if (c.WorkingCode() == "547" && c.InList("Lcm", c.PrincipalDiagnosis())) {
     c.MarkDiagEntry(0);
     c.Reassign("873", "Lcm");
   }
-  if (c.W == "558" && c.HasProcPairInList("Tcsp")) {
+  if (c.WorkingCode() == "558" && c.HasProcPairInList("Tcsp")) {
     c.MarkProcPairList("Tcsp");
     c.Reassign("874", "Tcsp");
   }
-  if (c.W == "564" && c.HasProcInList("Lsgd")) {
+  if (c.WorkingCode() == "564" && c.HasProcInList("Lsgd")) {
     c.MarkProcList("Lsgd");
     if (c.InList("Lsuc", c.PrincipalDiagnosis())) {
       c.MarkDiagEntry(0);
@@ -241,31 +244,31 @@ void TablesSeverityAndFinish(SpgCase& c) {
       c.Reassign("866", "Lsgd");
     }
   }
-  if (std::string ccm = c.FirstProcKeyed("Tccm", c.W, 3); !ccm.empty()) {
-    c.MarkProcKeyed("Tccm", c.W, 3);  // keyed by the group before the reassignment
+  if (std::string ccm = c.FirstProcKeyed("Tccm", c.WorkingCode(), 3); !ccm.empty()) {
+    c.MarkProcKeyed("Tccm", c.WorkingCode(), 3);  // keyed by the group before the reassignment
     c.Reassign(ccm, "Tccm");
   }
-  if (c.A0 != "15") {
+  if (c.StartDrgAttribute3() != "15") {
     SeverityClass(c);
     if (c.Ended()) return;
   }
-  if (c.W == "587" && c.AgeAbove(17)) c.Reassign("586", "spg");
-  if (c.W == "410") {
+  if (c.WorkingCode() == "587" && c.AgeAbove(17)) c.Reassign("586", "spg");
+  if (c.WorkingCode() == "410") {
     Group410(c);
     if (c.Ended()) return;
   }
-  if (c.W == "629") return c.Exit(r.AdmissionType == "3" ? "629" : "988", "spg");
+  if (c.WorkingCode() == "629") return c.Exit(r.AdmissionType == "3" ? "629" : "988", "spg");
   // groups with more procedure levels than Tapmop allows exit to the table's group
-  if (c.InList("Tapmop", c.W) &&
-      StrToInt(r.ProcLevelCount, "ProcLevelCount") > c.TableNumber("Tapmop", c.W, 2)) {
-    r.FinalDrg = c.TableValue("Tapmop", c.W, 3);
+  if (c.InList("Tapmop", c.WorkingCode()) &&
+      StrToInt(r.ProcLevelCount, "ProcLevelCount") > c.TableNumber("Tapmop", c.WorkingCode(), 2)) {
+    r.FinalDrg = c.TableValue("Tapmop", c.WorkingCode(), 3);
     c.CloseTrace(r.FinalDrg, "Tapmop");
     return c.End();
   }
   // short stays in an FSH group: flag only, the procedure goes on to the finish
-  if (c.run.GrossStayDays < 3 && r.DischargeDecision != "5" && r.DischargeDestination != "6" &&
-      r.Severity.view() < "2" && !c.InList("Lapexcsh", c.W) && c.InList("Lapincsh", c.W) &&
-      StrToInt(r.ProcLevelCount, "ProcLevelCount") < 3) {
+  if (c.GrossStayDays() < 3 && r.DischargeDecision != "5" && r.DischargeDestination != "6" &&
+      r.Severity.view() < "2" && !c.InList("Lapexcsh", c.WorkingCode()) &&
+      c.InList("Lapincsh", c.WorkingCode()) && StrToInt(r.ProcLevelCount, "ProcLevelCount") < 3) {
     r.FshFlag = "1";
     c.CloseTrace("FSH=1", "Lapexcsh&Lapincsh");
   }

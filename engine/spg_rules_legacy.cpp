@@ -54,7 +54,7 @@ void RunLegacySetA(SpgCase& c) {
     return c.Store("901");
   if ((g != "545" && E1(c)) || E2(c)) return c.Store("902");
   // "1.10" and "1.11" count as less than "1.7" here: versions compare as text
-  const bool grouper_from_17 = std::string_view(c.run.GrouperVersion) >= "1.7";
+  const bool grouper_from_17 = c.versions().GrouperVersion.SortsFrom1_7();
   if (grouper_from_17 ? r.MaxProcLevel.view() > "3" && c.HasProcAny(kLevelProcs)
                       : g == "545" && E1(c))
     return c.Store("903");

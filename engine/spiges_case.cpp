@@ -523,11 +523,11 @@ void SpigesCaseReader::ReadTreatments(TSPGRec& r, const CodeMaps& maps, Findings
   r.ProcedureSystem = kProcedureSystem;
 }
 
-bool SpigesCaseReader::Read(TKorvalener& run, const SpigesCase& c, CaseLines& lines) {
-  ResetCase(run);
-  TSPGRec& r = run.CaseRecord;
-  const CodeMaps maps = CodeMapsOf(run);
-  FindingsFile& out = run.Findings;
+bool SpigesCaseReader::Read(const RunSettings& settings, const SpigesCase& c, CaseWork& work,
+                            FindingsFile& out, CaseLines& lines) {
+  ResetCase(work);
+  TSPGRec& r = work.CaseRecord;
+  const CodeMaps maps = CodeMapsOf(settings, work);
   Findings f(out);
 
   // The case identifier first: the findings of the case are named by it.

@@ -13,7 +13,8 @@
 #include "engine/case_checks.h"
 #include "engine/code_normalise.h"
 #include "engine/findings_file.h"
-#include "engine/run_object.h"
+#include "engine/case_work.h"
+#include "engine/run_settings.h"
 #include "spiges/spiges_reader.h"
 
 namespace korval {
@@ -51,12 +52,14 @@ void CheckSpigesDocument(const SpigesDocument& document, FindingsFile& findings)
 // Reads cases one after the other; keeps its working lists from case to case. One per thread.
 class SpigesCaseReader {
  public:
-  // Resets the case record of `run` and fills it from `c`; begins the case in run.Findings and
-  // adds what the mapping found. `lines` gets the XML lines of the case's values for the checks
-  // of the record: the Administratives element, the Neugeborene element, the first Diagnose.
-  // Returns false for a case that cannot be grouped (it has no Administratives element): its
-  // record is not to be written.
-  bool Read(TKorvalener& run, const SpigesCase& c, CaseLines& lines);
+  // Resets the case record of `work` and fills it from `c`, its codes mapped as the settings and
+  // the case's grouper version ask; begins the case in `findings` and adds what the mapping
+  // found. `lines` gets the XML lines of the case's values for the checks of the record: the
+  // Administratives element, the Neugeborene element, the first Diagnose. Returns false for a
+  // case that cannot be grouped (it has no Administratives element): its record is not to be
+  // written.
+  bool Read(const RunSettings& settings, const SpigesCase& c, CaseWork& work,
+            FindingsFile& findings, CaseLines& lines);
 
  private:
   struct Code {

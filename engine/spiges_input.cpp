@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "common/job_threads.h"
 #include "common/platform.h"
-#include "common/progress.h"
 #include "common/staged_file.h"
+#include "engine/block_reader.h"
 #include "engine/case_line.h"
-#include "engine/line_blocks.h"
 #include "engine/spiges_case.h"
 #include "spiges/spiges_reader.h"
 
@@ -28,6 +26,7 @@ namespace {
 struct SpigesBlock {
   SpigesPiece piece;
   SpigesPieceReader reader;
+  SpigesCaseReader cases;  // its working lists, kept from block to block
   CaseOutputs done;
   bool empty = false;  // nothing to convert: the rest of the file was read on one thread
   std::int64_t grouped = 0;  // its cases written to the SPG input text
@@ -57,35 +56,37 @@ std::string StopReason(const SpigesError& e) {
   return reason;
 }
 
-// Converts the cases a reading hands out into `o`, with the findings gathered about them on the
-// copy of the run `w`: the rows before the first case (about the whole file) apart, then each
-// case's rows and its line (none for a case that cannot be grouped).
+// Converts the cases a reading hands out into `o`, with the findings gathered about them by the
+// worker `w`: the rows before the first case (about the whole file) apart, then each case's rows
+// and its line (none for a case that cannot be grouped).
 class CaseConverter {
  public:
-  CaseConverter(TKorvalener& w, CaseOutputs& o) : w_(w), o_(o) {
+  CaseConverter(const RunSettings& settings, CaseWorker& w, CaseOutputs& o)
+      : settings_(settings), w_(w), o_(o) {
     o_.Clear();
-    w_.Findings.GatherInto(&o_.findings);
-    errors_ = w_.Findings.errors();
-    warnings_ = w_.Findings.warnings();
+    w_.findings.GatherInto(&o_.findings);
+    errors_ = w_.findings.errors();
+    warnings_ = w_.findings.warnings();
   }
-  ~CaseConverter() { w_.Findings.GatherInto(nullptr); }
+  ~CaseConverter() { w_.findings.GatherInto(nullptr); }
   CaseConverter(const CaseConverter&) = delete;
   CaseConverter& operator=(const CaseConverter&) = delete;
 
   void Convert(SpigesCaseReader& reader, const SpigesCase& c) {
     if (o_.size() == 0) EndLeading();
-    const std::int64_t errors = w_.Findings.errors();
-    const std::int64_t warnings = w_.Findings.warnings();
+    const std::int64_t errors = w_.findings.errors();
+    const std::int64_t warnings = w_.findings.warnings();
     CaseLines lines;
-    const bool groupable = reader.Read(w_, c, lines);
-    if (groupable) w_.Checks.CheckCaseGathered(w_.CaseRecord, lines);
-    o_.EndFindings({w_.Findings.errors() - errors, w_.Findings.warnings() - warnings});
+    const TSPGRec& r = w_.work.CaseRecord;
+    const bool groupable = reader.Read(settings_, c, w_.work, w_.findings, lines);
+    if (groupable) CheckCaseGathered(r, lines, w_.findings, KnownCodes::kWithSpiges);
+    o_.EndFindings({w_.findings.errors() - errors, w_.findings.warnings() - warnings});
     if (groupable) {
-      WriteCaseFields(w_.CaseRecord, o_.out);
+      WriteCaseFields(r, o_.out);
       o_.out.LineEnd();
       ++grouped_;
     }
-    o_.EndCase(w_.CaseRecord.CaseId.view(), c.place.line);
+    o_.EndCase(r.CaseId.view(), c.place.line);
   }
   // After the last case.
   void Finish() {
@@ -96,10 +97,11 @@ class CaseConverter {
  private:
   void EndLeading() {
     o_.leading_end = o_.findings.size();
-    o_.leading = {w_.Findings.errors() - errors_, w_.Findings.warnings() - warnings_};
+    o_.leading = {w_.findings.errors() - errors_, w_.findings.warnings() - warnings_};
   }
 
-  TKorvalener& w_;
+  const RunSettings& settings_;
+  CaseWorker& w_;
   CaseOutputs& o_;
   std::int64_t errors_ = 0;
   std::int64_t warnings_ = 0;
@@ -131,21 +133,22 @@ std::string SpigesHeadProblem(const std::string& path) {
 }
 
 void ConvertSpiges(TKorvalener& run) {
+  const RunSettings& s = run.Settings;
   Say(run, "Createing SPGInputFile...");
   // The file opened here stays open until the reader has opened it too: a pipe keeps a reader
   // all the while, so its writer never finds it closed.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> held(std::fopen(run.InFile.c_str(), "rb"),
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> held(std::fopen(s.InFile.c_str(), "rb"),
                                                        std::fclose);
   if (held == nullptr) {
     const int error = errno;
-    Say(run, "Can not open inputfile: ", run.InFileOption);
-    throw OrderlyStop(1, CannotOpenReason(run, "the input file", run.InFile, error));
+    Say(run, "Can not open inputfile: ", s.InFileOption);
+    throw OrderlyStop(1, CannotOpenReason(s, "the input file", s.InFile, error));
   }
   std::optional<StagedFile> out;
   try {
-    out.emplace(run.CaseTextFileName);
+    out.emplace(s.CaseTextFileName);
   } catch (const FileError& e) {
-    Say(run, "Can not write SpgInputFile: ", run.CaseTextFileName);
+    Say(run, "Can not write SpgInputFile: ", s.CaseTextFileName);
     throw OrderlyStop(1, e.what());
   }
 
@@ -155,11 +158,7 @@ void ConvertSpiges(TKorvalener& run) {
   // device) gives its bytes once: it is read whole on this thread.
   const std::int64_t file_size = SizeOfOpenFile(held.get());
   const bool read_once = file_size < 0;
-  const int threads = read_once ? 1 : CaseThreads(run);
-  std::vector<std::unique_ptr<TKorvalener>> workers;
-  if (!read_once) workers = WorkerCopies(run, threads);
-  for (const auto& w : workers) w->Checks.AcceptSpigesCodes();
-  std::vector<SpigesCaseReader> case_readers(static_cast<std::size_t>(threads));
+  BlockReader blocks(run, file_size, "cases read", read_once);
   SpigesCutter cutter;
   SpigesPieceChain chain;
   bool rest_read = false;
@@ -167,7 +166,6 @@ void ConvertSpiges(TKorvalener& run) {
   std::int64_t grouped = 0;
   std::int64_t bytes_before_rest = 0;  // of the file, read before the reading on this thread
   const SpigesReader* rest_reader = nullptr;
-  ProgressMeter progress("cases read", file_size);
 
   auto write_out = [&](const CaseOutputs& o) {
     run.Findings.AddGathered(std::string_view(o.findings).substr(0, o.leading_end), o.leading,
@@ -178,21 +176,20 @@ void ConvertSpiges(TKorvalener& run) {
     }
     out->MaybeFlush();
     cases += static_cast<std::int64_t>(o.size());
-    progress.Update(cases, rest_reader != nullptr
-                               ? bytes_before_rest + rest_reader->bytes_read()
-                               : cutter.bytes_read());
+    blocks.Count(cases, rest_reader != nullptr ? bytes_before_rest + rest_reader->bytes_read()
+                                               : cutter.bytes_read());
   };
-  // The cases of `reader`, started where it reads on, to the file's end on this thread.
+  // The cases of `reader`, started where it reads on, to the file's end on this thread, with the
+  // spare worker.
   auto read_to_end = [&](SpigesReader& reader) {
     rest_read = true;
     rest_reader = &reader;
-    TKorvalener w(run, TKorvalener::WorkerCopy{});
-    w.Checks.AcceptSpigesCodes();
+    CaseWorker& w = blocks.spare();
     SpigesCaseReader case_reader;
-    DocumentFindings document(w.Findings);
+    DocumentFindings document(w.findings);
     CaseOutputs o;
     for (bool more = true; more;) {
-      CaseConverter convert(w, o);
+      CaseConverter convert(s, w, o);
       for (std::size_t n = 0; n < kCasesPerBlock; ++n) {
         const SpigesCase* c = reader.Next(&document);
         if (c == nullptr) {
@@ -210,7 +207,7 @@ void ConvertSpiges(TKorvalener& run) {
   // The rest of the file from `piece` on, which did not continue the chain.
   auto read_rest = [&](const SpigesPiece& piece) {
     SpigesReader reader;
-    chain.Resume(reader, run.InFile, piece);
+    chain.Resume(reader, s.InFile, piece);
     bytes_before_rest = piece.offset;
     read_to_end(reader);
   };
@@ -219,17 +216,14 @@ void ConvertSpiges(TKorvalener& run) {
     b.empty = rest_read || !cutter.Next(b.piece);
     return b.empty || b.piece.last;
   };
-  auto convert = [&](SpigesBlock& b, int thread) {
+  auto convert = [&](SpigesBlock& b, CaseWorker& w) {
     b.done.Clear();
     b.grouped = 0;
     if (b.empty) return;
-    TKorvalener& w = *workers[static_cast<std::size_t>(thread)];
-    CaseConverter converter(w, b.done);
-    DocumentFindings document(w.Findings);
-    b.reader.Start(b.piece, run.InFile);
-    while (const SpigesCase* c = b.reader.Next(&document)) {
-      converter.Convert(case_readers[static_cast<std::size_t>(thread)], *c);
-    }
+    CaseConverter converter(s, w, b.done);
+    DocumentFindings document(w.findings);
+    b.reader.Start(b.piece, s.InFile);
+    while (const SpigesCase* c = b.reader.Next(&document)) converter.Convert(b.cases, *c);
     converter.Finish();
     b.grouped = converter.grouped();
   };
@@ -254,22 +248,22 @@ void ConvertSpiges(TKorvalener& run) {
   try {
     if (read_once) {
       SpigesReader reader;
-      reader.Open(run.InFile);
+      reader.Open(s.InFile);
       held.reset();
       read_to_end(reader);
+      blocks.Finish();
     } else {
-      cutter.Open(run.InFile);
+      cutter.Open(s.InFile);
       held.reset();
-      RunInOrder<SpigesBlock>(threads, BlocksInHand(threads), read, convert, write);
+      blocks.Run<SpigesBlock>(read, convert, write);
     }
   } catch (const SpigesError& e) {
-    if (e.kind() == SpigesErrorKind::kRead) throw FileError(run.InFile, e.reason());
+    if (e.kind() == SpigesErrorKind::kRead) throw FileError(s.InFile, e.reason());
     throw OrderlyStop(1, StopReason(e) + "; no SPG input text was written");
   }
-  progress.Finish();
   out->Commit();
   if (grouped == 0) {
-    Warn(run.InFile + " holds no SpiGes case (Fall) with its Administratives element; the one "
+    Warn(s.InFile + " holds no SpiGes case (Fall) with its Administratives element; the one "
          "result line is an empty case");
   }
 }

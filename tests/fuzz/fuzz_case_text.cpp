@@ -21,10 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     LineReader text;
     TextWriter out;
-    if (!text.Open(run->CaseTextFileName) || !out.Create(run->OutFileName)) return;
+    if (!text.Open(run->Settings.CaseTextFileName) || !out.Create(run->Settings.OutFileName)) {
+      return;
+    }
     do {
-      ReadCaseLine(*run, text.ReadLine());
-      WriteCaseFields(run->CaseRecord, out);
+      ReadCaseLine(run->Settings, text.ReadLine(), run->Case);
+      WriteCaseFields(run->Case.CaseRecord, out);
       out.LineEnd();
     } while (!text.AtEnd());
     out.Close();

@@ -34,13 +34,14 @@ constexpr Versions kVersions[] = {{"3_1", "1.7"},  {"4.1", "1.8"},  {"5.1", "1.7
                                   {"6.0", "1.11"}, {"6.1", "1.11"}};
 
 void WriteFullLine(const TKorvalener& run, TextWriter& out, std::int32_t) {
-  korval::WriteCaseFields(run.CaseRecord, out);
-  korval::WriteResultFields(run.CaseRecord, run.Language, out);
+  korval::WriteCaseFields(run.Case.CaseRecord, out);
+  korval::WriteResultFields(run.Case.CaseRecord, run.Case.Language, out);
 }
 
 void WriteShortLine(const TKorvalener& run, TextWriter& out, std::int32_t record) {
-  korval::WriteShortLayout(korval::ChooseShortLayout(run.OutFormat), run.CaseRecord,
-                           {run.CostWeightVersion, run.GrouperVersion, run.ExtraVersion}, record,
+  const korval::VersionSet& v = run.Case.Versions;
+  korval::WriteShortLayout(korval::ChooseShortLayout(run.Settings.OutFormat), run.Case.CaseRecord,
+                           {v.CostWeightVersion, v.GrouperVersion.text(), v.ExtraVersion}, record,
                            out);
 }
 
@@ -75,13 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        std::string("-outformat=") + layout.out_format});
     std::fill(run->RecordBuffer.begin(), run->RecordBuffer.end(), ' ');
     std::copy(record.begin(), record.end(), run->RecordBuffer.begin());
-    ReadCaseLine(*run, case_line);
+    ReadCaseLine(run->Settings, case_line, run->Case);
 
     TextWriter out;
-    if (!out.Create(run->OutFileName)) return;
+    if (!out.Create(run->Settings.OutFileName)) return;
     out.BeginRecord();
-    ComputeSpg(*run);
-    CompleteResult(*run);
+    ComputeSpg(run->Settings, std::string_view(run->RecordBuffer.data(), kGrouperRecordBytes),
+               run->Case);
+    CompleteResult(run->Settings, run->Case);
     layout.write(*run, out, (selector & 0x80) != 0 ? 1 : 0);
     out.LineEnd();
     out.CommitRecord();

@@ -23,9 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::CatchDesignedErrors([&] {
     ReadOptions(*run, {"-infile=" + in, "-informat=MEDSTATFAC", "-grouper=1.11",
                        fuzz::Pick(kVersionOptions, data[0])});
-    run->Language = 'D';  // as the MEDSTATFAC pipeline sets it
-    ReadSingleCaseLine(*run);
-    CompleteGivenDrg(*run);
+    run->Case.Language = 'D';  // as the MEDSTATFAC pipeline sets it
+    CompleteGivenDrg(*run, ReadSingleCaseLine(*run));
   });
   return 0;
 }

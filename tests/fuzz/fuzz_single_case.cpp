@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadOptions(*run, {"-indata=" + std::string(line), std::string("-informat=") + layout.format,
                        "-outfile=" + fuzz::ScratchDir() + "case_drg.txt", "-cw=6.0",
                        VersionOption(static_cast<std::uint8_t>(data[0] >> 1))});
-    run->Language = 'D';  // as the pipeline of the single-case formats sets it
+    run->Case.Language = 'D';  // as the pipeline of the single-case formats sets it
     WriteRotatedGrouperInput(*run, layout.diagnoses, layout.procedures);
   });
   return 0;

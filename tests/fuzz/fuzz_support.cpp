@@ -88,15 +88,15 @@ FuzzRun::FuzzRun() {
   // A folder without index files: the run's own opens fail at once and cost nothing; the shared
   // handles take their place.
   run_ = std::make_unique<TKorvalener>(ScratchDir() + "no-tables/");
-  run_->AppDir = TablesDir();
-  run_->DrgIndex = shared.drg;
-  run_->DomIndex = shared.dom;
+  run_->Settings.AppDir = TablesDir();
+  run_->Settings.DrgIndex = shared.drg;
+  run_->Settings.DomIndex = shared.dom;
 }
 
 FuzzRun::~FuzzRun() {
   // The handles are lent: the run's destructor must not close them.
-  run_->DrgIndex = 0;
-  run_->DomIndex = 0;
+  run_->Settings.DrgIndex = 0;
+  run_->Settings.DomIndex = 0;
 }
 
 }  // namespace korval::fuzz

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::FuzzRun run;
   fuzz::CatchDesignedErrors([&] {
     ReadVersionTable(*run, path);
-    for (std::string_view date : kDates) SelectVersionRow(*run, date);
+    for (std::string_view date : kDates) SelectVersionRow(run->Settings, date, run->Case.Versions);
   });
   return 0;
 }

@@ -127,7 +127,7 @@ class CaseLineTest : public ::testing::Test {
     std::string path = dir_ / "written.txt";
     TextWriter out;
     EXPECT_TRUE(out.Create(path));
-    WriteCaseFields(run_->CaseRecord, out);
+    WriteCaseFields(run_->Case.CaseRecord, out);
     out.Close();
     return ReadFile(path);
   }
@@ -153,11 +153,11 @@ TEST_F(CaseLineTest, FullLayoutFieldByField) {
   std::map<int, std::string> values;
   for (int n = 1; n <= kCaseFieldCount; ++n) values[n] = ValueFor(n);
   std::string line = BarLine(kCaseFieldCount, values);
-  ReadCaseLine(*run_, line);
+  ReadCaseLine(run_->Settings, line, run_->Case);
   std::vector<FieldPlace> places = HeadFields();
   for (const FieldPlace& p : FullTail()) places.push_back(p);
   for (const FieldPlace& p : places) {
-    EXPECT_EQ(p.get(run_->CaseRecord), values[p.field]) << p.name << " from field " << p.field;
+    EXPECT_EQ(p.get(run_->Case.CaseRecord), values[p.field]) << p.name << " from field " << p.field;
   }
   // Every field goes back to its place: the written line is the line read.
   EXPECT_EQ(Written(), line);
@@ -169,11 +169,11 @@ TEST_F(CaseLineTest, ShortLayoutFieldByField) {
   values[1] = "DRG07";
   values[10] = "x";
   values[95] = "y";
-  ReadCaseLine(*run_, BarLine(105, values) + "beyond|the|layout");
+  ReadCaseLine(run_->Settings, BarLine(105, values) + "beyond|the|layout", run_->Case);
   std::vector<FieldPlace> places = HeadFields();
   for (const FieldPlace& p : ShortTail()) places.push_back(p);
   for (const FieldPlace& p : places) {
-    EXPECT_EQ(p.get(run_->CaseRecord), values[p.field]) << p.name << " from field " << p.field;
+    EXPECT_EQ(p.get(run_->Case.CaseRecord), values[p.field]) << p.name << " from field " << p.field;
   }
   // Written in the full layout under the old tag: entries 30 to 50 and 30 to 99 stay empty.
   std::vector<std::string> out = SplitBars(Written());
@@ -204,40 +204,43 @@ TEST_F(CaseLineTest, TagChoosesLayout) {
   for (const Row& row : rows) {
     SCOPED_TRACE("tag '" + row.tag + "'");
     // Field 60 is diagnosis entry 30 in the full layout and the diagnosis system in the short.
-    ReadCaseLine(*run_, BarLine(196, {{1, row.tag}, {60, "X60"}, {81, "S81"}}));
-    EXPECT_EQ(run_->CaseRecord.LayoutTag.view(), row.stored);
-    EXPECT_EQ(run_->CaseRecord.Diagnoses[30].view(), row.full ? "X60" : "");
-    EXPECT_EQ(run_->CaseRecord.DiagnosisSystem.view(), row.full ? "S81" : "X60");
+    ReadCaseLine(run_->Settings, BarLine(196, {{1, row.tag}, {60, "X60"}, {81, "S81"}}),
+                 run_->Case);
+    EXPECT_EQ(run_->Case.CaseRecord.LayoutTag.view(), row.stored);
+    EXPECT_EQ(run_->Case.CaseRecord.Diagnoses[30].view(), row.full ? "X60" : "");
+    EXPECT_EQ(run_->Case.CaseRecord.DiagnosisSystem.view(), row.full ? "S81" : "X60");
   }
 }
 
 TEST_F(CaseLineTest, EmptyAndSparseLines) {
-  run_->CaseRecord.CaseId = "old case";
-  ReadCaseLine(*run_, "");
+  run_->Case.CaseRecord.CaseId = "old case";
+  ReadCaseLine(run_->Settings, "", run_->Case);
   std::vector<std::string> out = SplitBars(Written());
   ASSERT_EQ(out.size(), 196u);
   for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], "") << "field " << i + 1;
-  EXPECT_EQ(run_->CaseRecord.ProgramName.view(), "Korvalen");
-  EXPECT_EQ(run_->CaseRecord.GrouperVersionStamp.view(), "1.8");
+  EXPECT_EQ(run_->Case.CaseRecord.ProgramName.view(), "Korvalen");
+  EXPECT_EQ(run_->Case.CaseRecord.GrouperVersionStamp.view(), "1.8");
 
-  ReadCaseLine(*run_, "DRG09|case 7");
-  EXPECT_EQ(run_->CaseRecord.LayoutTag.view(), "DRG09");
-  EXPECT_EQ(run_->CaseRecord.CaseId.view(), "case 7");
-  EXPECT_EQ(run_->CaseRecord.InputKind.view(), "");
-  EXPECT_EQ(run_->CaseRecord.ExtraFields[9].view(), "");
+  ReadCaseLine(run_->Settings, "DRG09|case 7", run_->Case);
+  EXPECT_EQ(run_->Case.CaseRecord.LayoutTag.view(), "DRG09");
+  EXPECT_EQ(run_->Case.CaseRecord.CaseId.view(), "case 7");
+  EXPECT_EQ(run_->Case.CaseRecord.InputKind.view(), "");
+  EXPECT_EQ(run_->Case.CaseRecord.ExtraFields[9].view(), "");
 }
 
 TEST_F(CaseLineTest, BlanksAndCapacities) {
   const std::string long_extra(300, 'e');
-  ReadCaseLine(*run_, BarLine(196, {{1, "DRG09"},
-                                    {2, " "},
-                                    {4, "  "},
-                                    {11, "123"},
-                                    {30, "ABCDEFGHIJKLMNO"},
-                                    {82, "P123456789ABCDEF"},
-                                    {187, long_extra},
-                                    {196, " "}}));
-  const TSPGRec& r = run_->CaseRecord;
+  ReadCaseLine(run_->Settings,
+               BarLine(196, {{1, "DRG09"},
+                             {2, " "},
+                             {4, "  "},
+                             {11, "123"},
+                             {30, "ABCDEFGHIJKLMNO"},
+                             {82, "P123456789ABCDEF"},
+                             {187, long_extra},
+                             {196, " "}}),
+               run_->Case);
+  const TSPGRec& r = run_->Case.CaseRecord;
   EXPECT_EQ(r.CaseId.view(), "");       // a single blank is empty
   EXPECT_EQ(r.AuxField4.view(), "  ");  // two blanks stay
   EXPECT_EQ(r.Sex.view(), "12");
@@ -250,16 +253,18 @@ TEST_F(CaseLineTest, BlanksAndCapacities) {
 TEST_F(CaseLineTest, CodesAreNormalisedAndZRuleApplied) {
   BuildIndex(dir_ / "dom.inx", kFixtureDomTsv);
   auto run = MakeRun(dir_, "1.11");
-  ReadCaseLine(*run, BarLine(196, {{1, "DRG09"},
-                                   {30, "N39.0"},
-                                   {31, "I25.1"},
-                                   {32, "Z51.1"},
-                                   {80, "J96.0"},
-                                   {82, "88.72.10"},
-                                   {83, "88.72.10"},
-                                   {84, "00.51"},
-                                   {182, "123456"}}));
-  const TSPGRec& r = run->CaseRecord;
+  ReadCaseLine(run->Settings,
+               BarLine(196, {{1, "DRG09"},
+                             {30, "N39.0"},
+                             {31, "I25.1"},
+                             {32, "Z51.1"},
+                             {80, "J96.0"},
+                             {82, "88.72.10"},
+                             {83, "88.72.10"},
+                             {84, "00.51"},
+                             {182, "123456"}}),
+               run->Case);
+  const TSPGRec& r = run->Case.CaseRecord;
   EXPECT_EQ(r.Diagnoses[0].view(), "Z511");
   EXPECT_EQ(r.Diagnoses[1].view(), "I259");
   EXPECT_EQ(r.Diagnoses[2].view(), "N390");
@@ -314,19 +319,21 @@ TEST_F(CaseLineTest, TwoDigitConversionOfKeyedInCases) {
   };
   for (const ConversionCase& c : cases) {
     SCOPED_TRACE(c);
-    ReadCaseLine(*run_, BarLine(29, {{3, c.kind},
-                                     {11, c.sex},
-                                     {18, c.admission},
-                                     {27, c.decision},
-                                     {28, c.destination},
-                                     {29, c.treatment}}));
-    const TSPGRec& r = run_->CaseRecord;
+    ReadCaseLine(run_->Settings,
+                 BarLine(29, {{3, c.kind},
+                              {11, c.sex},
+                              {18, c.admission},
+                              {27, c.decision},
+                              {28, c.destination},
+                              {29, c.treatment}}),
+                 run_->Case);
+    const TSPGRec& r = run_->Case.CaseRecord;
     EXPECT_EQ(r.Sex.view(), c.x_sex);
     EXPECT_EQ(r.AdmissionType.view(), c.x_admission);
     EXPECT_EQ(r.DischargeDecision.view(), c.x_decision);
     EXPECT_EQ(r.DischargeDestination.view(), c.x_destination);
     EXPECT_EQ(r.DischargeTreatment.view(), c.x_treatment);
-    EXPECT_EQ(run_->Language, 'D');
+    EXPECT_EQ(run_->Case.Language, 'D');
   }
 }
 
@@ -337,12 +344,12 @@ TEST_F(CaseLineTest, FrenchCaseSwitchesLanguageForTheRestOfTheRun) {
   } rows[] = {{"B", 'D'}, {"F ", 'D'}, {"FR", 'D'}, {"f", 'F'}, {"B", 'F'}, {"", 'F'}};
   auto run = MakeRun(dir_, "1.8");
   for (const auto& row : rows) {
-    ReadCaseLine(*run, BarLine(5, {{3, row.kind}}));
-    EXPECT_EQ(run->Language, row.language) << "after a line of kind '" << row.kind << "'";
+    ReadCaseLine(run->Settings, BarLine(5, {{3, row.kind}}), run->Case);
+    EXPECT_EQ(run->Case.Language, row.language) << "after a line of kind '" << row.kind << "'";
   }
   auto other = MakeRun(dir_, "1.8");
-  ReadCaseLine(*other, BarLine(5, {{3, "F"}}));
-  EXPECT_EQ(other->Language, 'F');
+  ReadCaseLine(other->Settings, BarLine(5, {{3, "F"}}), other->Case);
+  EXPECT_EQ(other->Case.Language, 'F');
 }
 
 }  // namespace

@@ -79,14 +79,14 @@ TEST_F(NormaliseTest, CodesByGrouperVersion) {
     SCOPED_TRACE(c);
     auto run = MakeRun(*dir_, c.grouper);
     if (c.kind == Kind::kDiagnosis) {
-      EXPECT_EQ(NormaliseDiagnosis(CodeMapsOf(*run), c.code), c.expected);
+      EXPECT_EQ(NormaliseDiagnosis(CodeMapsOf(run->Settings, run->Case), c.code), c.expected);
     }
     // The in-place form gives the same code, cut to the 12 characters of a code-list entry.
     FixedText<12> entry("stale");
     if (c.kind == Kind::kDiagnosis) {
-      StoreNormalisedDiagnosis(CodeMapsOf(*run), c.code, entry);
+      StoreNormalisedDiagnosis(CodeMapsOf(run->Settings, run->Case), c.code, entry);
     } else {
-      StoreNormalisedProcedure(CodeMapsOf(*run), c.code, entry);
+      StoreNormalisedProcedure(CodeMapsOf(run->Settings, run->Case), c.code, entry);
     }
     EXPECT_EQ(entry.view(), c.expected.substr(0, 12));
   }
@@ -96,7 +96,7 @@ TEST_F(NormaliseTest, LongDottedCodeKeepsEveryCharacter) {
   auto run = MakeRun(*dir_, "1.8");
   std::string code(100, 'A');
   code[50] = '.';
-  EXPECT_EQ(NormaliseDiagnosis(CodeMapsOf(*run), code), std::string(99, 'A'));
+  EXPECT_EQ(NormaliseDiagnosis(CodeMapsOf(run->Settings, run->Case), code), std::string(99, 'A'));
 }
 
 struct ZCase {
@@ -136,13 +136,13 @@ TEST(ZCodeRuleTest, Orderings) {
   for (const ZCase& c : cases) {
     SCOPED_TRACE(c);
     auto run = MakeRun(dir, c.grouper);
-    for (const auto& [i, code] : c.before) run->CaseRecord.Diagnoses[i] = code;
-    ApplyZCodeRule(CodeMapsOf(*run), run->CaseRecord);
+    for (const auto& [i, code] : c.before) run->Case.CaseRecord.Diagnoses[i] = code;
+    ApplyZCodeRule(CodeMapsOf(run->Settings, run->Case), run->Case.CaseRecord);
     for (std::size_t i = 0; i < c.after.size(); ++i) {
-      EXPECT_EQ(run->CaseRecord.Diagnoses[i].view(), c.after[i]) << "entry " << i;
+      EXPECT_EQ(run->Case.CaseRecord.Diagnoses[i].view(), c.after[i]) << "entry " << i;
     }
     if (c.before.back().first == 51) {
-      EXPECT_EQ(run->CaseRecord.Diagnoses[51].view(), "Z470");
+      EXPECT_EQ(run->Case.CaseRecord.Diagnoses[51].view(), "Z470");
     }
   }
 }

@@ -43,7 +43,7 @@ TEST_F(GrouperRecordTest, ClearAndWriteColumns) {
 }
 
 TEST_F(GrouperRecordTest, FixtureCaseColumnByColumn) {
-  TSPGRec& r = run_->CaseRecord;
+  TSPGRec& r = run_->Case.CaseRecord;
   r.AdmissionDate = "201101181319";
   r.DischargeDate = "201102031005";
   r.BirthDate = "19470913";
@@ -63,7 +63,7 @@ TEST_F(GrouperRecordTest, FixtureCaseColumnByColumn) {
   r.Procedures[1] = "3606";
   r.Procedures[99] = "8872";
   r.CaseId = "not in the record";
-  BuildGrouperRecord(run_->CaseRecord, run_->RecordBuffer);
+  BuildGrouperRecord(run_->Case.CaseRecord, run_->RecordBuffer);
 
   const struct {
     Columns cols;
@@ -104,12 +104,12 @@ TEST_F(GrouperRecordTest, FixtureCaseColumnByColumn) {
 
   // Without a principal procedure the 51st diagnosis still does not reach the grouper.
   r.Procedures[0].clear();
-  BuildGrouperRecord(run_->CaseRecord, run_->RecordBuffer);
+  BuildGrouperRecord(run_->Case.CaseRecord, run_->RecordBuffer);
   EXPECT_EQ(Cols(624, 10), std::string(10, ' '));
   // The 50th diagnosis and the 100th procedure take the last columns of their lists.
   r.Diagnoses[49] = "D50";
   r.Procedures[99] = "P100";
-  BuildGrouperRecord(run_->CaseRecord, run_->RecordBuffer);
+  BuildGrouperRecord(run_->Case.CaseRecord, run_->RecordBuffer);
   EXPECT_EQ(Cols(614, 10), "D50       ");
   EXPECT_EQ(Cols(1614, 10), "P100      ");
 }
@@ -133,20 +133,20 @@ TEST_F(GrouperRecordTest, BirthDateAndWeightForms) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("birth date '" + row.birth + "' weight '" + row.weight + "'");
-    ResetCase(*run_);
-    run_->CaseRecord.BirthDate = row.birth;
-    run_->CaseRecord.Age = row.age;
-    run_->CaseRecord.BirthWeight = row.weight;
-    BuildGrouperRecord(run_->CaseRecord, run_->RecordBuffer);
+    ResetCase(run_->Case);
+    run_->Case.CaseRecord.BirthDate = row.birth;
+    run_->Case.CaseRecord.Age = row.age;
+    run_->Case.CaseRecord.BirthWeight = row.weight;
+    BuildGrouperRecord(run_->Case.CaseRecord, run_->RecordBuffer);
     EXPECT_EQ(Cols(86, 13), row.cols86_98);
     EXPECT_EQ(Cols(105, 4), row.cols105_108);
-    EXPECT_EQ(run_->CaseRecord.BirthWeight.view(), row.cols105_108);
+    EXPECT_EQ(run_->Case.CaseRecord.BirthWeight.view(), row.cols105_108);
   }
 }
 
 TEST_F(GrouperRecordTest, EmptyCase) {
-  ResetCase(*run_);
-  BuildGrouperRecord(run_->CaseRecord, run_->RecordBuffer);
+  ResetCase(run_->Case);
+  BuildGrouperRecord(run_->Case.CaseRecord, run_->RecordBuffer);
   std::string expected(1623, ' ');
   expected.replace(61, 2, "//");
   expected.replace(71, 2, "//");
@@ -160,9 +160,9 @@ class GrouperInputFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     run_ = MakeRun(dir_, "1.8");
-    run_->InFile = "cases.spi";
-    run_->CaseTextFileName = dir_ / "cases.spi";
-    run_->GrouperInputFileName = dir_ / "cases.gri";
+    run_->Settings.InFile = "cases.spi";
+    run_->Settings.CaseTextFileName = dir_ / "cases.spi";
+    run_->Settings.GrouperInputFileName = dir_ / "cases.gri";
   }
 
   TempDir dir_;
@@ -184,9 +184,9 @@ TEST_F(GrouperInputFileTest, OneRecordPerLine) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    WriteFile(run_->CaseTextFileName, row.text);
+    WriteFile(run_->Settings.CaseTextFileName, row.text);
     WriteGrouperInput(*run_);
-    std::string gri = ReadFile(run_->GrouperInputFileName);
+    std::string gri = ReadFile(run_->Settings.GrouperInputFileName);
     ASSERT_EQ(gri.size(), row.case_ids.size() * kGrouperInputRecordSize);
     for (std::size_t i = 0; i < row.case_ids.size(); ++i) {
       std::string_view record(gri.data() + i * kGrouperInputRecordSize, kGrouperInputRecordSize);
@@ -199,9 +199,9 @@ TEST_F(GrouperInputFileTest, OneRecordPerLine) {
 TEST_F(GrouperInputFileTest, LinesBecomeTheirRecords) {
   std::string a = BarLine(196, {{1, "DRG09"}, {11, "1"}, {30, "A1"}, {80, "X50"}, {82, "P1"}});
   std::string b = BarLine(105, {{1, "DRG07"}, {11, "2"}, {30, "B1"}, {59, "B30"}, {61, "Q1"}});
-  WriteFile(run_->CaseTextFileName, a + "\r\n" + b + "\r\n");
+  WriteFile(run_->Settings.CaseTextFileName, a + "\r\n" + b + "\r\n");
   WriteGrouperInput(*run_);
-  std::string gri = ReadFile(run_->GrouperInputFileName);
+  std::string gri = ReadFile(run_->Settings.GrouperInputFileName);
   ASSERT_EQ(gri.size(), 2u * kGrouperInputRecordSize);
   std::string_view first(gri.data(), kGrouperInputRecordSize);
   std::string_view second(gri.data() + kGrouperInputRecordSize, kGrouperInputRecordSize);
@@ -215,13 +215,13 @@ TEST_F(GrouperInputFileTest, LinesBecomeTheirRecords) {
 }
 
 TEST_F(GrouperInputFileTest, FilesThatCannotBeUsedStopTheRun) {
-  run_->CaseTextFileName = dir_ / "missing.spi";
+  run_->Settings.CaseTextFileName = dir_ / "missing.spi";
   EXPECT_THROW(WriteGrouperInput(*run_), OrderlyStop);
-  EXPECT_FALSE(Exists(run_->GrouperInputFileName));
+  EXPECT_FALSE(Exists(run_->Settings.GrouperInputFileName));
 
-  run_->CaseTextFileName = dir_ / "cases.spi";
-  WriteFile(run_->CaseTextFileName, "DRG09|a\r\n");
-  run_->GrouperInputFileName = dir_ / "no-such-folder/cases.gri";
+  run_->Settings.CaseTextFileName = dir_ / "cases.spi";
+  WriteFile(run_->Settings.CaseTextFileName, "DRG09|a\r\n");
+  run_->Settings.GrouperInputFileName = dir_ / "no-such-folder/cases.gri";
   try {
     WriteGrouperInput(*run_);
     ADD_FAILURE() << "no stop";

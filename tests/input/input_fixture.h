@@ -26,13 +26,16 @@ inline constexpr const char* kFixtureDomTsv =
     "cw6.0_YCHOP_ABCDEFGHIJKLMNOPQRS\t\tLONG19\n"  // a key of exactly 31 bytes
     "cw6.0_Lcdef_0051\tKEY\n";
 
-// A run object opening `dir`'s index files, with the grouper version `grouper` and its flags.
+// A run object opening `dir`'s index files, with the grouper version `grouper` and its flags
+// (in its settings and its case work).
 inline std::unique_ptr<TKorvalener> MakeRun(const TempDir& dir, const std::string& grouper) {
   auto run = std::make_unique<TKorvalener>(dir.path());
-  run->GrouperVersion = grouper;
-  run->CostWeightVersion = "6.0";
-  SetGrouperFlags(*run);
-  SetVersionRules(*run);
+  VersionSet& v = run->Settings.Versions;
+  v.GrouperVersion = GrouperVersionValue(grouper);
+  v.CostWeightVersion = "6.0";
+  SetGrouperFlags(v);
+  SetVersionRules(v);
+  run->Case.Versions = v;
   return run;
 }
 

@@ -121,7 +121,9 @@ TEST(FormatReads, LinesShorterOrLongerThanTheLayoutAreTheFormatsOwn) {
        Line(90, {{1, "X"}, {16, "201103010800"}, {35, "20110301"}}), false},
       {"MEDSTATFAC of four fields", "MEDSTATFAC", "121|9|20110315|x", false},
   };
-  for (const Row& r : rows) EXPECT_EQ(FormatReads(r.format, r.line), r.reads) << r.what;
+  for (const Row& r : rows) {
+    EXPECT_EQ(FormatReads(*InputFormatNamed(r.format), r.line), r.reads) << r.what;
+  }
 }
 
 }  // namespace

@@ -54,15 +54,15 @@ class MedstatTest : public ::testing::Test {
   void SetUp() override { Use("1.8"); }
   void Use(const std::string& grouper) {
     run_ = MakeRun(dir_, grouper);
-    run_->InFile = dir_ / "cases.dat";
-    run_->CaseTextFileName = dir_ / "cases.txt";
+    run_->Settings.InFile = dir_ / "cases.dat";
+    run_->Settings.CaseTextFileName = dir_ / "cases.txt";
   }
   // Converts `text` and returns the written lines, split into fields.
   std::vector<std::vector<std::string>> Convert(const std::string& text) {
-    WriteFile(run_->InFile, text);
+    WriteFile(run_->Settings.InFile, text);
     DetectMedstatLayout(*run_);
     ConvertMedstat(*run_);
-    std::string out = ReadFile(run_->CaseTextFileName);
+    std::string out = ReadFile(run_->Settings.CaseTextFileName);
     EXPECT_TRUE(out.size() >= 2 && out.substr(out.size() - 2) == "\r\n");
     std::vector<std::vector<std::string>> lines;
     for (const std::string& line : Lines(out)) {
@@ -97,7 +97,7 @@ TEST_F(MedstatTest, LayoutDetection) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    WriteFile(run_->InFile, row.text);
+    WriteFile(run_->Settings.InFile, row.text);
     run_->MedstatLongLayout = row.before;
     DetectMedstatLayout(*run_);
     EXPECT_EQ(run_->MedstatLongLayout, row.after);
@@ -259,14 +259,14 @@ TEST_F(MedstatTest, CodesNormalisedAndZRuleAfterMbAndMd) {
 }
 
 TEST_F(MedstatTest, FilesThatCannotBeUsedStopTheRun) {
-  run_->InFile = dir_ / "missing.dat";
+  run_->Settings.InFile = dir_ / "missing.dat";
   EXPECT_THROW(DetectMedstatLayout(*run_), OrderlyStop);
   EXPECT_THROW(ConvertMedstat(*run_), OrderlyStop);
-  EXPECT_FALSE(Exists(run_->CaseTextFileName));
+  EXPECT_FALSE(Exists(run_->Settings.CaseTextFileName));
 
-  run_->InFile = dir_ / "cases.dat";
-  WriteFile(run_->InFile, Mb(50, {}));
-  run_->CaseTextFileName = dir_ / "no-such-folder/cases.txt";
+  run_->Settings.InFile = dir_ / "cases.dat";
+  WriteFile(run_->Settings.InFile, Mb(50, {}));
+  run_->Settings.CaseTextFileName = dir_ / "no-such-folder/cases.txt";
   EXPECT_THROW(ConvertMedstat(*run_), OrderlyStop);
 }
 

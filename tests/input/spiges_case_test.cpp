@@ -75,9 +75,9 @@ Mapped Map(const std::string& inside, const std::string& grouper = "1.8",
   if (c == nullptr) return m;
   SpigesCaseReader cases;
   CaseLines lines;
-  m.groupable = cases.Read(*run, *c, lines);
+  m.groupable = cases.Read(run->Settings, *c, run->Case, run->Findings, lines);
   TextWriter out;
-  WriteCaseFields(run->CaseRecord, out);
+  WriteCaseFields(run->Case.CaseRecord, out);
   m.fields = SplitBars(out.Bytes());
   for (const std::string& row : Lines(rows)) {
     // case_id,line,field,value,check,... (the values of these tests hold no comma or quote)

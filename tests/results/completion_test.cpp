@@ -43,9 +43,9 @@ class Completion : public ::testing::Test {
   Completion() : run(dir.path()) {}
 
   void Fill(const RuleCase& c) {
-    run.CostWeightVersion = c.version;
-    ResetCase(run);
-    TSPGRec& rec = run.CaseRecord;
+    run.Case.Versions.CostWeightVersion = c.version;
+    ResetCase(run.Case);
+    TSPGRec& rec = run.Case.CaseRecord;
     rec.FinalDrg = "123";
     rec.CostWeight = c.cw;
     rec.MeanStay() = c.ms;
@@ -54,15 +54,16 @@ class Completion : public ::testing::Test {
     rec.SecondHighTrimPoint() = c.htp2;
     rec.HighOutlierFactor() = c.f13;
     rec.LongStayDayFactor() = c.f14;
-    run.StayDays = c.los;
+    run.Case.StayDays = c.los;
   }
 
   // The cost-weight rule of the run's version on the case record, its row keyed as the
   // completion keys it.
   void Apply() {
-    std::string key = run.CostWeightVersion + "#" + std::string(run.CaseRecord.FinalDrg.view());
-    ApplyCostWeightRule(ChooseCostWeightRule(run.CostWeightVersion), key, run.StayDays,
-                        run.CaseRecord);
+    std::string key = run.Case.Versions.CostWeightVersion + "#" +
+                      std::string(run.Case.CaseRecord.FinalDrg.view());
+    ApplyCostWeightRule(ChooseCostWeightRule(run.Case.Versions.CostWeightVersion), key,
+                        run.Case.StayDays, run.Case.CaseRecord);
   }
 
   test::TempDir dir;  // no index files: lookups read empty
@@ -123,31 +124,31 @@ TEST_F(Completion, RulesByVersion) {
   for (const RuleCase& c : cases) {
     Fill(c);
     Apply();
-    EXPECT_EQ(run.CaseRecord.OutlierFlag, c.flag) << c;
-    EXPECT_EQ(run.CaseRecord.EffectiveCostWeight, c.ecw) << c;
+    EXPECT_EQ(run.Case.CaseRecord.OutlierFlag, c.flag) << c;
+    EXPECT_EQ(run.Case.CaseRecord.EffectiveCostWeight, c.ecw) << c;
   }
 }
 
 TEST_F(Completion, EmptyFiguresAreRewritten) {
   Fill({"4.1", "", "", "2", "", "", "", "", 5, "", ""});
   Apply();
-  EXPECT_EQ(run.CaseRecord.CostWeight, "0");
-  EXPECT_EQ(run.CaseRecord.MeanStay(), "0");
-  EXPECT_EQ(run.CaseRecord.HighTrimPoint(), "0");
-  EXPECT_EQ(run.CaseRecord.SecondHighTrimPoint(), "0");
+  EXPECT_EQ(run.Case.CaseRecord.CostWeight, "0");
+  EXPECT_EQ(run.Case.CaseRecord.MeanStay(), "0");
+  EXPECT_EQ(run.Case.CaseRecord.HighTrimPoint(), "0");
+  EXPECT_EQ(run.Case.CaseRecord.SecondHighTrimPoint(), "0");
 }
 
 TEST_F(Completion, RowWithoutLowTrimPointKeepsEffectiveCostWeight) {
   for (const char* version : {"3.1", "4.1", "5.1", "6.0", "3_1"}) {
     Fill({version, "1.5", "5", "", "", "", "", "", 1, "", ""});
     Apply();
-    EXPECT_EQ(run.CaseRecord.OutlierFlag, "1") << version;
-    EXPECT_EQ(run.CaseRecord.EffectiveCostWeight, "") << version;
-    EXPECT_EQ(run.CaseRecord.HighTrimPoint(), "") << version;  // only rewritten with an LTP
+    EXPECT_EQ(run.Case.CaseRecord.OutlierFlag, "1") << version;
+    EXPECT_EQ(run.Case.CaseRecord.EffectiveCostWeight, "") << version;
+    EXPECT_EQ(run.Case.CaseRecord.HighTrimPoint(), "") << version;  // only rewritten with an LTP
     // Record mode: the value of the previous record stays.
-    run.CaseRecord.EffectiveCostWeight = "0.777";
+    run.Case.CaseRecord.EffectiveCostWeight = "0.777";
     Apply();
-    EXPECT_EQ(run.CaseRecord.EffectiveCostWeight, "0.777") << version;
+    EXPECT_EQ(run.Case.CaseRecord.EffectiveCostWeight, "0.777") << version;
   }
 }
 
@@ -182,7 +183,7 @@ TEST_F(Completion, FiguresThatDoNotConvertEscape) {
   // Without trim points a "6.0" row needs no factors.
   Fill({"6.0", "1.0", "10", "", "", "", "", "", 5, "", ""});
   EXPECT_NO_THROW(Apply());
-  EXPECT_EQ(run.CaseRecord.OutlierFlag, "1");
+  EXPECT_EQ(run.Case.CaseRecord.OutlierFlag, "1");
 }
 
 TEST(RoundToThreeDecimals, HalfUpForPositiveCutTowardZeroForNegative) {
@@ -212,37 +213,37 @@ TEST(FormatCostWeight, PointWhateverTheLocaleAndNoNegativeZero) {
 
 TEST_F(Completion, OneDayGroupsCountOneDay) {
   for (const char* drg : {"901", "907", "920", "921", "908", "9070", "1901"}) {
-    ResetCase(run);
-    run.CostWeightVersion = "4.1";
-    TSPGRec& rec = run.CaseRecord;
+    ResetCase(run.Case);
+    run.Case.Versions.CostWeightVersion = "4.1";
+    TSPGRec& rec = run.Case.CaseRecord;
     rec.FinalDrg = drg;
     rec.StayDaysText = "12";
     rec.GrossStayDaysText = "13";
     rec.StayDaysText2 = "12";
-    run.StayDays = 12;
-    run.GrossStayDays = 13;
-    SetOneDayStay(run.CaseRecord, run.StayDays, run.GrossStayDays);
+    run.Case.StayDays = 12;
+    run.Case.GrossStayDays = 13;
+    SetOneDayStay(run.Case.CaseRecord, run.Case.StayDays, run.Case.GrossStayDays);
     bool one_day = std::string(drg).size() == 3 && std::string(drg) != "908";
     EXPECT_EQ(rec.StayDaysText, one_day ? "1" : "12") << drg;
     EXPECT_EQ(rec.GrossStayDaysText, one_day ? "1" : "13") << drg;
-    EXPECT_EQ(run.StayDays, one_day ? 1 : 12) << drg;
-    EXPECT_EQ(run.GrossStayDays, one_day ? 1 : 13) << drg;
+    EXPECT_EQ(run.Case.StayDays, one_day ? 1 : 12) << drg;
+    EXPECT_EQ(run.Case.GrossStayDays, one_day ? 1 : 13) << drg;
     EXPECT_EQ(rec.StayDaysText2, "12") << drg;  // the stay from the dates stays
   }
   // The flag is computed with a stay of one day.
-  ResetCase(run);
-  run.CostWeightVersion = "4.1";
-  run.CaseRecord.FinalDrg = "907";
-  run.StayDays = 12;
-  SetOneDayStay(run.CaseRecord, run.StayDays, run.GrossStayDays);
-  run.CaseRecord.CostWeight = "2.000";
-  run.CaseRecord.MeanStay() = "10";
-  run.CaseRecord.LowTrimPoint() = "2";
-  run.CaseRecord.HighTrimPoint() = "10";
-  run.CaseRecord.SecondHighTrimPoint() = "20";
+  ResetCase(run.Case);
+  run.Case.Versions.CostWeightVersion = "4.1";
+  run.Case.CaseRecord.FinalDrg = "907";
+  run.Case.StayDays = 12;
+  SetOneDayStay(run.Case.CaseRecord, run.Case.StayDays, run.Case.GrossStayDays);
+  run.Case.CaseRecord.CostWeight = "2.000";
+  run.Case.CaseRecord.MeanStay() = "10";
+  run.Case.CaseRecord.LowTrimPoint() = "2";
+  run.Case.CaseRecord.HighTrimPoint() = "10";
+  run.Case.CaseRecord.SecondHighTrimPoint() = "20";
   Apply();
-  EXPECT_EQ(run.CaseRecord.OutlierFlag, "2");
-  EXPECT_EQ(run.CaseRecord.EffectiveCostWeight, "0.4000");
+  EXPECT_EQ(run.Case.CaseRecord.OutlierFlag, "2");
+  EXPECT_EQ(run.Case.CaseRecord.EffectiveCostWeight, "0.4000");
 }
 
 // The whole completion against an index: the final group's row is looked up, the one-day rule
@@ -253,14 +254,14 @@ TEST(CompleteResult, LooksUpTheFinalGroupsRow) {
       "6.0#907\tA\tB2\t04\tTextD\tTextF\tText2D\tText2F\t1.000\t5.0\t2\t10\t20\t2.5\t0.8";
   test::BuildIndex(dir / "drg.inx", row + "\n");
   TKorvalener run(dir.path());
-  run.CostWeightVersion = "6.0";
-  SetVersionRules(run);
-  ResetCase(run);
-  run.CaseRecord.FinalDrg = "907";
-  run.StayDays = 12;
-  run.CaseRecord.StayDaysText = "12";
-  CompleteResult(run);
-  const TSPGRec& rec = run.CaseRecord;
+  run.Case.Versions.CostWeightVersion = "6.0";
+  SetVersionRules(run.Case.Versions);
+  ResetCase(run.Case);
+  run.Case.CaseRecord.FinalDrg = "907";
+  run.Case.StayDays = 12;
+  run.Case.CaseRecord.StayDaysText = "12";
+  CompleteResult(run.Settings, run.Case);
+  const TSPGRec& rec = run.Case.CaseRecord;
   EXPECT_EQ(rec.StayDaysText, "1");
   EXPECT_EQ(rec.CostWeight, "1.000");
   EXPECT_EQ(rec.DrgText2, "Text2D");

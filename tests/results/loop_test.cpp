@@ -277,19 +277,19 @@ TEST_F(Engine, EveryThreadCountGroupsAndStopsAlike) {
 class Loop : public ::testing::Test {
  protected:
   Loop() : indexed(Data("drg.tsv"), Data("dom.tsv")), run(indexed.run()) {
-    run.CostWeightVersion = "6.0";
-    run.GrouperVersion = "1.11";
-    SetVersionRules(run);
-    run.Language = 'D';
-    run.OutFileName = indexed.dir() / "out.txt";
-    run.GrouperOutputFileName = indexed.dir() / "case.gro";
-    run.CaseTextFileName = indexed.dir() / "case.spi";
+    run.Case.Versions.CostWeightVersion = "6.0";
+    run.Case.Versions.GrouperVersion = GrouperVersionValue("1.11");
+    SetVersionRules(run.Case.Versions);
+    run.Case.Language = 'D';
+    run.Settings.OutFileName = indexed.dir() / "out.txt";
+    run.Settings.GrouperOutputFileName = indexed.dir() / "case.gro";
+    run.Settings.CaseTextFileName = indexed.dir() / "case.spi";
   }
 
   // The single case of a DRG2009 line as its reader leaves it: 13 days of stay.
   void FillSingleCase() {
-    ResetCase(run);
-    TSPGRec& r = run.CaseRecord;
+    ResetCase(run.Case);
+    TSPGRec& r = run.Case.CaseRecord;
     r.CaseId = "R1";
     r.MbField6 = "A";
     r.Sex = "1";
@@ -308,7 +308,7 @@ class Loop : public ::testing::Test {
   // The result file, put in place as the run's end puts it.
   std::string Output() {
     PutResultInPlace(run);
-    return test::ReadFile(run.OutFileName);
+    return test::ReadFile(run.Settings.OutFileName);
   }
 
   test::IndexedRun indexed;
@@ -333,10 +333,10 @@ TEST_F(Loop, RecordModeLayouts) {
       {"DRGPRF", "record_drgprf.txt"},
   };
   for (const auto& c : cases) {
-    test::WriteFile(run.GrouperOutputFileName,
+    test::WriteFile(run.Settings.GrouperOutputFileName,
                     GrouperOutput(kRecordAnswers) + std::string(100, ' '));
-    run.InFormat = "DRG2009";
-    run.OutFormat = c.out_format;
+    run.Settings.InFormat = *InputFormatNamed("DRG2009");
+    run.Settings.OutFormat = c.out_format;
     FillSingleCase();
     CalculateSpg(run);
     EXPECT_EQ(Output(), Data(c.expected)) << "OutFormat '" << c.out_format << "'";
@@ -344,19 +344,19 @@ TEST_F(Loop, RecordModeLayouts) {
 }
 
 TEST_F(Loop, RecordModeEmptyGrouperOutput) {
-  test::WriteFile(run.GrouperOutputFileName, "");
-  run.InFormat = "DRG2007";
+  test::WriteFile(run.Settings.GrouperOutputFileName, "");
+  run.Settings.InFormat = *InputFormatNamed("DRG2007");
   FillSingleCase();
   CalculateSpg(run);
   EXPECT_EQ(Output(), "");
-  EXPECT_TRUE(test::Exists(run.OutFileName));
+  EXPECT_TRUE(test::Exists(run.Settings.OutFileName));
 }
 
 TEST_F(Loop, RecordModeStopsAtARecordThatCannotBeCompleted) {
-  test::WriteFile(run.GrouperOutputFileName,
+  test::WriteFile(run.Settings.GrouperOutputFileName,
                   GrouperOutput({{"123", "0213", "10"}, {"555", "0", ""}, {"470", "0", ""}}));
-  run.InFormat = "DRG2009";
-  run.OutFormat = "DRGPRF";
+  run.Settings.InFormat = *InputFormatNamed("DRG2009");
+  run.Settings.OutFormat = "DRGPRF";
   FillSingleCase();
   EXPECT_THROW(
       {
@@ -384,10 +384,10 @@ TEST_F(Loop, CaseTextLineCount) {
       {"A|1|\nB|2|\n", 2},
   };
   for (const auto& c : cases) {
-    test::WriteFile(run.CaseTextFileName, c.text);
-    test::WriteFile(run.GrouperOutputFileName,
+    test::WriteFile(run.Settings.CaseTextFileName, c.text);
+    test::WriteFile(run.Settings.GrouperOutputFileName,
                     GrouperOutput({{"123", "0", ""}, {"123", "0", ""}, {"123", "0", ""}}));
-    run.InFormat = "DRG";
+    run.Settings.InFormat = *InputFormatNamed("DRG");
     CalculateSpg(run);
     std::vector<std::string> lines = test::Lines(Output());
     EXPECT_EQ(lines.size(), c.lines) << "case text '" << c.text << "'";

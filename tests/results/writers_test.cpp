@@ -17,10 +17,10 @@ namespace {
 class Writers : public ::testing::Test {
  protected:
   Writers() : run(dir.path()) {
-    run.CostWeightVersion = "6.0";
-    run.GrouperVersion = "1.11";
-    SetVersionRules(run);
-    ResetCase(run);
+    run.Case.Versions.CostWeightVersion = "6.0";
+    run.Case.Versions.GrouperVersion = GrouperVersionValue("1.11");
+    SetVersionRules(run.Case.Versions);
+    ResetCase(run.Case);
   }
 
   // Runs `write` on a fresh result file and returns what reached the file.
@@ -35,7 +35,7 @@ class Writers : public ::testing::Test {
 
   // Gives every printed field of the record a value of its own.
   void FillAll() {
-    TSPGRec& r = run.CaseRecord;
+    TSPGRec& r = run.Case.CaseRecord;
     r.CaseId = "C1";
     r.GrouperDrg = "470";
     r.DrgAttribute3 = "06";
@@ -71,7 +71,8 @@ class Writers : public ::testing::Test {
   }
 
   ShortLineVersions Versions() const {
-    return {run.CostWeightVersion, run.GrouperVersion, run.ExtraVersion};
+    return {run.Case.Versions.CostWeightVersion, run.Case.Versions.GrouperVersion.text(),
+            run.Case.Versions.ExtraVersion};
   }
 
   test::TempDir dir;
@@ -80,8 +81,8 @@ class Writers : public ::testing::Test {
 
 TEST_F(Writers, ResultFieldsInTheirOrder) {
   FillAll();
-  std::string text =
-      Written([&](TextWriter& out) { WriteResultFields(run.CaseRecord, run.Language, out); });
+  std::string text = Written(
+      [&](TextWriter& out) { WriteResultFields(run.Case.CaseRecord, run.Case.Language, out); });
   EXPECT_EQ(text,
             "Korvalen|6.0/1.11/2011|470|1.11|06|0|6.0|912|1.234|6.0|1.500|3|12|280|1.0|Y|"
             "P^06^Text^912^Text2^1.234^4.5^2^10^20^2.5^0.8|"
@@ -94,9 +95,9 @@ TEST_F(Writers, ResultFieldsInTheirOrder) {
 TEST_F(Writers, TableGroupsOnlyForGermanAndFrench) {
   FillAll();
   for (char language : {'D', 'F', 'I', 'E'}) {
-    run.Language = language;
-    std::string text =
-        Written([&](TextWriter& out) { WriteResultFields(run.CaseRecord, run.Language, out); });
+    run.Case.Language = language;
+    std::string text = Written(
+        [&](TextWriter& out) { WriteResultFields(run.Case.CaseRecord, run.Case.Language, out); });
     EXPECT_EQ(std::count(text.begin(), text.end(), '|'), 21) << language;
     bool groups = language == 'D' || language == 'F';
     EXPECT_EQ(text.find("|Y|||13|") != std::string::npos, !groups) << language << ": " << text;
@@ -104,9 +105,9 @@ TEST_F(Writers, TableGroupsOnlyForGermanAndFrench) {
 }
 
 TEST_F(Writers, EmptyCaseKeepsEveryGroupSeparator) {
-  run.Language = 'D';
-  std::string text =
-      Written([&](TextWriter& out) { WriteResultFields(run.CaseRecord, run.Language, out); });
+  run.Case.Language = 'D';
+  std::string text = Written(
+      [&](TextWriter& out) { WriteResultFields(run.Case.CaseRecord, run.Case.Language, out); });
   EXPECT_EQ(text,
             "Korvalen|6.0/1.11/2011||1.11|||6.0|||6.0|||||1.0||"
             "^^^^^^^^^^^|^^^^^^^||^^^^^^^|;^|\r\n");
@@ -124,7 +125,7 @@ std::ostream& operator<<(std::ostream& os, const LayoutCase& c) {
 
 TEST_F(Writers, ShortLayouts) {
   FillAll();
-  run.ExtraVersion = "";
+  run.Case.Versions.ExtraVersion = "";
   const char* long16 = "C1|6.0|1.11||06|912|Text2|12|280|H|4.5|2|10|20|1.234|1.500|";
   const std::string l16 = long16;
   const LayoutCase cases[] = {
@@ -143,7 +144,8 @@ TEST_F(Writers, ShortLayouts) {
   };
   for (const LayoutCase& c : cases) {
     std::string text = Written([&](TextWriter& out) {
-      WriteShortLayout(ChooseShortLayout(c.out_format), run.CaseRecord, Versions(), c.record, out);
+      WriteShortLayout(ChooseShortLayout(c.out_format), run.Case.CaseRecord, Versions(), c.record,
+                       out);
     });
     std::string expected = c.record == 0 ? l16 + c.expected : c.expected;
     EXPECT_EQ(text, expected) << c;
@@ -161,10 +163,10 @@ TEST(OutlierLetter, FromTheFlag) {
 
 TEST_F(Writers, LongLineNamesTheVersionsAndExtraVersion) {
   FillAll();
-  run.ExtraVersion = "X9";
-  run.CaseRecord.OutlierFlag = "4";
+  run.Case.Versions.ExtraVersion = "X9";
+  run.Case.CaseRecord.OutlierFlag = "4";
   std::string text = Written([&](TextWriter& out) {
-    WriteShortLayout(ShortLayout::kDefault, run.CaseRecord, Versions(), 0, out);
+    WriteShortLayout(ShortLayout::kDefault, run.Case.CaseRecord, Versions(), 0, out);
   });
   EXPECT_EQ(text, "C1|6.0|1.11|X9|06|912|Text2|12|280|HH|4.5|2|10|20|1.234|1.500|\r\n");
 }

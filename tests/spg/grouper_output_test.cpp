@@ -71,7 +71,7 @@ TEST(DrgRow, FillDrgAttributesByLanguage) {
   TKorvalener& run = fixture.run();
   for (char language : {'D', 'd', 'F'}) {
     TSPGRec rec;
-    FillDrgAttributes(run.DrgIndex, "6.0#547", language, rec);
+    FillDrgAttributes(run.Settings.DrgIndex, "6.0#547", language, rec);
     const bool german = language != 'F';
     SCOPED_TRACE(std::string("language ") + language);
     EXPECT_EQ(rec.DrgAttribute1.view(), "M");
@@ -90,11 +90,11 @@ TEST(DrgRow, FillDrgAttributesByLanguage) {
     EXPECT_EQ(rec.DrgCodeTexts[2].Text.view(), german ? "c3 D" : "c3 F");
 
     // Another row replaces every attribute; an absent key empties them.
-    FillDrgAttributes(run.DrgIndex, "6.0#1901", language, rec);
+    FillDrgAttributes(run.Settings.DrgIndex, "6.0#1901", language, rec);
     EXPECT_EQ(rec.DrgAttribute1.view(), "P");
     EXPECT_EQ(rec.DrgText.view(), german ? "Final" : "");
     EXPECT_EQ(rec.CostWeight.view(), "");
-    FillDrgAttributes(run.DrgIndex, "6.0#999", language, rec);
+    FillDrgAttributes(run.Settings.DrgIndex, "6.0#999", language, rec);
     EXPECT_EQ(rec.DrgAttribute1.view(), "");
     EXPECT_EQ(rec.DrgCodeTexts[0].Code.view(), "");
   }

@@ -141,9 +141,9 @@ TEST(Spg51, DeathExitShowsTheGrossStayAndAgeStepFillsAge) {
               r.DischargeDecision = "5";
             }};
   PrepareCase(run, died, "5.1", "1.9");
-  ComputeSpg(run);
-  EXPECT_EQ(run.CaseRecord.FinalDrg.view(), "920");
-  EXPECT_EQ(run.CaseRecord.StayHoursText.view(), "10");
+  ComputeSpg(run.Settings, test::LoadedRecord(run), run.Case);
+  EXPECT_EQ(run.Case.CaseRecord.FinalDrg.view(), "920");
+  EXPECT_EQ(run.Case.CaseRecord.StayHoursText.view(), "10");
 
   // The age step writes Age for every case that reaches it, whatever W is.
   Case any{.drg = "120", .setup = [](TSPGRec& r) {
@@ -152,10 +152,10 @@ TEST(Spg51, DeathExitShowsTheGrossStayAndAgeStepFillsAge) {
              r.AdmissionDate = "201003150800";
            }};
   PrepareCase(run, any, "5.1", "1.10");
-  ComputeSpg(run);
-  EXPECT_EQ(run.CaseRecord.Age.view(), "50");
-  EXPECT_EQ(run.CaseRecord.Severity.view(), "1");
-  EXPECT_EQ(run.CaseRecord.FshFlag.view(), "0");
+  ComputeSpg(run.Settings, test::LoadedRecord(run), run.Case);
+  EXPECT_EQ(run.Case.CaseRecord.Age.view(), "50");
+  EXPECT_EQ(run.Case.CaseRecord.Severity.view(), "1");
+  EXPECT_EQ(run.Case.CaseRecord.FshFlag.view(), "0");
 }
 
 }  // namespace

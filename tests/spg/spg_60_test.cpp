@@ -154,11 +154,11 @@ TEST(Spg60, DeathExitRestoresGrossStayTexts) {
            r.DischargeDecision = "5";
          }};
   PrepareCase(run, c, "6.0", "1.11");
-  ComputeSpg(run);
-  EXPECT_EQ(run.CaseRecord.FinalDrg.view(), "920");
-  EXPECT_EQ(run.CaseRecord.StayHoursText.view(), "10");  // 5 after leave
-  EXPECT_EQ(run.CaseRecord.StayDaysText.view(), "1");
-  EXPECT_EQ(run.StayHours, 5);
+  ComputeSpg(run.Settings, test::LoadedRecord(run), run.Case);
+  EXPECT_EQ(run.Case.CaseRecord.FinalDrg.view(), "920");
+  EXPECT_EQ(run.Case.CaseRecord.StayHoursText.view(), "10");  // 5 after leave
+  EXPECT_EQ(run.Case.CaseRecord.StayDaysText.view(), "1");
+  EXPECT_EQ(run.Case.StayHours, 5);
 }
 
 TEST(Spg60, Reassignments) {
@@ -271,8 +271,8 @@ TEST(Spg60, AgeStepFillsAgeForEveryCase) {
            r.AdmissionDate = "201003140800";
          }};
   PrepareCase(run, c, "6.0", "1.11");
-  ComputeSpg(run);
-  EXPECT_EQ(run.CaseRecord.Age.view(), "49");
+  ComputeSpg(run.Settings, test::LoadedRecord(run), run.Case);
+  EXPECT_EQ(run.Case.CaseRecord.Age.view(), "49");
 }
 
 TEST(Spg60, ShortStayEndoscopyAndDeliveries) {
@@ -684,10 +684,10 @@ TEST(Spg60, SeverityUsesStartAttributeNotTheWorkingCodes) {
   TKorvalener& run = FixtureRun();
   Case c{.drg = "547", .diagnoses = {"A000"}, .diag_levels = "4"};
   PrepareCase(run, c, "6.0", "1.11");
-  ComputeSpg(run);
-  EXPECT_EQ(run.CaseRecord.FinalDrg.view(), "812");
-  EXPECT_EQ(run.CaseRecord.DrgAttribute3.view(), "25");
-  EXPECT_EQ(run.CaseRecord.Severity.view(), "3");
+  ComputeSpg(run.Settings, test::LoadedRecord(run), run.Case);
+  EXPECT_EQ(run.Case.CaseRecord.FinalDrg.view(), "812");
+  EXPECT_EQ(run.Case.CaseRecord.DrgAttribute3.view(), "25");
+  EXPECT_EQ(run.Case.CaseRecord.Severity.view(), "3");
 }
 
 }  // namespace

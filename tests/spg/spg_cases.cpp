@@ -111,11 +111,11 @@ TKorvalener& FixtureRun() {
 
 void PrepareCase(TKorvalener& run, const Case& c, const std::string& cost_weight_version,
                  const std::string& grouper_version) {
-  run.CostWeightVersion = cost_weight_version;
-  run.GrouperVersion = grouper_version;
-  SetVersionRules(run);
-  ResetCase(run);
-  TSPGRec& rec = run.CaseRecord;
+  run.Case.Versions.CostWeightVersion = cost_weight_version;
+  run.Case.Versions.GrouperVersion = GrouperVersionValue(grouper_version);
+  SetVersionRules(run.Case.Versions);
+  ResetCase(run.Case);
+  TSPGRec& rec = run.Case.CaseRecord;
   rec.Age = "50";
   rec.BirthDate = "19600101";
   rec.Sex = "1";
@@ -140,8 +140,8 @@ void ExpectCase(const Case& c, const std::string& cost_weight_version,
   SCOPED_TRACE(c.note + " (" + cost_weight_version + "/" + grouper_version + ")");
   TKorvalener& run = FixtureRun();
   PrepareCase(run, c, cost_weight_version, grouper_version);
-  ComputeSpg(run);
-  const TSPGRec& rec = run.CaseRecord;
+  ComputeSpg(run.Settings, test::LoadedRecord(run), run.Case);
+  const TSPGRec& rec = run.Case.CaseRecord;
   EXPECT_EQ(rec.FinalDrg.view(), c.final_drg);
   EXPECT_EQ(rec.SpgTrace.view(), c.trace);
   if (c.diag_used != kAny) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/run_object.h"
+#include "tests/support/spg_fixture.h"
 
 namespace korval::spgtest {
 

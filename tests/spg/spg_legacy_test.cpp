@@ -128,9 +128,9 @@ TEST(SpgLegacyA, ShortStayTextsAreNotRestored) {
            r.DischargeDecision = "5";
          }};
   PrepareCase(run, c, "3_1", "1.8");
-  ComputeSpg(run);
-  EXPECT_EQ(run.CaseRecord.FinalDrg.view(), "900");
-  EXPECT_EQ(run.CaseRecord.StayHoursText.view(), "6");
+  ComputeSpg(run.Settings, test::LoadedRecord(run), run.Case);
+  EXPECT_EQ(run.Case.CaseRecord.FinalDrg.view(), "900");
+  EXPECT_EQ(run.Case.CaseRecord.StayHoursText.view(), "6");
 }
 
 // One table for the two sets: the same case, what B stores and what C stores.
@@ -316,9 +316,9 @@ TEST(SpgLegacyBC, DeathRestoresGrossStayTexts) {
          }};
   for (const char* grouper : {"1.7", "1.2b"}) {
     PrepareCase(run, c, "5.1", grouper);
-    ComputeSpg(run);
-    EXPECT_EQ(run.CaseRecord.FinalDrg.view(), "920") << grouper;
-    EXPECT_EQ(run.CaseRecord.StayHoursText.view(), "10") << grouper;
+    ComputeSpg(run.Settings, test::LoadedRecord(run), run.Case);
+    EXPECT_EQ(run.Case.CaseRecord.FinalDrg.view(), "920") << grouper;
+    EXPECT_EQ(run.Case.CaseRecord.StayHoursText.view(), "10") << grouper;
   }
 }
 

@@ -35,7 +35,8 @@ TEST(SpgProcedure, RuleSetChoiceComparesVersionsAsText) {
       {"6.0 ", "1.8", SpgRuleSet::kNone},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(ChooseSpgRuleSet(row.cv, row.gv), row.set) << row.cv << " / " << row.gv;
+    EXPECT_EQ(ChooseSpgRuleSet(row.cv, GrouperVersionValue(row.gv)), row.set)
+        << row.cv << " / " << row.gv;
   }
 }
 
@@ -57,15 +58,15 @@ TEST(SpgProcedure, PreparationOverwritesEarlierResults) {
   TKorvalener& run = FixtureRun();
   Case c{.drg = "123"};
   PrepareCase(run, c, "6.1", "1.11");
-  run.CaseRecord.SpgTrace = "old";
-  run.CaseRecord.Severity = "3";
-  run.CaseRecord.FshFlag = "1";
-  run.CaseRecord.FinalDrg = "999";
-  ComputeSpg(run);
-  EXPECT_EQ(run.CaseRecord.SpgTrace.view(), "3M:123^");
-  EXPECT_EQ(run.CaseRecord.FinalDrg.view(), "123");
-  EXPECT_EQ(run.CaseRecord.Severity.view(), "1");
-  EXPECT_EQ(run.CaseRecord.FshFlag.view(), "0");
+  run.Case.CaseRecord.SpgTrace = "old";
+  run.Case.CaseRecord.Severity = "3";
+  run.Case.CaseRecord.FshFlag = "1";
+  run.Case.CaseRecord.FinalDrg = "999";
+  ComputeSpg(run.Settings, test::LoadedRecord(run), run.Case);
+  EXPECT_EQ(run.Case.CaseRecord.SpgTrace.view(), "3M:123^");
+  EXPECT_EQ(run.Case.CaseRecord.FinalDrg.view(), "123");
+  EXPECT_EQ(run.Case.CaseRecord.Severity.view(), "1");
+  EXPECT_EQ(run.Case.CaseRecord.FshFlag.view(), "0");
 }
 
 // SpgCase on a prepared fixture case, for the predicates themselves.
@@ -74,8 +75,8 @@ class SpgPredicates : public ::testing::Test {
   SpgCase& Prepare(const Case& c) {
     TKorvalener& run = FixtureRun();
     PrepareCase(run, c, "6.0", "1.11");
-    PrepareSpg(run);
-    spg_ = std::make_unique<SpgCase>(run);
+    PrepareSpg(run.Settings, test::LoadedRecord(run), run.Case);
+    spg_ = std::make_unique<SpgCase>(run.Settings, run.Case);
     return *spg_;
   }
   std::unique_ptr<SpgCase> spg_;
@@ -142,11 +143,13 @@ TEST_F(SpgPredicates, OrderPairAndTies) {
   for (const Row& row : rows) {
     SpgCase& s = Prepare(Case{.drg = "120", .procedures = row.procedures});
     SCOPED_TRACE(row.pair + "/" + row.single);
-    EXPECT_EQ(s.BestTcbproc(), row.pair);
-    EXPECT_EQ(s.TcbprocFirst, row.first);
-    EXPECT_EQ(s.TcbprocSecond, row.second);
-    EXPECT_EQ(s.BestTsingproc(), row.single);
-    EXPECT_EQ(s.TsingprocIndex, row.single_index);
+    const SpgCase::Candidate pair = s.BestTcbproc();
+    EXPECT_EQ(pair.code, row.pair);
+    EXPECT_EQ(pair.entry, row.first);
+    EXPECT_EQ(pair.second_entry, row.second);
+    const SpgCase::Candidate single = s.BestTsingproc();
+    EXPECT_EQ(single.code, row.single);
+    EXPECT_EQ(single.entry, row.single_index);
   }
 }
 
@@ -162,7 +165,7 @@ TEST_F(SpgPredicates, TraceOperationsAndMarks) {
   s.Reassign("545", "3M");
   s.Reassign("905", "spg");
   EXPECT_EQ(s.rec.SpgTrace.view(), "3M:545^spg:905^");
-  EXPECT_EQ(s.W, "905");
+  EXPECT_EQ(s.WorkingCode(), "905");
 
   // Marking beyond the used-flag text changes nothing.
   s.MarkDiagEntry(40);
@@ -205,14 +208,14 @@ TEST(SpgProcedure, ConversionFailuresEscapeWithValueAndKey) {
     TKorvalener& run = FixtureRun();
     PrepareCase(run, row.c, "6.0", "1.11");
     try {
-      ComputeSpg(run);
+      ComputeSpg(run.Settings, test::LoadedRecord(run), run.Case);
       ADD_FAILURE() << "no ConvertError";
     } catch (const ConvertError& e) {
       EXPECT_EQ(e.value(), row.value);
       EXPECT_NE(e.subject().find(row.subject_part), std::string::npos) << e.subject();
     }
-    EXPECT_EQ(run.CaseRecord.SpgTrace.view(), row.trace);
-    EXPECT_EQ(run.CaseRecord.FinalDrg.view(), std::string(row.c.drg));
+    EXPECT_EQ(run.Case.CaseRecord.SpgTrace.view(), row.trace);
+    EXPECT_EQ(run.Case.CaseRecord.FinalDrg.view(), std::string(row.c.drg));
   }
 }
 

@@ -47,20 +47,20 @@ TEST(Stay, FiguresAndTexts) {
   };
   TKorvalener run("");
   for (const Row& row : rows) {
-    ResetCase(run);
-    TSPGRec& rec = run.CaseRecord;
+    ResetCase(run.Case);
+    TSPGRec& rec = run.Case.CaseRecord;
     rec.AdmissionDate = row.admission;
     rec.DischargeDate = row.discharge;
     rec.LeaveHours = row.leave;
-    run.StayDays = run.StayHours = 77;  // overwritten, not accumulated
-    StoreStay(run, ComputeStay(rec.AdmissionDate, rec.DischargeDate, rec.LeaveHours));
+    run.Case.StayDays = run.Case.StayHours = 77;  // overwritten, not accumulated
+    StoreStay(ComputeStay(rec.AdmissionDate, rec.DischargeDate, rec.LeaveHours), run.Case);
     SCOPED_TRACE(std::string(row.admission) + " -> " + row.discharge + " leave " + row.leave);
-    EXPECT_EQ(run.StayDays, row.days);
-    EXPECT_EQ(run.StayDays2, row.days);
-    EXPECT_EQ(run.StayHours, row.hours);
-    EXPECT_EQ(run.StayMinutes, row.minutes);
-    EXPECT_EQ(run.GrossStayDays, row.gross_days);
-    EXPECT_EQ(run.GrossStayHours, row.gross_hours);
+    EXPECT_EQ(run.Case.StayDays, row.days);
+    EXPECT_EQ(run.Case.StayDays2, row.days);
+    EXPECT_EQ(run.Case.StayHours, row.hours);
+    EXPECT_EQ(run.Case.StayMinutes, row.minutes);
+    EXPECT_EQ(run.Case.GrossStayDays, row.gross_days);
+    EXPECT_EQ(run.Case.GrossStayHours, row.gross_hours);
     EXPECT_EQ(rec.StayDaysText.view(), row.days_text);
     EXPECT_EQ(rec.StayDaysText2.view(), row.days_text);
     EXPECT_EQ(rec.StayHoursText.view(), row.hours_text);

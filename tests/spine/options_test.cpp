@@ -60,11 +60,11 @@ TEST(ReadOptions, DerivesEveryFileName) {
     TKorvalener run(dir.path());
     ReadOptions(run, r.args);
     std::string where = r.args[0];
-    EXPECT_EQ(run.InFile, r.in) << where;
-    EXPECT_EQ(run.OutFileName, r.out) << where;
-    EXPECT_EQ(run.GrouperInputFileName, r.gri) << where;
-    EXPECT_EQ(run.GrouperOutputFileName, r.gro) << where;
-    EXPECT_EQ(run.CaseTextFileName, r.text) << where;
+    EXPECT_EQ(run.Settings.InFile, r.in) << where;
+    EXPECT_EQ(run.Settings.OutFileName, r.out) << where;
+    EXPECT_EQ(run.Settings.GrouperInputFileName, r.gri) << where;
+    EXPECT_EQ(run.Settings.GrouperOutputFileName, r.gro) << where;
+    EXPECT_EQ(run.Settings.CaseTextFileName, r.text) << where;
   }
 }
 
@@ -77,29 +77,29 @@ TEST(ReadOptions, ReadsValuesAndSwitches) {
     ReadOptions(*run, args);
     return run;
   };
-  EXPECT_EQ(read({})->CostWeightVersion, "3_1");
-  EXPECT_EQ(read({"-cw=CH3_1"})->CostWeightVersion, "3_1");
-  EXPECT_EQ(read({"-cw=ch3_1"})->CostWeightVersion, "ch3_1");
-  EXPECT_EQ(read({"-cw=CH6.0"})->CostWeightVersion, "6.0");
-  EXPECT_EQ(read({"-cw=CH"})->CostWeightVersion, "3_1");
-  EXPECT_EQ(read({"-language=french"})->Language, 'F');
-  EXPECT_EQ(read({"-language=d"})->Language, 'D');
-  EXPECT_EQ(read({"-language=1"})->Language, '1');
-  EXPECT_FALSE(read({"-hide=1"})->Verbose);
-  EXPECT_TRUE(read({"-hide=0"})->Verbose);
-  EXPECT_TRUE(read({"-hide="})->Verbose);
-  EXPECT_FALSE(read({"-hide=0", "-hide=1"})->Verbose);
-  EXPECT_FALSE(read({"-no3m"})->NoGrouperRun);
-  EXPECT_TRUE(read({"-no3m="})->NoGrouperRun);
-  EXPECT_EQ(read({"-outfile=x=y.txt"})->OutFileName, "x=y.txt");
+  EXPECT_EQ(read({})->Settings.Versions.CostWeightVersion, "3_1");
+  EXPECT_EQ(read({"-cw=CH3_1"})->Settings.Versions.CostWeightVersion, "3_1");
+  EXPECT_EQ(read({"-cw=ch3_1"})->Settings.Versions.CostWeightVersion, "ch3_1");
+  EXPECT_EQ(read({"-cw=CH6.0"})->Settings.Versions.CostWeightVersion, "6.0");
+  EXPECT_EQ(read({"-cw=CH"})->Settings.Versions.CostWeightVersion, "3_1");
+  EXPECT_EQ(read({"-language=french"})->Settings.Language, 'F');
+  EXPECT_EQ(read({"-language=d"})->Settings.Language, 'D');
+  EXPECT_EQ(read({"-language=1"})->Settings.Language, '1');
+  EXPECT_FALSE(read({"-hide=1"})->Settings.Verbose);
+  EXPECT_TRUE(read({"-hide=0"})->Settings.Verbose);
+  EXPECT_TRUE(read({"-hide="})->Settings.Verbose);
+  EXPECT_FALSE(read({"-hide=0", "-hide=1"})->Settings.Verbose);
+  EXPECT_FALSE(read({"-no3m"})->Settings.NoGrouperRun);
+  EXPECT_TRUE(read({"-no3m="})->Settings.NoGrouperRun);
+  EXPECT_EQ(read({"-outfile=x=y.txt"})->Settings.OutFileName, "x=y.txt");
   EXPECT_THROW(read({"-timeout=12x"}), ConvertError);
   EXPECT_NO_THROW(read({"-timeout=-12"}));
   EXPECT_THROW(read({"-language="}), ConvertError);
   // Grouping threads: one per core unless given; a whole number from 1, more than 64 read as 64.
-  EXPECT_EQ(read({})->Threads, 0);
-  EXPECT_EQ(read({"-threads=1"})->Threads, 1);
-  EXPECT_EQ(read({"-threads=8"})->Threads, 8);
-  EXPECT_EQ(read({"-threads=1000"})->Threads, 64);
+  EXPECT_EQ(read({})->Settings.Threads, 0);
+  EXPECT_EQ(read({"-threads=1"})->Settings.Threads, 1);
+  EXPECT_EQ(read({"-threads=8"})->Settings.Threads, 8);
+  EXPECT_EQ(read({"-threads=1000"})->Settings.Threads, 64);
   for (const char* bad : {"-threads=0", "-threads=-2", "-threads=", "-threads=two"}) {
     EXPECT_THROW(read({bad}), ConvertError) << bad;
   }
@@ -233,10 +233,10 @@ TEST(SetGrouperFlags, TakesTheMinorNumber) {
   test::TempDir dir;
   for (const Row& r : rows) {
     TKorvalener run(dir.path());
-    run.GrouperVersion = r.version;
-    SetGrouperFlags(run);
-    EXPECT_EQ(run.GrouperMinorAbove8, r.above8) << r.version;
-    EXPECT_EQ(run.GrouperMinorAbove10, r.above10) << r.version;
+    run.Case.Versions.GrouperVersion = GrouperVersionValue(r.version);
+    SetGrouperFlags(run.Case.Versions);
+    EXPECT_EQ(run.Case.Versions.GrouperMinorAbove8, r.above8) << r.version;
+    EXPECT_EQ(run.Case.Versions.GrouperMinorAbove10, r.above10) << r.version;
   }
 }
 
@@ -247,7 +247,7 @@ TEST(SelectVersionRow, TakesTheFirstRowWhoseLastYearReachesTheYear) {
                   "2009|2010|6.0|1.10|X\r\n2011|9999|6.0|1.11\r\n");
   TKorvalener run(dir.path());
   ReadOptions(run, {"-infile=a.dat", "-informat=MS", "-auto"});
-  ASSERT_EQ(run.VersionCount, 3);
+  ASSERT_EQ(run.Settings.VersionCount, 3);
   struct Row {
     const char* date;
     const char* cw;
@@ -258,15 +258,15 @@ TEST(SelectVersionRow, TakesTheFirstRowWhoseLastYearReachesTheYear) {
               {"20110101", "6.0", "1.11", ""},  {"xx", "6.0", "1.11", ""},
               {"", "6.0", "1.11", ""}};
   for (const Row& r : rows) {
-    SelectVersionRow(run, r.date);
-    EXPECT_EQ(run.CostWeightVersion, r.cw) << r.date;
-    EXPECT_EQ(run.GrouperVersion, r.grouper) << r.date;
-    EXPECT_EQ(run.ExtraVersion, r.extra) << r.date;
-    EXPECT_EQ(run.RunModeVersion, "1.1") << r.date;
+    SelectVersionRow(run.Settings, r.date, run.Case.Versions);
+    EXPECT_EQ(run.Case.Versions.CostWeightVersion, r.cw) << r.date;
+    EXPECT_EQ(run.Case.Versions.GrouperVersion.text(), r.grouper) << r.date;
+    EXPECT_EQ(run.Case.Versions.ExtraVersion, r.extra) << r.date;
+    EXPECT_EQ(run.Case.Versions.RunModeVersion, "1.1") << r.date;
   }
-  SelectVersionRow(run, "20100315");
-  EXPECT_TRUE(run.GrouperMinorAbove8);
-  EXPECT_FALSE(run.GrouperMinorAbove10);
+  SelectVersionRow(run.Settings, "20100315", run.Case.Versions);
+  EXPECT_TRUE(run.Case.Versions.GrouperMinorAbove8);
+  EXPECT_FALSE(run.Case.Versions.GrouperMinorAbove10);
 }
 
 TEST(SelectVersionRow, NoRowGivesEmptyVersions) {
@@ -274,26 +274,26 @@ TEST(SelectVersionRow, NoRowGivesEmptyVersions) {
   test::WriteFile(dir / "auto.txt", "only the heading\r\n");
   TKorvalener run(dir.path());
   ReadOptions(run, {"-infile=a.dat", "-informat=MS", "-auto", "-cw=6.0"});
-  EXPECT_EQ(run.VersionCount, 0);
-  SelectVersionRow(run, "20100101");
-  EXPECT_EQ(run.CostWeightVersion, "");
-  EXPECT_EQ(run.GrouperVersion, "");
-  EXPECT_EQ(run.RunModeVersion, "1.1");
+  EXPECT_EQ(run.Settings.VersionCount, 0);
+  SelectVersionRow(run.Settings, "20100101", run.Case.Versions);
+  EXPECT_EQ(run.Case.Versions.CostWeightVersion, "");
+  EXPECT_EQ(run.Case.Versions.GrouperVersion.text(), "");
+  EXPECT_EQ(run.Case.Versions.RunModeVersion, "1.1");
 }
 
 TEST(ResetCase, EmptiesTheRecordAndStampsTheRunSettings) {
   test::TempDir dir;
   TKorvalener run(dir.path());
-  run.GrouperVersion = "1.11abc";
-  run.CostWeightVersion = "CH6.01";
-  run.CaseRecord.Diagnoses[7] = "A01";
-  run.CaseRecord.SpgNote1 = "x";
-  run.StayDays = 4;
-  ResetCase(run);
-  const TSPGRec& rec = run.CaseRecord;
+  run.Case.Versions.GrouperVersion = GrouperVersionValue("1.11abc");
+  run.Case.Versions.CostWeightVersion = "CH6.01";
+  run.Case.CaseRecord.Diagnoses[7] = "A01";
+  run.Case.CaseRecord.SpgNote1 = "x";
+  run.Case.StayDays = 4;
+  ResetCase(run.Case);
+  const TSPGRec& rec = run.Case.CaseRecord;
   EXPECT_TRUE(rec.Diagnoses[7].empty());
   EXPECT_TRUE(rec.SpgNote1.empty());
-  EXPECT_EQ(run.StayDays, 0);
+  EXPECT_EQ(run.Case.StayDays, 0);
   EXPECT_EQ(rec.ProgramName, "Korvalen");
   EXPECT_EQ(rec.ProgramVersion, "6.0/1.11/2011");
   EXPECT_EQ(rec.GrouperVersionStamp, "1.11a");

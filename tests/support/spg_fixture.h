@@ -29,6 +29,10 @@ std::string ZeroPaddedDrg(std::string_view drg);
 // Copies `record` (at most 2048 bytes) into the run's record buffer from column 1; the rest of
 // the buffer becomes blanks.
 void LoadRecord(TKorvalener& run, std::string_view record);
+// The grouper output record that LoadRecord put in the run's record buffer (its 1965 bytes).
+inline std::string_view LoadedRecord(const TKorvalener& run) {
+  return {run.RecordBuffer.data(), kGrouperRecordBytes};
+}
 
 // One TSV row of an index source: `key`, then columns 1 to the highest column named, each
 // column given by number (absent numbers stay empty). Ends with a line feed.
