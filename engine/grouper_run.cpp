@@ -26,6 +26,67 @@ constexpr std::int64_t kGrouperOutputBlock = 128;
   throw OrderlyStop(1, std::move(reason));
 }
 
+// The grouper's command line: the program, the two files, the two dictionaries and the code of the
+// grouper version, each quoted or followed by a blank as the grouper takes them.
+std::string GrouperCommandLine(const RunSettings& s, const GrouperPlace& place,
+                               std::string_view code) {
+  std::string cmd = place.folder;
+  cmd.append(place.app).append("\" ");
+  cmd.append("-i \"").append(s.GrouperInputFileName).append("\" ");
+  cmd.append("-u \"").append(s.GrouperOutputFileName).append("\" ");
+  cmd.append("-it ").append(place.dictionaries).append(kInputDictionary).append("\" ");
+  cmd.append("-ut ").append(place.dictionaries).append(kOutputDictionary).append("\" ");
+  cmd.append("-e ");
+  cmd.append(code);
+  return cmd;
+}
+
+// A double quote inside a file name or the program name would cut the command line into other
+// arguments than the ones meant (an extra option for the grouper). Such a line is not run.
+void CheckArguments(const TKorvalener& run, const std::string& cmd, const GrouperPlace& place,
+                    std::string_view code) {
+  const RunSettings& s = run.Settings;
+  const std::vector<std::string> expected{place.Program(),
+                                          "-i",
+                                          s.GrouperInputFileName,
+                                          "-u",
+                                          s.GrouperOutputFileName,
+                                          "-it",
+                                          place.InputDictionary(),
+                                          "-ut",
+                                          place.OutputDictionary(),
+                                          "-e",
+                                          "-g",
+                                          std::string(code.substr(3, code.size() - 4))};
+  if (SplitCommandLine(cmd) == expected) return;
+  static constexpr std::string_view kNotSplit =
+      "The grouper command line does not split into its arguments (a double quote in a file "
+      "name or in korval.ini?); the grouper is not started.";
+  Say(run, "calling: ", cmd);
+  Say(run, kNotSplit);
+  Abort(run, std::string(kNotSplit) + " Command line: " + cmd);
+}
+
+// The grouper's output must hold at least one block; a grouper that ended on a failure but left
+// output is named, and the run goes on.
+void CheckGrouperOutput(const TKorvalener& run, const ProcessEnd& end) {
+  const std::string& gro = run.Settings.GrouperOutputFileName;
+  std::string how_it_ended = !end.exited
+                                 ? "it was ended by signal " + std::to_string(end.signal)
+                                 : "it ended with exit code " + std::to_string(end.exit_code);
+  const std::int64_t size = FileSizeOf(gro);
+  if (size < 0) {
+    throw FileError(gro, "Can not open the grouper output file (" + how_it_ended + ")");
+  }
+  if (size / kGrouperOutputBlock == 0) {
+    Abort(run, "the grouper left no output in " + gro + " (" + std::to_string(size) + " bytes; " +
+                   how_it_ended + ")");
+  }
+  if (!end.exited || end.exit_code != 0) {
+    Warn("the grouper left output but " + how_it_ended + ": " + gro);
+  }
+}
+
 }  // namespace
 
 std::string GrouperPlace::InputDictionary() const {
@@ -69,18 +130,6 @@ void RunGrouper(TKorvalener& run) {
   const RunSettings& s = run.Settings;
   const GrouperVersionValue& version = run.Case.Versions.GrouperVersion;
   const GrouperPlace place = LocateGrouper(s);
-  const std::string& folder = place.folder;
-  const std::string& dictionaries = place.dictionaries;
-  const std::string& app = place.app;
-
-  std::string cmd = folder;
-  cmd.append(app).append("\" ");
-  cmd.append("-i \"").append(s.GrouperInputFileName).append("\" ");
-  cmd.append("-u \"").append(s.GrouperOutputFileName).append("\" ");
-  cmd.append("-it ").append(dictionaries).append(kInputDictionary).append("\" ");
-  cmd.append("-ut ").append(dictionaries).append(kOutputDictionary).append("\" ");
-  cmd.append("-e ");
-
   const std::string_view code = version.code();
   if (code.empty()) {
     Say(run, "Unknown Grouperversion: ", version.text());
@@ -89,30 +138,8 @@ void RunGrouper(TKorvalener& run) {
                    (s.AutoMode ? "\" for the case in auto.txt" : "\" (-grouper=)") +
                    "; known versions: " + KnownGrouperVersions());
   }
-  cmd.append(code);
-
-  // A double quote inside a file name or the program name would cut the command line into other
-  // arguments than the ones meant (an extra option for the grouper). Such a line is not run.
-  const std::vector<std::string> expected{place.Program(),
-                                          "-i",
-                                          s.GrouperInputFileName,
-                                          "-u",
-                                          s.GrouperOutputFileName,
-                                          "-it",
-                                          place.InputDictionary(),
-                                          "-ut",
-                                          place.OutputDictionary(),
-                                          "-e",
-                                          "-g",
-                                          std::string(code.substr(3, code.size() - 4))};
-  if (SplitCommandLine(cmd) != expected) {
-    static constexpr std::string_view kNotSplit =
-        "The grouper command line does not split into its arguments (a double quote in a file "
-        "name or in korval.ini?); the grouper is not started.";
-    Say(run, "calling: ", cmd);
-    Say(run, kNotSplit);
-    Abort(run, std::string(kNotSplit) + " Command line: " + cmd);
-  }
+  const std::string cmd = GrouperCommandLine(s, place, code);
+  CheckArguments(run, cmd, place, code);
 
   Say(run, "calling: ", cmd);
   Say(run, "");
@@ -132,22 +159,7 @@ void RunGrouper(TKorvalener& run) {
   }
   Say(run, "");
   Say(run, "");
-
-  std::string how_it_ended = !end.exited
-                                 ? "it was ended by signal " + std::to_string(end.signal)
-                                 : "it ended with exit code " + std::to_string(end.exit_code);
-  const std::int64_t size = FileSizeOf(s.GrouperOutputFileName);
-  if (size < 0) {
-    throw FileError(s.GrouperOutputFileName,
-                    "Can not open the grouper output file (" + how_it_ended + ")");
-  }
-  if (size / kGrouperOutputBlock == 0) {
-    Abort(run, "the grouper left no output in " + s.GrouperOutputFileName + " (" +
-                   std::to_string(size) + " bytes; " + how_it_ended + ")");
-  }
-  if (!end.exited || end.exit_code != 0) {
-    Warn("the grouper left output but " + how_it_ended + ": " + s.GrouperOutputFileName);
-  }
+  CheckGrouperOutput(run, end);
 }
 
 }  // namespace korval

@@ -232,8 +232,7 @@ int KorvalMain(int argc, char** argv) {
     // the folder it was started in.
     const std::string& dir = layout.program_dir;
     if (!layout.installed) SetCurrentDir(dir);
-    run = std::make_unique<TKorvalener>(dir);
-    run->Settings.SettingsDir = layout.settings_dir;
+    run = std::make_unique<TKorvalener>(dir, layout.settings_dir);
     ReadOptions(*run, args);
     std::string banner(kProgramName);
     banner.append(" ").append(kProgramVersion).append(" ").append(kProgramDate);

@@ -127,10 +127,8 @@ bool IsDataRow(std::string_view line) {
   throw OrderlyStop(1, std::move(reason));
 }
 
-}  // namespace
-
-void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
-  RunSettings& s = run.Settings;
+// The values of the options before the command line is read.
+void StartValues(RunSettings& s) {
   s.Versions = VersionSet();
   s.Language = 'D';
   s.AutoMode = false;
@@ -147,7 +145,10 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
   s.Threads = 0;
   s.ReportRequested = false;
   s.ReportFileName.clear();
+}
 
+// Reads the arguments in their order into the settings; returns the input format as given.
+std::string ReadEveryArgument(RunSettings& s, const std::vector<std::string>& args) {
   ReadArguments read{s, {}};
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -173,14 +174,13 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
            "-name=value; korval --help lists them)");
     }
   }
+  return std::move(read.in_format);
+}
 
-  std::string& cw = s.Versions.CostWeightVersion;
-  if (cw.compare(0, 2, "CH") == 0) cw.erase(0, 2);
-  s.CostWeightDefaulted = cw.empty();
-  if (s.CostWeightDefaulted) cw = "3_1";
-
-  if (s.InDataGiven) s.InFile = ChangeFileExt(s.OutFileName, ".in");
-
+// The required options, checked in their order: the input file, the grouper version (outside
+// automatic mode), the input format, which must name a pipeline; returns that format.
+InputFormat CheckRequiredOptions(const TKorvalener& run, const std::string& in_format) {
+  const RunSettings& s = run.Settings;
   if (s.InFile.empty() && !s.InDataGiven) {
     Abort(run, "No Inputfile spezificated!", "no input file: give -infile=FILE (or -indata=LINE)");
   }
@@ -188,18 +188,21 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
     Abort(run, "No Grouper spezificated!",
           "no grouper version: give -grouper=VERSION (1.2 to 1.11) or -auto");
   }
-  if (read.in_format.empty()) {
+  if (in_format.empty()) {
     Abort(run, "No Inputformat spezificated!",
           "no input format: give -informat=" + std::string(kInputFormatList));
   }
   // A run whose format names no pipeline would do nothing but delete the old result.
-  const std::optional<InputFormat> format = InputFormatNamed(read.in_format);
+  const std::optional<InputFormat> format = InputFormatNamed(in_format);
   if (!format) {
-    throw OrderlyStop(1, "unknown input format \"" + read.in_format + "\": -informat= takes " +
+    throw OrderlyStop(1, "unknown input format \"" + in_format + "\": -informat= takes " +
                              std::string(kInputFormatList) + " (written exactly so)");
   }
-  s.InFormat = *format;
+  return *format;
+}
 
+// The names of the run's files, each from the input file name (the report's from the result's).
+void DeriveFileNames(RunSettings& s) {
   if (s.OutFileName.empty()) s.OutFileName = ChangeFileExt(s.InFile, "_drg.txt");
   if (s.ReportRequested && s.ReportFileName.empty()) {
     s.ReportFileName = ChangeFileExt(s.OutFileName, "_report.html");
@@ -207,6 +210,23 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
   s.GrouperInputFileName = ChangeFileExt(s.InFile, ".gri");
   s.GrouperOutputFileName = ChangeFileExt(s.InFile, ".gro");
   s.CaseTextFileName = s.InFormat == InputFormat::kDrg ? s.InFile : ChangeFileExt(s.InFile, ".txt");
+}
+
+}  // namespace
+
+void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
+  RunSettings& s = run.Settings;
+  StartValues(s);
+  const std::string in_format = ReadEveryArgument(s, args);
+
+  std::string& cw = s.Versions.CostWeightVersion;
+  if (cw.compare(0, 2, "CH") == 0) cw.erase(0, 2);
+  s.CostWeightDefaulted = cw.empty();
+  if (s.CostWeightDefaulted) cw = "3_1";
+
+  if (s.InDataGiven) s.InFile = ChangeFileExt(s.OutFileName, ".in");
+  s.InFormat = CheckRequiredOptions(run, in_format);
+  DeriveFileNames(s);
   // The findings go beside a result file; a result written to a device has no folder of its own.
   run.Findings.SetPath(IsWrittenInPlace(s.OutFileName) ? std::string()
                                                        : FindingsFileNameOf(s.OutFileName));
@@ -223,6 +243,7 @@ void ReadOptions(TKorvalener& run, const std::vector<std::string>& args) {
   }
   SetVersionRules(s.Versions);
 
+  // The run's own case starts with the settings' versions and language.
   run.Case.Versions = s.Versions;
   run.Case.Language = s.Language;
 }

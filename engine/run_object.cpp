@@ -10,9 +10,10 @@
 
 namespace korval {
 
-TKorvalener::TKorvalener(std::string app_dir) {
+TKorvalener::TKorvalener(std::string app_dir, std::string settings_dir) {
   RunSettings& s = Settings;
   s.AppDir = std::move(app_dir);
+  s.SettingsDir = std::move(settings_dir);
   const std::string drg = s.AppDir + "drg.inx";
   const std::string dom = s.AppDir + "dom.inx";
   // A path travels in a 1024-byte buffer: longer paths cannot be opened.

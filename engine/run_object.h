@@ -32,9 +32,10 @@ struct Columns {
 };
 
 struct TKorvalener {
-  // Opens drg.inx and dom.inx from `app_dir` (the program folder, which the caller has made the
-  // current directory). A file that cannot be opened gives a handle on which lookups read empty.
-  explicit TKorvalener(std::string app_dir);
+  // Opens drg.inx and dom.inx from `app_dir` (the program folder, which a portable copy has made
+  // the current directory); `settings_dir` is the settings folder of an installed copy (empty for
+  // a portable one). A file that cannot be opened gives a handle on which lookups read empty.
+  explicit TKorvalener(std::string app_dir, std::string settings_dir = {});
   ~TKorvalener();
   TKorvalener(const TKorvalener&) = delete;
   TKorvalener& operator=(const TKorvalener&) = delete;

@@ -75,7 +75,9 @@ struct TSPGRec {
   // Grouper, SPG and completion results.
   FixedText<10> GrouperDrg;
   FixedText<5> GrouperVersionStamp;
-  FixedText<3> DrgAttribute3;  // DRG table column 3: the major diagnostic category
+  // DRG table column 3, which the SPG rules test: "15" keeps a group out of the short-stay exits
+  // and the severity class, "25" stops its severity class at 2.
+  FixedText<3> DrgAttribute3;
   FixedText<128> SpgTrace;
   FixedText<5> CostWeightVersionStamp;
   FixedText<10> FinalDrg;
@@ -89,14 +91,16 @@ struct TSPGRec {
   FixedText<12> GrossStayHoursText;
   FixedText<5> LogicVersionStamp;
   FixedText<1> DrgAttribute15;  // DRG table column 15
-  // DRG table column 1, the group's kind: "P" operative, "M" medical, "A" other.
+  // DRG table column 1, the partition: "P" operative, "M" medical, "A" other.
   FixedText<1> DrgAttribute1;
   FixedText<255> DrgText;
   FixedText<255> DrgText2;
   // MeanStay, LowTrimPoint, HighTrimPoint, SecondHighTrimPoint, HighOutlierFactor,
   // LongStayDayFactor (DRG table columns 9 to 14), in this order.
   std::array<FixedText<8>, kCostWeightParams> CostWeightParams;
-  FixedText<10> DrgAttribute2;  // DRG table column 2: the partition
+  // DRG table column 2, the major diagnostic category ("PRE", "01" to "25", "ERR", "SPG"): only
+  // written, for the result's readers.
+  FixedText<10> DrgAttribute2;
   FixedText<64> DrgAttribute14Text;
   std::array<TDrgCodeText, kDrgCodeTexts> DrgCodeTexts;
   FixedText<51> DiagLevels;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,43 @@ TEST(SetGrouperFlags, TakesTheMinorNumber) {
     SetGrouperFlags(run.Case.Versions);
     EXPECT_EQ(run.Case.Versions.GrouperMinorAbove8, r.above8) << r.version;
     EXPECT_EQ(run.Case.Versions.GrouperMinorAbove10, r.above10) << r.version;
+  }
+}
+
+// The one reading of a grouper version answers the grouper's command line, the code mappings and
+// the rule sets alike: its place among the known versions, not its text order, picks the code
+// and rule set 5.1; the text order, in which "1.10" comes before "1.7", is the oldest rule set's.
+TEST(GrouperVersionValue, AnswersEveryQuestionFromOneReading) {
+  struct Row {
+    const char* text;
+    int minor, place;
+    const char* code;
+    bool sorts_from_1_7;
+  } rows[] = {
+      {"1.2", 2, 0, "-g 03012 ", false},   {"1.2b", 8, 1, "-g 03012 ", false},
+      {"1.7", 7, 6, "-g 03017 ", true},    {"1.9", 9, 8, "-g 03019 ", true},
+      {"1.10", 10, 9, "-g 03110 ", false}, {"1.11", 11, 10, "-g 03111 ", false},
+      {"1.12", 12, -1, "", false},         {"", 8, -1, "", false},
+      {"2.0", 0, -1, "", true},            {"1.11abc", 11, -1, "", false},
+  };
+  for (const Row& r : rows) {
+    const GrouperVersionValue v(r.text);
+    EXPECT_EQ(v.text(), r.text);
+    EXPECT_EQ(v.minor(), r.minor) << r.text;
+    EXPECT_EQ(v.place(), r.place) << r.text;
+    EXPECT_EQ(v.code(), r.code) << r.text;
+    EXPECT_EQ(v.SortsFrom1_7(), r.sorts_from_1_7) << r.text;
+  }
+}
+
+TEST(InputFormat, NamedExactlyAsTheOptionTakesIt) {
+  for (const char* name : {"MS", "DRG", "DRG2007", "DRG2009", "MEDSTATFAC"}) {
+    const std::optional<InputFormat> f = InputFormatNamed(name);
+    ASSERT_TRUE(f.has_value()) << name;
+    EXPECT_EQ(NameOf(*f), name);
+  }
+  for (const char* other : {"ms", "Drg", "MS ", " MS", "DRG09", ""}) {
+    EXPECT_FALSE(InputFormatNamed(other).has_value()) << other;
   }
 }
 
