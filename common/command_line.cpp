@@ -108,8 +108,6 @@ std::string CannotMessage(std::string_view action, std::string_view file, int er
   return text;
 }
 
-bool IsStandardOutputName(std::string_view name) { return name == "-"; }
-
 std::string VersionTableLine(const std::string& path) {
   std::string line = "auto.txt (" + path + "): ";
   LineReader in;

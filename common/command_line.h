@@ -57,9 +57,6 @@ int UsageError(std::string_view program, std::string_view message);
 // which file, and the system's reason for `error` (an errno value).
 std::string CannotMessage(std::string_view action, std::string_view file, int error);
 
-// True for "-", the name that stands for standard output where an option names an output file.
-bool IsStandardOutputName(std::string_view name);
-
 // The versions in the version table `path` (auto.txt), one row a part: "auto.txt
 // (/usr/lib/korvalen/auto.txt): 2007-2008 5.1 with grouper 1.7, ...", or why it cannot be read.
 std::string VersionTableLine(const std::string& path);

@@ -6,7 +6,6 @@
 #include <random>
 #include <system_error>
 
-#include "common/command_line.h"
 #include "common/errors.h"
 #include "common/platform.h"
 #include "common/stop_signals.h"

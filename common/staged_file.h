@@ -18,6 +18,9 @@ namespace korval {
 // of a program's command line).
 enum class DashName { kFile, kStandardOutput };
 
+// True for "-", the name that stands for standard output where an option names an output file.
+inline bool IsStandardOutputName(std::string_view name) { return name == "-"; }
+
 // Creates a new file beside `path` (its name with ".tmp-" and a random suffix, created exclusively,
 // so that no file or link already there is written through) and names it for removal by a stop.
 // Returns the open file and sets `temp` to its name; null, with errno set, when none can be made.

@@ -138,7 +138,7 @@ void WriteCaseFields(const TSPGRec& r, TextWriter& out) {
   // Every field is a text of the record written once with its "|": the record's size and one
   // byte per field bound the line. Written straight into the writer's buffer, as the line is
   // most of what a case costs to write.
-  char* at = out.Room(sizeof(TSPGRec) + kCaseFieldCount);
+  char* at = out.Room(sizeof(TSPGRec) + kFullLayoutFields);
   auto put = [&at](std::string_view field) {
     CopyBytes(at, field.data(), field.size());
     at += field.size();

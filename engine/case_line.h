@@ -7,18 +7,18 @@
 #include "common/text_file.h"
 #include "engine/case_work.h"
 #include "engine/run_settings.h"
-#include "report/result_layout.h"
 
 namespace korval {
 
 // Field 1 beginning with this tag marks the full layout: 51 diagnosis and 100 procedure fields,
-// 196 fields in all (kCaseFieldCount, the fields a full result line begins with). Any other tag
-// gives the short layout: 30 and 30, 105 fields in all.
+// 196 fields in all (a full result line begins with them). Any other tag gives the short layout:
+// 30 and 30, 105 fields in all.
 inline constexpr std::string_view kFullLayoutTag = "DRG09";
 inline constexpr int kFullLayoutDiagnoses = 51;
 inline constexpr int kFullLayoutProcedures = 100;
 inline constexpr int kShortLayoutDiagnoses = 30;
 inline constexpr int kShortLayoutProcedures = 30;
+inline constexpr int kFullLayoutFields = 196;
 
 // Takes the next field off the front of `line`, by the rule of SplitField (a single blank is
 // empty; past the end every field is empty). Inline for the readers' hot loops, which take

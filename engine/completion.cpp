@@ -5,13 +5,10 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/errors.h"
 #include "common/korval_global.h"
-#include "engine/case_checks.h"
 #include "engine/drg_row.h"
-#include "engine/run_object.h"
 
 namespace korval {
 
@@ -156,24 +153,6 @@ void SetOneDayStay(TSPGRec& rec, std::int32_t& stay_days, std::int32_t& gross_st
     stay_days = 1;
     gross_stay_days = 1;
   }
-}
-
-void WarnOnCostWeightVersion(IndexHandle drg, std::string_view cost_weight_version,
-                             FindingsFile& findings) {
-  if (!ReadMPIndex_IsOpen(drg)) return;  // already named as an index file that failed
-  if (ReadMPIndex_HasKeyPrefix(drg, cost_weight_version, '#')) return;
-  std::string list;
-  for (const std::string& v : ReadMPIndex_KeyPrefixes(drg, '#')) {
-    if (!list.empty()) list.append(", ");
-    list.append(v);
-  }
-  Warn("cost-weight version \"" + std::string(cost_weight_version) +
-       "\" has no rows in drg.inx; its cost weights stay empty or 0 (drg.inx holds: " + list + ")");
-  findings.AddRunLevel("CostWeightVersion", cost_weight_version, kCheckCostWeightVersion,
-                       Severity::kError,
-                       "drg.inx has no rows of this version: every cost weight is read as empty "
-                       "or 0 (drg.inx holds: " +
-                           list + ")");
 }
 
 void CompleteResult(const RunSettings& settings, CaseWork& work) {

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "engine/case_work.h"
-#include "engine/findings_file.h"
 #include "engine/run_settings.h"
 #include "engine/versions.h"
 
@@ -21,12 +20,6 @@ void SetOneDayStay(TSPGRec& rec, std::int32_t& stay_days, std::int32_t& gross_st
 // the outlier class and effective cost weight by the cost-weight rule of the case's versions
 // (ApplyCostWeightRule). A table figure that does not convert throws ConvertError.
 void CompleteResult(const RunSettings& settings, CaseWork& work);
-
-// Warns once when drg.inx holds no row of the run's cost-weight version: every case's cost
-// weight then stays empty or 0, which would otherwise pass unnoticed. The run goes on; the
-// findings get a row about the run that names the versions drg.inx holds.
-void WarnOnCostWeightVersion(IndexHandle drg, std::string_view cost_weight_version,
-                             FindingsFile& findings);
 
 // The part of CompleteResult after the row lookup, on the DRG-table fields of `rec` as they
 // stand: reads CostWeight and the six cost-weight parameters, sets OutlierFlag and, when the

@@ -10,7 +10,8 @@
 #include <string_view>
 
 #include "common/platform.h"
-#include "engine/run_object.h"
+#include "engine/grouper_record.h"
+#include "engine/spg_record.h"
 
 namespace korval {
 

@@ -6,19 +6,18 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/errors.h"
-#include "common/job_threads.h"
 #include "common/korval_global.h"
-#include "common/progress.h"
 #include "common/text_file.h"
 #include "engine/case_blocks.h"
+#include "engine/case_checks.h"
 #include "engine/case_line.h"
 #include "engine/completion.h"
+#include "engine/findings_file.h"
 #include "engine/grouper_output.h"
 #include "engine/options.h"
 #include "engine/result_writers.h"
@@ -33,6 +32,27 @@ constexpr std::size_t kRecordSize = kGrouperOutputRecordSize;
 
 ShortLineVersions VersionsOf(const VersionSet& v) {
   return {v.CostWeightVersion, v.GrouperVersion.text(), v.ExtraVersion};
+}
+
+// Warns once when drg.inx holds no row of the cost-weight version: every case's cost weight then
+// stays empty or 0, which would otherwise pass unnoticed. The run goes on; the findings get a row
+// about the run that names the versions drg.inx holds.
+void WarnOnCostWeightVersion(IndexHandle drg, std::string_view cost_weight_version,
+                             FindingsFile& findings) {
+  if (!ReadMPIndex_IsOpen(drg)) return;  // already named as an index file that failed
+  if (ReadMPIndex_HasKeyPrefix(drg, cost_weight_version, '#')) return;
+  std::string list;
+  for (const std::string& v : ReadMPIndex_KeyPrefixes(drg, '#')) {
+    if (!list.empty()) list.append(", ");
+    list.append(v);
+  }
+  Warn("cost-weight version \"" + std::string(cost_weight_version) +
+       "\" has no rows in drg.inx; its cost weights stay empty or 0 (drg.inx holds: " + list + ")");
+  findings.AddRunLevel("CostWeightVersion", cost_weight_version, kCheckCostWeightVersion,
+                       Severity::kError,
+                       "drg.inx has no rows of this version: every cost weight is read as empty "
+                       "or 0 (drg.inx holds: " +
+                           list + ")");
 }
 
 // Ends the loop on a case that cannot be completed: drops its partial line, closes the files

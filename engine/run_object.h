@@ -6,7 +6,6 @@
 // takes the settings to read and a case's work to fill.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,21 +14,10 @@
 #include "engine/case_checks.h"
 #include "engine/case_work.h"
 #include "engine/findings_file.h"
+#include "engine/grouper_record.h"
 #include "engine/run_settings.h"
 
 namespace korval {
-
-inline constexpr int kRecordBufferSize = 2048;
-// One grouper input or output record, addressed by 1-based column: column c is byte c - 1.
-using TRecordBuffer = std::array<char, kRecordBufferSize>;
-// The bytes of a grouper output record.
-inline constexpr std::size_t kGrouperRecordBytes = 1965;
-
-// A fixed column range of a grouper record: 1-based start column and width.
-struct Columns {
-  int start;
-  int width;
-};
 
 struct TKorvalener {
   // Opens drg.inx and dom.inx from `app_dir` (the program folder, which a portable copy has made

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "lookup/read_mp_index.h"
+#include "lookup/index_schema.h"
 
 namespace korval {
 

@@ -13,6 +13,7 @@
 #include "common/command_line.h"
 #include "common/platform.h"
 #include "common/shown_text.h"
+#include "common/staged_file.h"
 #include "lookup/column_lookup.h"
 #include "lookup/index_meta.h"
 #include "lookup/index_source.h"

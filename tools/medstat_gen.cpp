@@ -11,6 +11,7 @@
 #include "common/command_line.h"
 #include "common/errors.h"
 #include "common/platform.h"
+#include "common/staged_file.h"
 #include "common/text_file.h"
 #include "engine/medstat_layout.h"
 #include "lookup/index_meta.h"

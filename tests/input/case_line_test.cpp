@@ -151,8 +151,8 @@ TEST(TakeFieldTest, SameFieldsAsSplitField) {
 
 TEST_F(CaseLineTest, FullLayoutFieldByField) {
   std::map<int, std::string> values;
-  for (int n = 1; n <= kCaseFieldCount; ++n) values[n] = ValueFor(n);
-  std::string line = BarLine(kCaseFieldCount, values);
+  for (int n = 1; n <= kFullLayoutFields; ++n) values[n] = ValueFor(n);
+  std::string line = BarLine(kFullLayoutFields, values);
   ReadCaseLine(run_->Settings, line, run_->Case);
   std::vector<FieldPlace> places = HeadFields();
   for (const FieldPlace& p : FullTail()) places.push_back(p);

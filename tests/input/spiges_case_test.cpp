@@ -181,7 +181,7 @@ TEST(SpigesCase, FieldsOfTheCaseText) {
     const bool own = row.inside.find("<Administratives") != std::string::npos;
     const Mapped m = Map(own ? row.inside : Administratives() + row.inside, row.grouper, row.fall);
     ASSERT_TRUE(m.groupable) << row.name;
-    ASSERT_EQ(m.fields.size(), static_cast<std::size_t>(kCaseFieldCount)) << row.name;
+    ASSERT_EQ(m.fields.size(), static_cast<std::size_t>(kFullLayoutFields)) << row.name;
     for (const auto& [field, value] : row.fields) {
       EXPECT_EQ(m.fields[static_cast<std::size_t>(field - 1)], value)
           << row.name << ": field " << field;
