@@ -133,6 +133,15 @@ bool IsHelpRequest(const std::vector<std::string>& args) {
   return a == "--help" || a == "-h" || a == "-?" || a == "/?";
 }
 
+// The DRG2007 and DRG2009 pipelines: one case line of `diagnoses` and `procedures` fields, grouped
+// once per rotation of its diagnoses, its texts in German whatever -language says.
+void GroupRotatedCase(TKorvalener& run, int diagnoses, int procedures) {
+  run.Case.Language = 'D';
+  const int records = WriteRotatedGrouperInput(run, diagnoses, procedures);
+  RunGrouper(run);
+  CalculateSpg(run, records);
+}
+
 }  // namespace
 
 int WriteVersionFile(const std::vector<std::string>& args) {
@@ -183,20 +192,12 @@ void RunPipeline(TKorvalener& run) {
       }
       CalculateSpg(run);
       break;
-    case InputFormat::kDrg2007: {
-      run.Case.Language = 'D';
-      const int records = WriteRotatedGrouperInput(run, 30, 30);
-      RunGrouper(run);
-      CalculateSpg(run, records);
+    case InputFormat::kDrg2007:
+      GroupRotatedCase(run, 30, 30);
       break;
-    }
-    case InputFormat::kDrg2009: {
-      run.Case.Language = 'D';
-      const int records = WriteRotatedGrouperInput(run, 51, 100);
-      RunGrouper(run);
-      CalculateSpg(run, records);
+    case InputFormat::kDrg2009:
+      GroupRotatedCase(run, 51, 100);
       break;
-    }
     case InputFormat::kMedstatFac:
       run.Case.Language = 'D';
       CompleteGivenDrg(run, ReadSingleCaseLine(run));
