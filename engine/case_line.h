@@ -19,6 +19,9 @@ inline constexpr int kFullLayoutProcedures = 100;
 inline constexpr int kShortLayoutDiagnoses = 30;
 inline constexpr int kShortLayoutProcedures = 30;
 inline constexpr int kFullLayoutFields = 196;
+// The writer tag that marks an SPG input text written by this engine's readers (the MEDSTAT
+// reader, and the SpiGes reader as it writes the same lines).
+inline constexpr std::string_view kMedstatWriterTag = "Korvalen_6.0/1.11/2011";
 
 // Takes the next field off the front of `line`, by the rule of SplitField (a single blank is
 // empty; past the end every field is empty). Inline for the readers' hot loops, which take

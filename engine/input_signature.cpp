@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "engine/spiges_input.h"
+#include "engine/spiges_head.h"
 #include "spiges/spiges_reader.h"
 
 namespace korval {

@@ -2,15 +2,10 @@
 // the SPG input text, one line per case (record layouts in doc/medstat.md).
 #pragma once
 
-#include <string_view>
-
 #include "engine/medstat_layout.h"
 #include "engine/run_object.h"
 
 namespace korval {
-
-// The writer tag that marks an SPG input text written by this reader.
-inline constexpr std::string_view kMedstatWriterTag = "Korvalen_6.0/1.11/2011";
 
 // Sets run.MedstatLongLayout from the first "MB|" line among the first 5 lines of InFile; without
 // such a line the flag keeps its value. Throws OrderlyStop(1) after its message when InFile

@@ -9,7 +9,6 @@
 #include "common/korval_global.h"
 #include "engine/case_line.h"
 #include "engine/code_normalise.h"
-#include "engine/medstat_reader.h"
 #include "engine/value_forms.h"
 #include "lookup/cp1252.h"
 

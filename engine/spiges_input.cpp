@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "engine/block_reader.h"
 #include "engine/case_line.h"
 #include "engine/spiges_case.h"
+#include "engine/spiges_head.h"
 #include "spiges/spiges_reader.h"
 
 namespace korval {
@@ -42,19 +42,6 @@ class DocumentFindings : public SpigesVisitor {
  private:
   FindingsFile& out_;
 };
-
-// The reason a SpiGes run stops for `e`, naming the file, line and column.
-std::string StopReason(const SpigesError& e) {
-  std::string reason("the input file \"" + e.file() + "\"");
-  if (e.place().line > 0) {
-    reason.append(", line ")
-        .append(std::to_string(e.place().line))
-        .append(", column ")
-        .append(std::to_string(e.place().column));
-  }
-  reason.append(": ").append(e.reason());
-  return reason;
-}
 
 // Converts the cases a reading hands out into `o`, with the findings gathered about them by the
 // worker `w`: the rows before the first case (about the whole file) apart, then each case's rows
@@ -109,28 +96,6 @@ class CaseConverter {
 };
 
 }  // namespace
-
-std::string SpigesHeadProblem(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec)) return {};
-  // Stops the reading once the root has been read and found to be a SpiGes data file.
-  struct HeadRead {};
-  class Head : public SpigesVisitor {
-   public:
-    void OnDocument(const SpigesDocument&) override { throw HeadRead{}; }
-  } head;
-  try {
-    SpigesReader reader;
-    reader.Open(path);
-    reader.Next(&head);
-  } catch (const HeadRead&) {
-    return {};
-  } catch (const SpigesError& e) {
-    if (e.kind() == SpigesErrorKind::kRead) return {};
-    return StopReason(e);
-  }
-  return {};
-}
 
 void ConvertSpiges(TKorvalener& run) {
   const RunSettings& s = run.Settings;
@@ -259,7 +224,7 @@ void ConvertSpiges(TKorvalener& run) {
     }
   } catch (const SpigesError& e) {
     if (e.kind() == SpigesErrorKind::kRead) throw FileError(s.InFile, e.reason());
-    throw OrderlyStop(1, StopReason(e) + "; no SPG input text was written");
+    throw OrderlyStop(1, SpigesStopReason(e) + "; no SPG input text was written");
   }
   out->Commit();
   if (grouped == 0) {

@@ -18,10 +18,4 @@ namespace korval {
 // opened or the SPG input text not created, FileError when it cannot be written.
 void ConvertSpiges(TKorvalener& run);
 
-// Reads the head of InFile, up to its root element, when the run's input is to be read as SpiGes:
-// the reason a SpiGes run would stop there (not well-formed, not SpiGes, another version), empty
-// when the head reads (or the file cannot be opened or is no regular file: the pipeline reports
-// that). For the format check before anything is deleted or written.
-std::string SpigesHeadProblem(const std::string& path);
-
 }  // namespace korval
