@@ -1,8 +1,22 @@
 #include "frontend/win32_picture.h"
 
+#include <fstream>
+
+// stb's image writer, under its public-domain choice of licence; the file itself is written
+// below with the standard library, as the rest of the window writes its files.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include "stb_image_write.h"
+
 namespace korval {
 
 namespace {
+
+// Collects what stb's writer hands out into a string.
+void AppendTo(void* context, void* data, int size) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                             static_cast<std::size_t>(size));
+}
 
 // The pixels of the bitmap selected into `dc`, `width` by `height`, top row first.
 RgbImage PixelsOf(HDC dc, HBITMAP bitmap, int width, int height) {
@@ -49,6 +63,24 @@ RgbImage Picture(int width, int height, Draw draw) {
 }
 
 }  // namespace
+
+std::string PngBytes(const RgbImage& image) {
+  std::string png;
+  if (stbi_write_png_to_func(AppendTo, &png, image.width, image.height, 3, image.pixels.data(),
+                             image.width * 3) == 0) {
+    png.clear();
+  }
+  return png;
+}
+
+bool WritePng(const std::string& path, const RgbImage& image) {
+  const std::string bytes = PngBytes(image);
+  if (bytes.empty()) return false;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !out.fail();
+}
 
 void PaintPendingWindows() {
   MSG message;

@@ -3,11 +3,25 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
-
-#include "frontend/png_writer.h"
+#include <vector>
 
 namespace korval {
+
+// A picture: `height` rows of `width` pixels, top row first, each pixel red, green, blue.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // width * height * 3 bytes
+};
+
+// The PNG file of `image` (8-bit truecolour), written by stb's image writer. REQUIRES: pixels
+// holds width * height * 3 bytes and both sides are at least 1.
+std::string PngBytes(const RgbImage& image);
+
+// Writes PngBytes(image) to `path`; false when the file cannot be written.
+bool WritePng(const std::string& path, const RgbImage& image);
 
 // Lets the windows of this thread paint what is pending.
 void PaintPendingWindows();

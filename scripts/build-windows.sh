@@ -4,10 +4,11 @@
 # drg.inx, dom.inx, auto.txt, korval.ini and the grouper's dictionaries beside them, as in
 # build/bin) and zips that folder into build-win/korvalen-windows.zip.
 #
-# Installs what it needs (Debian: mingw-w64, libz-mingw-w64-dev, zip, npm, patch), builds the
-# Linux inxtool in build/ for the index files, fetches the SQLite amalgamation pinned below from
-# the npm registry, the sources of libxlsxwriter (the workbook writer) from Debian's source package
-# and the expat and PCRE2 sources pinned below from Debian's archive.
+# Installs what it needs (Debian: mingw-w64, libz-mingw-w64-dev, libstb-dev for the window's PNG
+# writer, zip, npm, patch), builds the Linux inxtool in build/ for the index files, fetches the
+# SQLite amalgamation pinned below from the npm registry, the sources of libxlsxwriter (the
+# workbook writer) from Debian's source package and the expat and PCRE2 sources pinned below from
+# Debian's archive.
 # `--tests GTEST_PREFIX` (scripts/test-windows.sh) builds the test binaries too, against the
 # MinGW GoogleTest installed in GTEST_PREFIX.
 set -euo pipefail
@@ -52,7 +53,7 @@ readonly PCRE2_ORIG_SHA256=c33b418e3b936ee3153de2c61cc638e7e4fe3156022a5c77d0711
 readonly PCRE2_DIFF_URL=http://deb.debian.org/debian-security/pool/updates/main/p/pcre2/pcre2_10.42-1+deb12u1.diff.gz
 readonly PCRE2_DIFF_SHA256=4e1e2103da0d905d30c69c8fea259d654ac7282b90236071281901f28e7dd719
 
-packages=(mingw-w64 libz-mingw-w64-dev zip cmake make patch xz-utils curl)
+packages=(mingw-w64 libz-mingw-w64-dev libstb-dev zip cmake make patch xz-utils curl)
 command -v npm >/dev/null || packages+=(npm)
 bash scripts/install-packages.sh "${packages[@]}"
 
