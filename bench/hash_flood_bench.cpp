@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/case_id_set.h"
-#include "report/compare_match.h"
+#include "report/compare/compare_match.h"
 
 namespace korval {
 namespace {

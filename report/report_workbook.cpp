@@ -5,7 +5,7 @@
 #include "common/workbook.h"
 #include "lookup/cp1252.h"
 #include "report/check_words.h"
-#include "report/compare_case.h"
+#include "report/compare/compare_case.h"
 #include "report/csv_output.h"
 #include "report/findings_tables.h"
 #include "report/korval_report.h"

@@ -1,6 +1,6 @@
 // The words of the workbooks in German and French: the sheets' names and the columns of the list
 // sheets. The overview sheets take the words of the text and HTML reports (report/labels.h,
-// report/compare_labels.h); the sheet of all result fields keeps the fields' names of
+// report/compare/compare_labels.h); the sheet of all result fields keeps the fields' names of
 // doc/result-files.md, as the CSV does.
 #pragma once
 

@@ -2,9 +2,9 @@
 // case id, the changed cases written as CSV, then the text, JSON and HTML forms.
 // Input: one byte that picks the CSV form and the language, one byte that says where the old file
 // ends (its share of the rest, in 256ths), then the two files' bytes.
-#include "report/compare_csv.h"
-#include "report/compare_output.h"
-#include "report/comparison.h"
+#include "report/compare/compare_csv.h"
+#include "report/compare/compare_output.h"
+#include "report/compare/comparison.h"
 #include "report/korval_report.h"
 #include "report/report_context.h"
 #include "tests/fuzz/fuzz_support.h"

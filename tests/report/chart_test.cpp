@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 
-#include "report/compare_charts.h"
+#include "report/compare/compare_charts.h"
 #include "report/mdc_names.h"
 #include "tests/report/report_fixture.h"
 

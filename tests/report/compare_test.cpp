@@ -3,7 +3,7 @@
 // weight within a group, category, SPG path), a case in one file only on each side, a repeated
 // case id, and the files in different orders; the parts of the case-mix change add up to the
 // whole. Then the outputs and the refusals of the program.
-#include "report/comparison.h"
+#include "report/compare/comparison.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "report/compare_csv.h"
-#include "report/compare_match.h"
+#include "report/compare/compare_csv.h"
+#include "report/compare/compare_match.h"
 #include "report/korval_report.h"
 #include "tests/report/report_fixture.h"
 

@@ -36,7 +36,7 @@ struct CaseRow {
 CaseRow GroupCase(const char* id, const char* group, const char* weight, const char* flag = "1",
                   const char* mdc = "05");
 
-// A pair of result files whose comparison is worked out by hand (tests/report/compare_test.cpp):
+// A pair of result files whose comparison is worked out by hand (tests/report/compare/compare_test.cpp):
 // every kind of change, a case of one file only on each side, a repeated case id, the files in
 // different orders.
 std::string HandMadeOldFile();

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "report/comparison.h"
+#include "report/compare/comparison.h"
 #include "report/exact_sums.h"
 #include "report/summary.h"
 #include "tests/report/report_fixture.h"

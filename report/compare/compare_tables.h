@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "report/compare_labels.h"
-#include "report/comparison.h"
+#include "report/compare/compare_labels.h"
+#include "report/compare/comparison.h"
 #include "report/labels.h"
 #include "report/report_tables.h"
 

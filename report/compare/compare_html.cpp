@@ -1,8 +1,8 @@
 #include "common/number_text.h"
-#include "report/compare_charts.h"
-#include "report/compare_labels.h"
-#include "report/compare_output.h"
-#include "report/compare_tables.h"
+#include "report/compare/compare_charts.h"
+#include "report/compare/compare_labels.h"
+#include "report/compare/compare_output.h"
+#include "report/compare/compare_tables.h"
 #include "report/report_format.h"
 #include "report/terms.h"
 

@@ -1,4 +1,4 @@
-#include "report/compare_case.h"
+#include "report/compare/compare_case.h"
 
 #include <cmath>
 

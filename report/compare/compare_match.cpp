@@ -1,4 +1,4 @@
-#include "report/compare_match.h"
+#include "report/compare/compare_match.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "report/comparison.h"
+#include "report/compare/comparison.h"
 #include "report/report_context.h"
 
 namespace korval {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/staged_file.h"
-#include "report/comparison.h"
+#include "report/compare/comparison.h"
 #include "report/csv_output.h"
 
 namespace korval {

@@ -1,4 +1,4 @@
-#include "report/compare_charts.h"
+#include "report/compare/compare_charts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "report/compare_labels.h"
+#include "report/compare/compare_labels.h"
 
 namespace korval {
 

@@ -1,7 +1,7 @@
 // The comparison of two result files of the same cases, typically grouped under two catalogue
 // or grouper versions, or a month apart: which cases are in both, what their groups, outlier
 // classes, weights, categories and SPG paths did, and how the case mix moved. Computed in one
-// side-by-side pass over both files (report/compare_match.h) and shared by the text, JSON, CSV
+// side-by-side pass over both files (report/compare/compare_match.h) and shared by the text, JSON, CSV
 // and HTML forms. It keeps aggregates, and a case only while it waits for its partner.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "report/compare_case.h"
+#include "report/compare/compare_case.h"
 #include "report/summary.h"
 
 namespace korval {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/compare_case.h"
+#include "report/compare/compare_case.h"
 
 namespace korval {
 

@@ -1,6 +1,6 @@
-#include "report/compare_labels.h"
-#include "report/compare_output.h"
-#include "report/compare_tables.h"
+#include "report/compare/compare_labels.h"
+#include "report/compare/compare_output.h"
+#include "report/compare/compare_tables.h"
 #include "report/report_format.h"
 
 namespace korval {

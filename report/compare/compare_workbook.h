@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "report/comparison.h"
+#include "report/compare/comparison.h"
 #include "report/report_context.h"
 
 namespace korval {

@@ -1,4 +1,4 @@
-#include "report/compare_output.h"
+#include "report/compare/compare_output.h"
 #include "report/json_writer.h"
 
 namespace korval {

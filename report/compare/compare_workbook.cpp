@@ -1,11 +1,11 @@
-#include "report/compare_workbook.h"
+#include "report/compare/compare_workbook.h"
 
 #include <optional>
 
 #include "common/workbook.h"
 #include "lookup/cp1252.h"
-#include "report/compare_labels.h"
-#include "report/compare_tables.h"
+#include "report/compare/compare_labels.h"
+#include "report/compare/compare_tables.h"
 #include "report/workbook_cells.h"
 #include "report/workbook_labels.h"
 

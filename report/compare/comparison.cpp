@@ -1,4 +1,4 @@
-#include "report/comparison.h"
+#include "report/compare/comparison.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 #include "common/progress.h"
 #include "common/terminal.h"
-#include "report/compare_match.h"
+#include "report/compare/compare_match.h"
 #include "report/korval_report.h"
 
 namespace korval {

@@ -1,4 +1,4 @@
-#include "report/compare_csv.h"
+#include "report/compare/compare_csv.h"
 
 #include <array>
 
