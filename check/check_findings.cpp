@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "check/rule_messages.h"
-#include "common/korval_global.h"
-#include "report/findings_format.h"
+#include "csv/csv_fields.h"
+#include "csv/findings_format.h"
 
 namespace korval {
 
@@ -16,23 +16,6 @@ std::string_view SeverityWord(RuleSeverity s) {
 }
 
 }  // namespace
-
-std::string CheckFindingsFileNameOf(std::string_view spiges_file) {
-  return ChangeFileExt(spiges_file, "_check_findings.csv");
-}
-
-void AppendUtf8CsvField(std::string_view utf8, std::string& out) {
-  if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.append(utf8);
-    return;
-  }
-  out.push_back('"');
-  for (char c : utf8) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
-}
 
 void ForEachFindingRow(const CheckRun& run, RuleLanguage language, bool strict,
                        const std::function<bool(const CheckFindingRow&)>& row) {

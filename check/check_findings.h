@@ -1,4 +1,4 @@
-// The findings of a check in the findings file format of the engine (report/findings_format.h),
+// The findings of a check in the findings file format of the engine (csv/findings_format.h),
 // so that korvalreport, the window and a spreadsheet read both alike:
 // - one row per rule and validated row: the case's fall_id, the line of the validated element,
 //   the tables and attributes the message names, their values, the rule's name as the check, its
@@ -40,14 +40,7 @@ struct CheckFindingRow {
 void ForEachFindingRow(const CheckRun& run, RuleLanguage language, bool strict,
                        const std::function<bool(const CheckFindingRow&)>& row);
 
-// The findings file of `spiges_file` when --findings names none: its extension replaced by
-// "_check_findings.csv".
-std::string CheckFindingsFileNameOf(std::string_view spiges_file);
-
 // Writes the findings file of `run` to `out`.
 void WriteCheckFindings(const CheckRun& run, RuleLanguage language, bool strict, StagedFile& out);
-
-// Appends `utf8` as one CSV field, quoted when it holds ",", '"', CR or LF.
-void AppendUtf8CsvField(std::string_view utf8, std::string& out);
 
 }  // namespace korval

@@ -40,6 +40,7 @@
 #include "common/program_layout.h"
 #include "common/staged_file.h"
 #include "common/terminal.h"
+#include "csv/findings_format.h"
 #include "spiges/spiges_reader.h"
 
 namespace korval {

@@ -17,6 +17,8 @@ std::string ErrorText(const std::string& file, std::int64_t line, const std::str
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Lenient where the office's files are: a '"' inside an unquoted field and a lone CR are text.
+constexpr CsvSyntax kSemicolonSyntax{';', false, 0};
 
 }  // namespace
 
@@ -83,65 +85,41 @@ std::size_t FirstNonUtf8(std::string_view s) {
   return std::string_view::npos;
 }
 
+namespace {
+
+std::string_view WithoutByteOrderMark(std::string_view bytes) {
+  return bytes.starts_with(kByteOrderMark) ? bytes.substr(kByteOrderMark.size()) : bytes;
+}
+
+}  // namespace
+
 SemicolonCsvReader::SemicolonCsvReader(std::string_view bytes, std::string file)
-    : text_(bytes), file_(std::move(file)) {
-  if (text_.starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
-  if (const std::size_t bad = FirstNonUtf8(text_); bad != std::string_view::npos) {
+    : file_(std::move(file)), csv_(WithoutByteOrderMark(bytes), kSemicolonSyntax) {
+  const std::string_view text = WithoutByteOrderMark(bytes);
+  if (const std::size_t bad = FirstNonUtf8(text); bad != std::string_view::npos) {
     std::int64_t line = 1;
-    for (std::size_t i = 0; i < bad; ++i) line += text_[i] == '\n';
+    for (std::size_t i = 0; i < bad; ++i) line += text[i] == '\n';
     char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(text_[bad]));
+    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(text[bad]));
     throw CsvFileError(file_, line, std::string("not UTF-8 text (byte ") + hex + ")");
   }
 }
 
 bool SemicolonCsvReader::Next(std::vector<std::string>& fields) {
-  fields.clear();
-  if (pos_ >= text_.size()) return false;
-  record_line_ = line_;
-  fields.emplace_back();
-  for (;;) {
-    std::string& field = fields.back();
-    if (pos_ < text_.size() && text_[pos_] == '"') {
-      const std::int64_t opened = line_;
-      ++pos_;
-      for (;;) {
-        if (pos_ >= text_.size()) {
-          throw CsvFileError(file_, opened, "a quoted field is not closed");
-        }
-        const char c = text_[pos_++];
-        if (c == '"') {
-          if (pos_ < text_.size() && text_[pos_] == '"') {
-            field.push_back('"');
-            ++pos_;
-            continue;
-          }
-          break;
-        }
-        if (c == '\n') ++line_;
-        field.push_back(c);
-      }
-      if (pos_ < text_.size() && text_[pos_] != ';' && text_[pos_] != '\n' &&
-          !(text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') &&
-          !(text_[pos_] == '\r' && pos_ + 1 == text_.size())) {
-        throw CsvFileError(file_, line_, "text after the closing quote of a field");
-      }
-    } else {
-      while (pos_ < text_.size() && text_[pos_] != ';' && text_[pos_] != '\n') {
-        if (text_[pos_] == '\r' && (pos_ + 1 == text_.size() || text_[pos_ + 1] == '\n')) break;
-        field.push_back(text_[pos_++]);
-      }
-    }
-    if (pos_ >= text_.size()) return true;
-    const char end = text_[pos_++];
-    if (end == ';') {
-      fields.emplace_back();
-      continue;
-    }
-    if (end == '\r') ++pos_;  // the LF of CR LF (or the file's last byte)
-    ++line_;
-    return true;
+  switch (csv_.Next(fields)) {
+    case CsvReader::Status::kRecord:
+      return true;
+    case CsvReader::Status::kEnd:
+      fields.clear();
+      return false;
+    case CsvReader::Status::kFault:
+      break;
   }
+  const CsvFaultPlace& f = csv_.fault();
+  if (f.fault == CsvFault::kQuoteLeftOpen) {
+    throw CsvFileError(file_, f.quote_line, "a quoted field is not closed");
+  }
+  throw CsvFileError(file_, f.line, "text after the closing quote of a field");
 }
 
 }  // namespace korval

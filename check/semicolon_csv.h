@@ -1,8 +1,8 @@
 // The CSV dialect of the federal statistics office's rule file and of the code lists beside it:
 // UTF-8, an optional byte-order mark, ";" between fields, a field that holds ";", '"' or a line
 // break enclosed in '"' with an inner '"' doubled, records ending with CR LF or LF (a quoted field
-// may hold bare line breaks). The reader hands over one record at a time with the line it began
-// on, and stops at the first fault with the line and the reason.
+// may hold bare line breaks). The reader (csv/csv_reader.h, in memory) hands over one record at a
+// time with the line it began on, and stops at the first fault with the line and the reason.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "csv/csv_reader.h"
 
 namespace korval {
 
@@ -50,15 +52,12 @@ class SemicolonCsvReader {
   // that is not closed, or text after the closing quote of a field.
   bool Next(std::vector<std::string>& fields);
   // The line the record last read began on (from 1).
-  std::int64_t line() const { return record_line_; }
+  std::int64_t line() const { return csv_.record_line(); }
   const std::string& file() const { return file_; }
 
  private:
-  std::string_view text_;
   std::string file_;
-  std::size_t pos_ = 0;
-  std::int64_t line_ = 1;
-  std::int64_t record_line_ = 0;
+  CsvReader csv_;
 };
 
 }  // namespace korval

@@ -8,7 +8,7 @@
 #include "common/korval_global.h"
 #include "engine/stay.h"
 #include "engine/value_forms.h"
-#include "report/findings_format.h"
+#include "csv/findings_format.h"
 
 namespace korval {
 

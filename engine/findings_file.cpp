@@ -1,14 +1,14 @@
 #include "engine/findings_file.h"
 
 #include "common/errors.h"
-#include "report/csv_output.h"
-#include "report/findings_format.h"
+#include "csv/csv_fields.h"
+#include "csv/findings_format.h"
 
 namespace korval {
 
 namespace {
 
-// A text column: a text a spreadsheet would take for a formula guarded (report/findings_format.h),
+// A text column: a text a spreadsheet would take for a formula guarded (csv/findings_format.h),
 // then as a CSV field.
 void AppendText(std::string_view text, std::string& out) {
   if (NeedsFormulaGuard(text)) {

@@ -1,5 +1,5 @@
 // The findings of a run: every value of the input that could not be read or is implausible, as
-// rows of X_findings.csv beside the result file X.txt (format in report/findings_format.h, the
+// rows of X_findings.csv beside the result file X.txt (format in csv/findings_format.h, the
 // checks in doc/checks.md). The rows stream to a temporary file from the first finding on and
 // reach their name only when the run ends normally: a run without findings, or one that stops,
 // leaves no findings file.

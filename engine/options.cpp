@@ -15,7 +15,7 @@
 #include "engine/input_signature.h"
 #include "engine/option_spelling.h"
 #include "engine/run_files.h"
-#include "report/findings_format.h"
+#include "csv/findings_format.h"
 
 namespace korval {
 

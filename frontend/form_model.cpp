@@ -2,6 +2,7 @@
 
 #include "common/filetool.h"
 #include "common/platform.h"
+#include "csv/findings_format.h"
 #include "frontend/native_text.h"
 #include "frontend/text_viewer.h"
 
@@ -169,7 +170,7 @@ std::optional<FormMessage> FormModel::StartCheck(std::function<void()> run_ended
   // korvalcheck sits beside the engine, with the folder of the rule files.
   SetCurrentDir(program_folder_);
   program_dir_ = WithSeparator(program_folder_);
-  const std::string findings_file = CheckFindingsFileFor(input_file_);
+  const std::string findings_file = CheckFindingsFileNameOf(input_file_);
   command_line_ = CheckCommandLine(input_file_, findings_file);
   run_output_file_ = output_file_;
   // As the engine, korvalcheck is the one in the program's folder, never one the current folder

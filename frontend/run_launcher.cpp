@@ -63,10 +63,6 @@ std::string CheckCommandLine(std::string_view input_file, std::string_view findi
   return line;
 }
 
-std::string CheckFindingsFileFor(std::string_view input_file) {
-  return ChangeFileExt(input_file, "_check_findings.csv");
-}
-
 std::string DefaultResultFile(std::string_view input_file) {
   return ChangeFileExt(input_file, "_drg.txt");
 }

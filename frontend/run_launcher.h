@@ -51,8 +51,6 @@ std::string EngineCommandLine(std::string_view input_file, std::string_view inpu
 // files of its own folder, its findings into `findings_file`, e.g.
 //   korvalcheck "--findings=/data/a_check_findings.csv" "/data/a.xml"
 std::string CheckCommandLine(std::string_view input_file, std::string_view findings_file);
-// The findings file of a check of `input_file`: its name with "_check_findings.csv".
-std::string CheckFindingsFileFor(std::string_view input_file);
 
 // The result file that the engine writes by default for `input_file`.
 std::string DefaultResultFile(std::string_view input_file);

@@ -1,14 +1,13 @@
 #include "frontend/run_outcome.h"
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <unordered_set>
 
 #include "common/keyed_hash.h"
-#include "common/korval_global.h"
+#include "csv/content_error.h"
+#include "csv/findings_format.h"
+#include "csv/findings_reader.h"
 #include "frontend/native_text.h"
-#include "report/findings_format.h"
 
 namespace korval {
 
@@ -41,20 +40,11 @@ bool IsSummaryLine(std::string_view line) {
   return TakeText(line, kEnginePrefix) && TakeNumber(line) && line.starts_with(" cases read, ");
 }
 
-std::optional<FindingsSummary> ParseFindingsLine(std::string_view line) {
-  FindingsSummary summary;
-  std::optional<std::int64_t> cases, errors, warnings;
-  if (!TakeText(line, kEnginePrefix) || !(cases = TakeNumber(line)) ||
-      !TakeText(line, " cases with findings (") || !(errors = TakeNumber(line)) ||
-      !TakeText(line, " errors, ") || !(warnings = TakeNumber(line)) ||
-      !TakeText(line, " warnings): ")) {
-    return std::nullopt;
-  }
-  summary.cases = *cases;
-  summary.errors = *errors;
-  summary.warnings = *warnings;
-  summary.file = std::string(line);
-  return summary;
+// "korval: N cases with findings (E errors, W warnings): FILE": the findings line of a finished
+// run, whose figures the window takes from the findings file itself.
+bool IsFindingsLine(std::string_view line) {
+  return TakeText(line, kEnginePrefix) && TakeNumber(line) &&
+         line.starts_with(" cases with findings (");
 }
 
 // The lines of `text`, each without its line end (LF, CR LF or a lone CR); empty lines left out.
@@ -70,70 +60,13 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
-// The rows of a CSV file (RFC 4180: fields in double quotes may hold commas, quotes written
-// twice and line ends; rows end with CR LF or LF).
-std::vector<std::vector<std::string>> CsvRows(std::istream& in) {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> row;
-  std::string field;
-  bool quoted = false;
-  bool any = false;  // the row has begun
-  std::istreambuf_iterator<char> it(in), end;
-  while (it != end) {
-    const char c = *it++;
-    if (quoted) {
-      if (c != '"') {
-        field.push_back(c);
-      } else if (it != end && *it == '"') {
-        field.push_back('"');
-        ++it;
-      } else {
-        quoted = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      quoted = true;
-      any = true;
-    } else if (c == ',') {
-      row.push_back(std::move(field));
-      field.clear();
-      any = true;
-    } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && it != end && *it == '\n') ++it;
-      if (any || !field.empty()) {
-        row.push_back(std::move(field));
-        rows.push_back(std::move(row));
-      }
-      field.clear();
-      row.clear();
-      any = false;
-    } else {
-      field.push_back(c);
-      any = true;
-    }
-  }
-  if (any || !field.empty()) {
-    row.push_back(std::move(field));
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
-
-std::size_t ColumnOf(const std::vector<std::string>& header, std::string_view name,
-                     std::size_t fallback) {
-  for (std::size_t i = 0; i < header.size(); ++i)
-    if (header[i] == name) return i;
-  return fallback;
-}
-
 }  // namespace
 
 std::vector<std::string> EngineLinesToShow(std::string_view error_output) {
   std::vector<std::string> shown;
   std::size_t left_out = 0;
   for (std::string_view line : Lines(error_output)) {
-    if (IsSummaryLine(line) || ParseFindingsLine(line)) continue;
+    if (IsSummaryLine(line) || IsFindingsLine(line)) continue;
     if (shown.size() < kMaxEngineLines) {
       shown.emplace_back(line);
     } else {
@@ -149,54 +82,37 @@ std::vector<std::string> EngineLinesToShow(std::string_view error_output) {
   return shown;
 }
 
-std::optional<FindingsSummary> FindingsLine(std::string_view error_output) {
-  for (std::string_view line : Lines(error_output))
-    if (std::optional<FindingsSummary> summary = ParseFindingsLine(line)) return summary;
-  return std::nullopt;
-}
-
-std::string FindingsFileFor(const std::string& result_file) {
-  return ChangeFileExt(result_file, "_findings.csv");
-}
-
-std::optional<FindingsSummary> ReadFindingsFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::vector<std::string>> rows = CsvRows(in);
-  if (rows.empty() || rows.front().empty()) return std::nullopt;
-  const std::vector<std::string>& header = rows.front();
-  if (!header.front().ends_with("case_id")) return std::nullopt;  // after a byte order mark
-  const std::size_t case_id = 0;
-  const std::size_t field = ColumnOf(header, "field", 2);
-  const std::size_t value = ColumnOf(header, "value", 3);
-  const std::size_t severity = ColumnOf(header, "severity", 5);
-  const std::size_t note = ColumnOf(header, "note", 6);
-  auto at = [](const std::vector<std::string>& row, std::size_t i) -> const std::string& {
-    static const std::string kEmpty;
-    return i < row.size() ? row[i] : kEmpty;
-  };
-
+std::optional<FindingsSummary> ReadFindingsFile(const std::string& path, FindingCases count) {
   FindingsSummary summary;
   summary.file = path;
-  std::unordered_set<std::string, KeyedTextHash> cases;  // the ids come from the input
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    std::vector<std::string>& row = rows[r];
-    // The texts as the input had them, without the file's guard against spreadsheet formulas.
-    for (std::size_t c : {case_id, field, value, note}) {
-      if (c < row.size()) UnguardFormula(row[c]);
+  FindingsTally tally;
+  std::unordered_set<std::string, KeyedTextHash> case_ids;  // the ids come from the input
+  try {
+    FindingsReader reader(path, /*byte_order_mark_allowed=*/true);
+    FindingRow row;
+    try {
+      while (reader.Next(row)) {
+        tally.Add(row);
+        if (!row.case_id.empty()) {
+          case_ids.insert(row.case_id);
+        } else {
+          // The findings file is UTF-8, as the window's texts are.
+          std::string about = row.field;
+          about.append(" \"").append(row.value).append("\": ").append(row.note);
+          summary.about_the_run.push_back(std::move(about));
+        }
+      }
+    } catch (const ContentError&) {
+      // A row that is no finding ends what the window counts; the rows before it stand.
     }
-    if (at(row, severity) == "error") ++summary.errors;
-    if (at(row, severity) == "warning") ++summary.warnings;
-    if (!at(row, case_id).empty()) {
-      cases.insert(at(row, case_id));
-    } else {
-      // The findings file is UTF-8, as the window's texts are.
-      std::string about = at(row, field);
-      about.append(" \"").append(at(row, value)).append("\": ").append(at(row, note));
-      summary.about_the_run.push_back(std::move(about));
-    }
+  } catch (const ContentError&) {
+    return std::nullopt;  // not there, or no findings file
   }
-  summary.cases = static_cast<std::int64_t>(cases.size());
+  summary.errors = tally.errors();
+  summary.warnings = tally.warnings();
+  summary.cases = count == FindingCases::kAsTheEngineCounts
+                      ? tally.cases()
+                      : static_cast<std::int64_t>(case_ids.size());
   return summary;
 }
 
@@ -243,17 +159,11 @@ RunOutcome JudgeRun(const ProcessEnd& end, std::string_view error_output,
   }
 
   std::optional<FindingsSummary> findings;
-  const std::string findings_file = FindingsFileFor(result_file);
+  const std::string findings_file = FindingsFileNameOf(result_file);
   if (FileExists(findings_file)) {
     outcome.findings_file = findings_file;
-    findings = ReadFindingsFile(findings_file);
+    findings = ReadFindingsFile(findings_file, FindingCases::kAsTheEngineCounts);
     if (!findings) findings = FindingsSummary{};
-    // The engine's own figures, when it gave them, are the ones it counted.
-    if (std::optional<FindingsSummary> line = FindingsLine(error_output)) {
-      findings->cases = line->cases;
-      findings->errors = line->errors;
-      findings->warnings = line->warnings;
-    }
     findings->file = findings_file;
   }
   const bool doubtful = !lines.empty() || findings.has_value();
@@ -268,7 +178,7 @@ RunOutcome JudgeCheck(const ProcessEnd& end, std::string_view error_output,
   RunOutcome outcome;
   outcome.check = true;
   std::optional<FindingsSummary> findings;
-  if (end.started && end.exited && end.exit_code == 0) findings = ReadFindingsFile(findings_file);
+  if (end.started && end.exited && end.exit_code == 0) findings = ReadFindingsFile(findings_file, FindingCases::kByCaseId);
   if (!findings) {
     std::vector<std::string> lines;
     for (std::string_view line : Lines(error_output)) lines.emplace_back(line);

@@ -1,6 +1,7 @@
 // How a run of the engine ended, as the window tells it: the engine's exit, what it wrote on
 // standard error (one reason line for a stop, warning lines, the findings line and the summary
-// line of a finished run), the result file, its case-mix report and the findings file beside it.
+// line of a finished run), the result file, its case-mix report and the findings file beside it,
+// whose figures the window shows.
 #pragma once
 
 #include <cstdint>
@@ -20,19 +21,17 @@ namespace korval {
 inline constexpr std::size_t kMaxEngineLines = 12;
 std::vector<std::string> EngineLinesToShow(std::string_view error_output);
 
-// The findings line of a finished run, "korval: N cases with findings (E errors, W warnings):
-// FILE": its figures, or nothing when `error_output` has none.
-std::optional<FindingsSummary> FindingsLine(std::string_view error_output);
+// How the window counts the cases of a findings file: as the engine counts them (the rows of one
+// case stand together; a later case with an identifier seen before begins with CASE_ID_TWICE),
+// or as korvalcheck does, by their identifiers.
+enum class FindingCases { kAsTheEngineCounts, kByCaseId };
 
-// The findings file that the engine writes beside `result_file` ("X.txt" gives
-// "X_findings.csv"), only when a run has findings.
-std::string FindingsFileFor(const std::string& result_file);
-
-// Reads the findings file `path` (CSV with a header row, fields case_id, line, field, value,
-// check, severity, note): the cases with findings, the rows by severity and the findings about
-// the whole run (those without a case id). Nothing when the file is not there or is no findings
-// file.
-std::optional<FindingsSummary> ReadFindingsFile(const std::string& path);
+// Reads the findings file `path` (csv/findings_format.h; a byte-order mark before its header is
+// passed over): the cases with findings, counted as `count` says, the rows by severity and the
+// findings about the whole run (those without a case id). Nothing when the file is not there or
+// is no findings file; a row that is no finding ends what is counted.
+std::optional<FindingsSummary> ReadFindingsFile(const std::string& path,
+                                                FindingCases count = FindingCases::kByCaseId);
 
 // Everything a finished run gives the window.
 struct RunOutcome {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/korval_global.h"
-#include "report/byte_scan.h"
+#include "common/byte_scan.h"
 #include "report/korval_report.h"
 
 namespace korval {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "report/findings_format.h"
+#include "csv/findings_format.h"
 
 namespace korval {
 

@@ -2,7 +2,7 @@
 
 #include "common/number_text.h"
 #include "report/check_words.h"
-#include "report/findings_format.h"
+#include "csv/findings_format.h"
 
 namespace korval {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "report/findings_reader.h"
+#include "csv/findings_reader.h"
 #include "report/report_tables.h"
 
 namespace korval {

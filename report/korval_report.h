@@ -5,29 +5,18 @@
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "csv/content_error.h"
 
 namespace korval {
 
 // Every failure of the report: a result file that cannot be read or is not a result file (then
-// line() and field() say where; 0 when the failure is not about one line or field), or an output
-// file that cannot be written. The message names the file, and the line and field when known.
-class ReportError : public std::runtime_error {
- public:
-  ReportError(std::string file, std::string_view reason);
-  ReportError(std::string file, std::int64_t line, int field, std::string_view field_name,
-              std::string_view reason);
-  const std::string& file() const { return file_; }
-  std::int64_t line() const { return line_; }
-  int field() const { return field_; }
-
- private:
-  std::string file_;
-  std::int64_t line_ = 0;
-  int field_ = 0;
-};
+// line() and field() say where; 0 when the failure is not about one line or field), a findings
+// file that is not one, or an output file that cannot be written. The message names the file,
+// and the line and field when known. The failure of the findings file's reader too, so one type.
+using ReportError = ContentError;
 
 // The figures the window program shows after a run.
 struct ReportTotals {

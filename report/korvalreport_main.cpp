@@ -31,7 +31,7 @@
 #include "report/compare/compare_output.h"
 #include "report/compare/compare_workbook.h"
 #include "report/csv_output.h"
-#include "report/findings_format.h"
+#include "csv/findings_format.h"
 #include "report/korval_report.h"
 #include "report/labels.h"
 #include "report/report_context.h"

@@ -4,7 +4,7 @@
 
 #include "common/errors.h"
 #include "common/platform.h"
-#include "report/byte_scan.h"
+#include "common/byte_scan.h"
 #include "report/korval_report.h"
 #include "report/result_layout.h"
 

@@ -9,7 +9,7 @@
 #include "common/progress.h"
 #include "common/terminal.h"
 #include "lookup/cp1252.h"
-#include "report/findings_format.h"
+#include "csv/findings_format.h"
 #include "report/korval_report.h"
 
 namespace korval {

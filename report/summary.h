@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "report/case_figures.h"
-#include "report/findings_reader.h"
+#include "csv/findings_reader.h"
 #include "report/result_reader.h"
 
 namespace korval {

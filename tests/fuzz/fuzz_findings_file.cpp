@@ -1,7 +1,7 @@
 // A findings file as korvalreport reads it beside a result file: every row read and counted, and
 // the checks of each case taken in step with the cases of a result file, as its CSV does.
 // Input: the file's bytes.
-#include "report/findings_reader.h"
+#include "csv/findings_reader.h"
 #include "report/korval_report.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report/findings_reader.h"
+#include "csv/findings_reader.h"
 #include "tests/support/test_support.h"
 
 namespace korval {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "report/findings_format.h"
-#include "report/findings_reader.h"
+#include "csv/findings_format.h"
+#include "csv/findings_reader.h"
 #include "report/korval_report.h"
 #include "tests/report/report_fixture.h"
 

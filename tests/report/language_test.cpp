@@ -11,8 +11,8 @@
 #include "engine/case_checks.h"
 #include "engine/spiges_case.h"
 #include "report/check_words.h"
-#include "report/findings_format.h"
-#include "report/findings_reader.h"
+#include "csv/findings_format.h"
+#include "csv/findings_reader.h"
 #include "tests/report/report_fixture.h"
 
 namespace korval {

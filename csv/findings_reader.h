@@ -1,6 +1,7 @@
-// Reads the findings file that the engine writes beside a result file (report/findings_format.h,
-// doc/checks.md): its rows one by one, checked as they are read, their counts by check and
-// severity, and the checks of each case in the order of the result file, for the CSV.
+// Reads the findings files that the engine writes beside a result file and korvalcheck beside a
+// SpiGes file (csv/findings_format.h, doc/checks.md): their rows one by one, checked as they are
+// read, their counts by check and severity, and the checks of each case in the order of the
+// result file, for the report's CSV.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "common/keyed_hash.h"
+#include "csv/csv_reader.h"
 
 namespace korval {
 
@@ -32,13 +34,14 @@ struct FindingRow {
 // any case.
 bool IsCaseFinding(const FindingRow& row);
 
-// Reads the rows of a findings file. Every failure throws ReportError naming the file, its line
+// Reads the rows of a findings file. Every failure throws ContentError naming the file, its line
 // and the column: a file that cannot be read, a header other than the engine's, a row without
 // seven fields, a quote left open, a line number or severity that is not one, text that is not
-// UTF-8.
+// UTF-8. With `byte_order_mark_allowed` a byte-order mark before the header is passed over (a
+// file saved again by a spreadsheet program).
 class FindingsReader {
  public:
-  explicit FindingsReader(std::string path);
+  explicit FindingsReader(std::string path, bool byte_order_mark_allowed = false);
   FindingsReader(const FindingsReader&) = delete;
   FindingsReader& operator=(const FindingsReader&) = delete;
 
@@ -47,18 +50,31 @@ class FindingsReader {
   const std::string& path() const { return path_; }
 
  private:
-  // The fields of the next record; false at the end. Throws ReportError.
+  // The fields of the next record; false at the end. Throws ContentError.
   bool Record(std::vector<std::string>& fields);
-  int Get();  // the next byte, or EOF
 
   std::string path_;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
-  std::vector<char> buf_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
-  std::int64_t line_ = 1;         // the file's line at the reading position
-  std::int64_t record_line_ = 0;  // the line the current record began on
+  CsvReader csv_;
   std::vector<std::string> fields_;
+};
+
+// Counts findings as the engine counts them: the rows by severity, and the cases with at least
+// one finding. The rows of one case stand together; a later case with an identifier seen before
+// begins with its CASE_ID_TWICE finding, so it counts apart.
+class FindingsTally {
+ public:
+  void Add(const FindingRow& row);
+  std::int64_t cases() const { return cases_; }
+  std::int64_t errors() const { return errors_; }
+  std::int64_t warnings() const { return warnings_; }
+
+ private:
+  std::int64_t cases_ = 0;
+  std::int64_t errors_ = 0;
+  std::int64_t warnings_ = 0;
+  bool in_case_ = false;  // the row before was about a case
+  std::string case_id_;   // ... with this identifier
 };
 
 struct FindingCount {
@@ -80,7 +96,7 @@ struct FindingsOverview {
 
 inline constexpr std::size_t kListedFindings = 100;
 
-// Reads the whole findings file once. Throws ReportError.
+// Reads the whole findings file once. Throws ContentError.
 FindingsOverview ReadFindings(const std::string& path);
 
 // The checks of each case of a result file, taken from its findings file in step with the result
@@ -91,7 +107,7 @@ class FindingsMerge {
  public:
   explicit FindingsMerge(const std::string& path);
   // The check ids of the next case of the result file, whose identifier is `case_id` (UTF-8),
-  // each once, joined by " "; empty when it has none. Throws ReportError.
+  // each once, joined by " "; empty when it has none. Throws ContentError.
   std::string_view ChecksOf(std::string_view case_id);
   // The findings of the case ChecksOf was last asked about.
   std::int64_t RowsOfLast() const { return rows_; }

@@ -1,6 +1,6 @@
-#include "report/findings_format.h"
+#include "csv/findings_format.h"
 
-#include "report/csv_output.h"
+#include "csv/csv_fields.h"
 
 namespace korval {
 

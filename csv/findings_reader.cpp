@@ -1,4 +1,4 @@
-#include "report/findings_reader.h"
+#include "csv/findings_reader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,55 +7,21 @@
 #include <utility>
 
 #include "common/errors.h"
-#include "report/findings_format.h"
-#include "report/korval_report.h"
+#include "csv/content_error.h"
+#include "csv/csv_fields.h"
+#include "csv/findings_format.h"
+#include "lookup/cp1252.h"
 
 namespace korval {
 
 namespace {
 
-constexpr std::size_t kReadBuffer = 1 << 16;
 // No row the engine writes comes near this; a longer one is no findings row.
 constexpr std::size_t kLongestRow = 1 << 20;
+constexpr CsvSyntax kFindingsSyntax{',', true, kLongestRow};
 
 constexpr std::string_view kColumns[kFindingsColumns] = {"case_id", "line",     "field", "value",
                                                          "check",   "severity", "note"};
-
-// True when `s` is well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
-bool IsUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t n = 0;
-    std::uint32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      n = 1;
-      cp = c & 0x1Fu;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2;
-      cp = c & 0x0Fu;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3;
-      cp = c & 0x07u;
-    } else {
-      return false;
-    }
-    if (s.size() - i <= n) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      const unsigned char t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0u) != 0x80u) return false;
-      cp = (cp << 6) | (t & 0x3Fu);
-    }
-    if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-        (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    i += n + 1;
-  }
-  return true;
-}
 
 // True when the space-separated `words` hold `word`.
 bool HasWord(std::string_view words, std::string_view word) {
@@ -91,96 +57,57 @@ bool IsCaseFinding(const FindingRow& row) {
   return row.line > 0 && row.check != kCheckRecordBeforeMb;
 }
 
-FindingsReader::FindingsReader(std::string path)
-    : path_(std::move(path)), file_(std::fopen(path_.c_str(), "rb"), std::fclose) {
+FindingsReader::FindingsReader(std::string path, bool byte_order_mark_allowed)
+    : path_(std::move(path)),
+      file_(std::fopen(path_.c_str(), "rb"), std::fclose),
+      csv_(file_.get(), kFindingsSyntax) {
   if (file_ == nullptr) {
-    throw ReportError(path_,
-                      std::string("cannot open the findings file (") + std::strerror(errno) + ")");
+    throw ContentError(path_,
+                       std::string("cannot open the findings file (") + std::strerror(errno) + ")");
   }
-  buf_.resize(kReadBuffer);
   std::vector<std::string> header;
-  if (!Record(header) || header.size() != kFindingsColumns ||
+  const bool read = Record(header);
+  if (read && byte_order_mark_allowed && header.front().starts_with(kUtf8ByteOrderMark)) {
+    header.front().erase(0, kUtf8ByteOrderMark.size());
+  }
+  if (!read || header.size() != kFindingsColumns ||
       !std::equal(header.begin(), header.end(), std::begin(kColumns))) {
-    throw ReportError(
+    throw ContentError(
         path_, 1, 0, {},
         "the header is not \"" + std::string(kFindingsHeader) + "\"; not a findings file");
   }
 }
 
-int FindingsReader::Get() {
-  if (pos_ == end_) {
-    end_ = std::fread(buf_.data(), 1, buf_.size(), file_.get());
-    pos_ = 0;
-    if (end_ == 0) {
-      if (std::ferror(file_.get())) {
-        throw ReportError(path_, "cannot read the findings file (" + SystemReason(errno) + ")");
-      }
-      return EOF;
-    }
-  }
-  return static_cast<unsigned char>(buf_[pos_++]);
-}
-
-// RFC 4180: fields separated by ",", a record ended by CR LF (or LF); a quoted field may hold
-// ",", line breaks and '""' for one '"'.
+// The next record of the file; false at its end. Every fault of the CSV throws, named in the
+// findings file's terms.
 bool FindingsReader::Record(std::vector<std::string>& fields) {
-  fields.assign(1, std::string());
-  record_line_ = line_;
-  std::size_t size = 0;
-  bool quoted = false;  // inside a quoted field
-  bool was_quoted = false;
-  int c = Get();
-  if (c == EOF) return false;
-  for (;; c = Get()) {
-    if (++size > kLongestRow) {
-      throw ReportError(path_, record_line_, 0, {}, "a row longer than 1 MiB; not a findings file");
-    }
-    if (quoted) {
-      if (c == EOF) {
-        throw ReportError(path_, record_line_, static_cast<int>(fields.size()), {},
-                          "a quote is left open at the end of the file");
-      }
-      if (c == '"') {
-        const int next = Get();
-        if (next == '"') {
-          fields.back().push_back('"');
-          continue;
-        }
-        quoted = false;
-        c = next;  // falls through to the unquoted handling of the byte after the quote
-      } else {
-        if (c == '\n') ++line_;
-        fields.back().push_back(static_cast<char>(c));
-        continue;
-      }
-    }
-    if (c == EOF) return true;
-    if (c == ',') {
-      fields.emplace_back();
-      was_quoted = false;
-    } else if (c == '\r' || c == '\n') {
-      if (c == '\r') {
-        const int next = Get();
-        if (next != '\n') {
-          throw ReportError(path_, record_line_, 0, {}, "a CR without LF ends a row");
-        }
-      }
-      ++line_;
+  switch (csv_.Next(fields)) {
+    case CsvReader::Status::kRecord:
       return true;
-    } else if (c == '"') {
-      if (!fields.back().empty() || was_quoted) {
-        throw ReportError(path_, record_line_, static_cast<int>(fields.size()), {},
-                          "a quote inside an unquoted field");
-      }
-      quoted = was_quoted = true;
-    } else {
-      if (was_quoted) {
-        throw ReportError(path_, record_line_, static_cast<int>(fields.size()), {},
-                          "text after the closing quote of a field");
-      }
-      fields.back().push_back(static_cast<char>(c));
-    }
+    case CsvReader::Status::kEnd:
+      return false;
+    case CsvReader::Status::kFault:
+      break;
   }
+  const CsvFaultPlace& f = csv_.fault();
+  switch (f.fault) {
+    case CsvFault::kReadFailed:
+      throw ContentError(path_,
+                         "cannot read the findings file (" + SystemReason(f.errno_value) + ")");
+    case CsvFault::kRecordTooLong:
+      throw ContentError(path_, f.record_line, 0, {}, "a row longer than 1 MiB; not a findings file");
+    case CsvFault::kQuoteLeftOpen:
+      throw ContentError(path_, f.record_line, f.field, {},
+                         "a quote is left open at the end of the file");
+    case CsvFault::kCrWithoutLf:
+      throw ContentError(path_, f.record_line, 0, {}, "a CR without LF ends a row");
+    case CsvFault::kQuoteInUnquotedField:
+      throw ContentError(path_, f.record_line, f.field, {}, "a quote inside an unquoted field");
+    case CsvFault::kTextAfterQuote:
+    case CsvFault::kNone:
+      break;
+  }
+  throw ContentError(path_, f.record_line, f.field, {}, "text after the closing quote of a field");
 }
 
 bool FindingsReader::Next(FindingRow& row) {
@@ -188,34 +115,45 @@ bool FindingsReader::Next(FindingRow& row) {
     if (!Record(fields_)) return false;
   } while (fields_.size() == 1 && fields_[0].empty());  // an empty line
   if (fields_.size() != kFindingsColumns) {
-    throw ReportError(path_, record_line_, 0, {},
+    throw ContentError(path_, csv_.record_line(), 0, {},
                       std::to_string(fields_.size()) + " fields where a finding holds " +
                           std::to_string(kFindingsColumns) + "; not a findings file");
   }
   for (int i = 0; i < kFindingsColumns; ++i) {
     if (!IsUtf8(fields_[static_cast<std::size_t>(i)])) {
-      throw ReportError(path_, record_line_, i + 1, kColumns[i], "not UTF-8");
+      throw ContentError(path_, csv_.record_line(), i + 1, kColumns[i], "not UTF-8");
     }
   }
   // The text columns as the input had them: the guard against formulas taken off.
   for (int i : {0, 2, 3, 6}) UnguardFormula(fields_[static_cast<std::size_t>(i)]);
   row.case_id = std::move(fields_[0]);
   if (!ParseLine(fields_[1], row.line)) {
-    throw ReportError(path_, record_line_, 2, "line", "'" + fields_[1] + "' is no line number");
+    throw ContentError(path_, csv_.record_line(), 2, "line", "'" + fields_[1] + "' is no line number");
   }
   row.field = std::move(fields_[2]);
   row.value = std::move(fields_[3]);
   row.check = std::move(fields_[4]);
   if (!IsCheckId(row.check)) {
-    throw ReportError(path_, record_line_, 5, "check", "'" + row.check + "' is no check id");
+    throw ContentError(path_, csv_.record_line(), 5, "check", "'" + row.check + "' is no check id");
   }
   row.severity = std::move(fields_[5]);
   if (row.severity != kSeverityError && row.severity != kSeverityWarning) {
-    throw ReportError(path_, record_line_, 6, "severity",
+    throw ContentError(path_, csv_.record_line(), 6, "severity",
                       "'" + row.severity + "' is neither error nor warning");
   }
   row.note = std::move(fields_[6]);
   return true;
+}
+
+void FindingsTally::Add(const FindingRow& row) {
+  ++(row.severity == kSeverityError ? errors_ : warnings_);
+  if (IsCaseFinding(row)) {
+    if (!in_case_ || row.case_id != case_id_ || row.check == kCheckCaseIdTwice) ++cases_;
+    in_case_ = true;
+    case_id_ = row.case_id;
+  } else {
+    in_case_ = false;
+  }
 }
 
 FindingsOverview ReadFindings(const std::string& path) {
@@ -224,22 +162,15 @@ FindingsOverview ReadFindings(const std::string& path) {
   FindingsReader reader(path);
   FindingRow row;
   std::map<std::pair<std::string, std::string>, std::int64_t> counts;
-  bool in_case = false;  // the row before was about a case
-  std::string case_id;   // ... with this identifier
+  FindingsTally tally;
   while (reader.Next(row)) {
-    ++(row.severity == kSeverityError ? s.errors : s.warnings);
+    tally.Add(row);
     ++counts[{row.check, row.severity}];
-    if (IsCaseFinding(row)) {
-      // The rows of one case stand together; a later case with the same identifier begins with
-      // its CASE_ID_TWICE finding.
-      if (!in_case || row.case_id != case_id || row.check == kCheckCaseIdTwice) ++s.cases;
-      in_case = true;
-      case_id = row.case_id;
-    } else {
-      in_case = false;
-    }
     if (s.listed.size() < kListedFindings) s.listed.push_back(row);
   }
+  s.cases = tally.cases();
+  s.errors = tally.errors();
+  s.warnings = tally.warnings();
   for (const auto& [key, n] : counts) s.by_check.push_back({key.first, key.second, n});
   std::stable_sort(s.by_check.begin(), s.by_check.end(),
                    [](const FindingCount& a, const FindingCount& b) {

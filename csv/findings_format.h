@@ -1,5 +1,6 @@
 // The findings file: the doubts about the cases of one run, written by the engine beside the
-// result file X.txt as X_findings.csv and read by the report. UTF-8, RFC 4180 (fields quoted where
+// result file X.txt as X_findings.csv (and by korvalcheck beside a SpiGes file), read by the
+// report and the window program. UTF-8, RFC 4180 (fields quoted where
 // they hold ",", '"' or a line break), CR LF line ends, a header row, one row a finding:
 //
 //   case_id,line,field,value,check,severity,note
@@ -36,7 +37,7 @@ inline constexpr std::string_view kCheckCaseIdTwice = "CASE_ID_TWICE";
 inline constexpr std::string_view kCheckRecordBeforeMb = "RECORD_BEFORE_MB";
 
 // True when the text column `text` (case_id, field, value, note) is written with a leading "'":
-// the spreadsheet would read it as a formula (LooksLikeFormula, report/csv_output.h), or it is
+// the spreadsheet would read it as a formula (LooksLikeFormula, csv/csv_fields.h), or it is
 // such a text behind one or more "'" of its own, so that every text reads back as it was.
 bool NeedsFormulaGuard(std::string_view text);
 // `text` as the file holds it: with the leading "'" when it needs one.
@@ -47,6 +48,12 @@ void UnguardFormula(std::string& text);
 // The findings file of the result file `result`: its extension replaced by "_findings.csv".
 inline std::string FindingsFileNameOf(std::string_view result) {
   return ChangeFileExt(result, "_findings.csv");
+}
+
+// korvalcheck's findings file of `spiges_file` when its command line names none: the extension
+// replaced by "_check_findings.csv".
+inline std::string CheckFindingsFileNameOf(std::string_view spiges_file) {
+  return ChangeFileExt(spiges_file, "_check_findings.csv");
 }
 
 }  // namespace korval
