@@ -95,7 +95,8 @@ bool FindingsReader::Record(std::vector<std::string>& fields) {
       throw ContentError(path_,
                          "cannot read the findings file (" + SystemReason(f.errno_value) + ")");
     case CsvFault::kRecordTooLong:
-      throw ContentError(path_, f.record_line, 0, {}, "a row longer than 1 MiB; not a findings file");
+      throw ContentError(path_, f.record_line, 0, {},
+                         "a row longer than 1 MiB; not a findings file");
     case CsvFault::kQuoteLeftOpen:
       throw ContentError(path_, f.record_line, f.field, {},
                          "a quote is left open at the end of the file");
@@ -116,8 +117,8 @@ bool FindingsReader::Next(FindingRow& row) {
   } while (fields_.size() == 1 && fields_[0].empty());  // an empty line
   if (fields_.size() != kFindingsColumns) {
     throw ContentError(path_, csv_.record_line(), 0, {},
-                      std::to_string(fields_.size()) + " fields where a finding holds " +
-                          std::to_string(kFindingsColumns) + "; not a findings file");
+                       std::to_string(fields_.size()) + " fields where a finding holds " +
+                           std::to_string(kFindingsColumns) + "; not a findings file");
   }
   for (int i = 0; i < kFindingsColumns; ++i) {
     if (!IsUtf8(fields_[static_cast<std::size_t>(i)])) {
@@ -128,7 +129,8 @@ bool FindingsReader::Next(FindingRow& row) {
   for (int i : {0, 2, 3, 6}) UnguardFormula(fields_[static_cast<std::size_t>(i)]);
   row.case_id = std::move(fields_[0]);
   if (!ParseLine(fields_[1], row.line)) {
-    throw ContentError(path_, csv_.record_line(), 2, "line", "'" + fields_[1] + "' is no line number");
+    throw ContentError(path_, csv_.record_line(), 2, "line",
+                       "'" + fields_[1] + "' is no line number");
   }
   row.field = std::move(fields_[2]);
   row.value = std::move(fields_[3]);
@@ -139,7 +141,7 @@ bool FindingsReader::Next(FindingRow& row) {
   row.severity = std::move(fields_[5]);
   if (row.severity != kSeverityError && row.severity != kSeverityWarning) {
     throw ContentError(path_, csv_.record_line(), 6, "severity",
-                      "'" + row.severity + "' is neither error nor warning");
+                       "'" + row.severity + "' is neither error nor warning");
   }
   row.note = std::move(fields_[6]);
   return true;

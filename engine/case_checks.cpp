@@ -6,9 +6,9 @@
 #include <string>
 
 #include "common/korval_global.h"
+#include "csv/findings_format.h"
 #include "engine/stay.h"
 #include "engine/value_forms.h"
-#include "csv/findings_format.h"
 
 namespace korval {
 

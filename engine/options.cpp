@@ -11,11 +11,11 @@
 #include "common/korval_global.h"
 #include "common/platform.h"
 #include "common/text_file.h"
+#include "csv/findings_format.h"
 #include "engine/case_checks.h"
 #include "engine/input_signature.h"
 #include "engine/option_spelling.h"
 #include "engine/run_files.h"
-#include "csv/findings_format.h"
 
 namespace korval {
 

@@ -178,7 +178,8 @@ RunOutcome JudgeCheck(const ProcessEnd& end, std::string_view error_output,
   RunOutcome outcome;
   outcome.check = true;
   std::optional<FindingsSummary> findings;
-  if (end.started && end.exited && end.exit_code == 0) findings = ReadFindingsFile(findings_file, FindingCases::kByCaseId);
+  if (end.started && end.exited && end.exit_code == 0)
+    findings = ReadFindingsFile(findings_file, FindingCases::kByCaseId);
   if (!findings) {
     std::vector<std::string> lines;
     for (std::string_view line : Lines(error_output)) lines.emplace_back(line);

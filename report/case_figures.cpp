@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/korval_global.h"
 #include "common/byte_scan.h"
+#include "common/korval_global.h"
 #include "report/korval_report.h"
 
 namespace korval {

@@ -457,6 +457,54 @@ TEST(FindingsFile, ReadsQuotedFieldsLineEndsAndRunRows) {
   EXPECT_FALSE(ReadFindingsFile(TempDir() / "none.csv").has_value());
 }
 
+// The cases of a findings file counted as the engine counts them (a case without identifier is
+// a case; a later case with an identifier seen before counts apart) or by identifier, as
+// korvalcheck does; a row that is no finding ends the count.
+TEST(FindingsFile, CountsCasesAsTheEngineOrByIdentifier) {
+  const struct {
+    const char* name;
+    std::string rows;
+    std::int64_t engine_cases, id_cases, rows_read;
+  } cases[] = {
+      {"one case, two rows", "A,1,Age,x,C,error,n\r\nA,1,Sex,9,C,warning,n\r\n", 1, 1, 2},
+      {"a case without identifier", ",4,CaseId,,CASE_EMPTY,error,n\r\n", 1, 0, 1},
+      {"a record before the first case", ",1,Record,MD,RECORD_BEFORE_MB,warning,n\r\n", 0, 0, 1},
+      {"an identifier twice",
+       "A,1,Age,x,C,error,n\r\nA,2,CaseId,A,CASE_ID_TWICE,warning,n\r\n", 2, 1, 2},
+      {"a row that is no finding ends the count", "A,1,Age,x,C,error,n\r\nB,2,Age\r\n", 1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "f.csv", kFindingsHeader + c.rows);
+    const auto engine = ReadFindingsFile(dir / "f.csv", FindingCases::kAsTheEngineCounts);
+    const auto ids = ReadFindingsFile(dir / "f.csv", FindingCases::kByCaseId);
+    ASSERT_TRUE(engine.has_value() && ids.has_value());
+    EXPECT_EQ(engine->cases, c.engine_cases);
+    EXPECT_EQ(ids->cases, c.id_cases);
+    EXPECT_EQ(engine->errors + engine->warnings, c.rows_read);
+  }
+}
+
+// The window's figures of a run's findings are those of the findings file; the engine's line on
+// standard error is not read for them (before, the window matched its wording).
+TEST(FormModel, TheFindingsFiguresComeFromTheFindingsFile) {
+  TempDir prog, data;
+  WriteFile(data / "a_drg.txt",
+            ReadFile(test::TestDataDir() + "data_check/medstat_long_6.0_1.11.txt"));
+  WriteFile(data / "a_drg_findings.csv",
+            std::string(kFindingsHeader) + "C1,3,Age,abc,AGE_NUMBER,error,read as 0\r\n");
+  ProcessEnd end;
+  end.started = end.exited = true;
+  const std::string line =
+      "korval: 7 cases with findings (5 errors, 9 warnings): " + (data / "a_drg_findings.csv");
+  const RunOutcome outcome = JudgeRun(end, line + "\n", "CMD", prog.path(), data / "a_drg.txt");
+  EXPECT_NE(outcome.message.text.find("Befunde zu 1 Fall (1 Fehler, 0 Warnungen):"),
+            std::string::npos)
+      << outcome.message.text;
+  EXPECT_EQ(outcome.message.text.find("7 cases"), std::string::npos) << outcome.message.text;
+}
+
 // The check button: korvalcheck beside the engine, with the rule files of its folder, on the
 // chosen SpiGes file; its findings open with the findings button.
 TEST(FormModel, TheCheckButtonRunsTheOfficesRulesOnASpigesFile) {
