@@ -1,4 +1,5 @@
-// The library function that the window program calls for the workbook beside a result.
+// The function of korvalreport's library (report/korval_report.h) that the window program calls
+// for the workbook beside a result; in the library korval_report_workbook.
 #include <exception>
 
 #include "common/errors.h"

@@ -1,7 +1,9 @@
-// The library functions that the engine and the window program call.
+// The functions of korvalreport's library (report/korval_report.h) that the engine and the window
+// program call.
+#include "report/korval_report.h"
+
 #include "common/errors.h"
 #include "common/staged_file.h"
-#include "report/korval_report.h"
 #include "report/labels.h"
 #include "report/report_output.h"
 #include "report/summary.h"
