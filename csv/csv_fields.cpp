@@ -141,6 +141,18 @@ std::string ShownControls(std::string_view cp1252) {
   return shown;
 }
 
+// `text` in UTF-8, each '"' doubled, as inside a quoted field.
+void AppendUtf8DoublingQuotes(std::string_view text, std::string& out) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '"') {
+      AppendUtf8(text.substr(start, i - start), out);
+      if (i < text.size()) out.append("\"\"");
+      start = i + 1;
+    }
+  }
+}
+
 }  // namespace
 
 CsvDialect DialectFor(const std::string& path, const CsvDialect& dialect) {
@@ -190,14 +202,7 @@ void AppendCsvField(std::string_view text, std::string& out, const CsvDialect& d
   }
   if (quote) out.push_back('"');
   if (guard) out.push_back('\'');
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '"') {
-      AppendUtf8(text.substr(start, i - start), out);
-      if (i < text.size()) out.append("\"\"");
-      start = i + 1;
-    }
-  }
+  AppendUtf8DoublingQuotes(text, out);
   if (quote) out.push_back('"');
 }
 
@@ -212,14 +217,7 @@ void AppendCsvField(std::string_view text, std::string& out) {
     return;
   }
   out.push_back('"');
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '"') {
-      AppendUtf8(text.substr(start, i - start), out);
-      if (i < text.size()) out.append("\"\"");
-      start = i + 1;
-    }
-  }
+  AppendUtf8DoublingQuotes(text, out);
   out.push_back('"');
 }
 
