@@ -15,6 +15,11 @@ std::string GuardFormula(std::string_view text) {
   return guarded;
 }
 
+std::string FindingsCountsText(std::int64_t cases, std::int64_t errors, std::int64_t warnings) {
+  return std::to_string(cases) + std::string(kFindingsCountsWords) + std::to_string(errors) +
+         " errors, " + std::to_string(warnings) + " warnings)";
+}
+
 void UnguardFormula(std::string& text) {
   // Only the writer's own guard goes: a "'" before a text that needs one. A formula without it
   // (a file of an earlier engine) stays as it stands.

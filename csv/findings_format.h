@@ -15,6 +15,7 @@
 // what they show is the text as the input had it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,13 @@ bool NeedsFormulaGuard(std::string_view text);
 std::string GuardFormula(std::string_view text);
 // A text column as the file holds it, back to the text it was written from.
 void UnguardFormula(std::string& text);
+
+// The findings' figures as the engine's line on standard error gives them at the end of a run,
+// "korval: N cases with findings (E errors, W warnings): FILE": the text up to the closing
+// parenthesis. The window leaves that line out of the engine's lines it shows, and reads the
+// figures from the file itself.
+inline constexpr std::string_view kFindingsCountsWords = " cases with findings (";
+std::string FindingsCountsText(std::int64_t cases, std::int64_t errors, std::int64_t warnings);
 
 // The findings file of the result file `result`: its extension replaced by "_findings.csv".
 inline std::string FindingsFileNameOf(std::string_view result) {

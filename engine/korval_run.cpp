@@ -16,6 +16,7 @@
 #include "common/shown_text.h"
 #include "common/stop_signals.h"
 #include "common/text_file.h"
+#include "csv/findings_format.h"
 #include "engine/grouper_input.h"
 #include "engine/grouper_run.h"
 #include "engine/medstat_reader.h"
@@ -73,9 +74,7 @@ void WriteStderrLine(const std::string& text) {
 std::string CommitFindings(TKorvalener& run) {
   FindingsFile& f = run.Findings;
   if (f.rows() == 0) return {};
-  const std::string counts = std::to_string(f.cases()) + " cases with findings (" +
-                             std::to_string(f.errors()) + " errors, " +
-                             std::to_string(f.warnings()) + " warnings)";
+  const std::string counts = FindingsCountsText(f.cases(), f.errors(), f.warnings());
   std::string error;
   if (f.path().empty()) {
     return "warning: " + counts + " not written: the result " + run.Settings.OutFileName +

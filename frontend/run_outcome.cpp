@@ -40,11 +40,11 @@ bool IsSummaryLine(std::string_view line) {
   return TakeText(line, kEnginePrefix) && TakeNumber(line) && line.starts_with(" cases read, ");
 }
 
-// "korval: N cases with findings (E errors, W warnings): FILE": the findings line of a finished
-// run, whose figures the window takes from the findings file itself.
+// The findings line of a finished run (csv/findings_format.h), whose figures the window takes
+// from the findings file itself.
 bool IsFindingsLine(std::string_view line) {
   return TakeText(line, kEnginePrefix) && TakeNumber(line) &&
-         line.starts_with(" cases with findings (");
+         line.starts_with(kFindingsCountsWords);
 }
 
 // The lines of `text`, each without its line end (LF, CR LF or a lone CR); empty lines left out.
