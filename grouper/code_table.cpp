@@ -1,5 +1,8 @@
 #include "grouper/code_table.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace korval {
 
 namespace {
@@ -43,27 +46,40 @@ const CodeTable::Slot* CodeTable::FlatMap::Lookup(const CodeKey& key) const {
   const std::size_t mask = slots.size() - 1;
   for (std::size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
     const Slot& s = slots[i];
-    if (s.key.empty()) return nullptr;
-    if (s.key == key) return &s;
+    if (s.free()) return nullptr;
+    if (s.Holds(key)) return &s;
+  }
+}
+
+void CodeTable::FlatMap::Reserve(std::size_t entries) {
+  // Keep the table at most half full so that probes stay short.
+  const std::size_t wanted = std::bit_ceil(std::max<std::size_t>(4, 2 * entries));
+  if (wanted <= slots.size()) return;
+  std::vector<Slot> old = std::move(slots);
+  slots.assign(wanted, Slot{});
+  const std::size_t mask = wanted - 1;
+  for (const Slot& s : old) {
+    if (s.free()) continue;
+    std::size_t i = Hash(CodeKey{s.head, s.tail}) & mask;
+    while (!slots[i].free()) i = (i + 1) & mask;
+    slots[i] = s;
   }
 }
 
 bool CodeTable::FlatMap::Insert(const CodeKey& key, std::uint8_t value) {
   if (Lookup(key) != nullptr) return false;
-  // Keep the table at most half full so that probes stay short.
-  if ((count + 1) * 2 > slots.size()) {
-    std::vector<Slot> old = std::move(slots);
-    slots.assign(old.empty() ? 16 : old.size() * 2, Slot{});
-    count = 0;
-    for (const Slot& s : old)
-      if (!s.key.empty()) Insert(s.key, s.value);
-  }
+  if ((count + 1) * 2 > slots.size()) Reserve(slots.empty() ? 8 : slots.size());
   const std::size_t mask = slots.size() - 1;
   std::size_t i = Hash(key) & mask;
-  while (!slots[i].key.empty()) i = (i + 1) & mask;
-  slots[i] = Slot{key, value};
+  while (!slots[i].free()) i = (i + 1) & mask;
+  slots[i] = Slot{key.head, key.tail, value};
   ++count;
   return true;
+}
+
+void CodeTable::Reserve(std::size_t exact, std::size_t prefixes) {
+  if (exact > 0) exact_.Reserve(exact_.count + exact);
+  if (prefixes > 0) prefixes_.Reserve(prefixes_.count + prefixes);
 }
 
 bool CodeTable::Add(std::string_view code, bool prefix, std::uint8_t value) {

@@ -33,6 +33,8 @@ class CodeTable {
   // False when the same pattern is already in the table (the table is unchanged).
   // REQUIRES: 1 <= code.size() <= kMaxCodeLength, or code empty with prefix true.
   bool Add(std::string_view code, bool prefix, std::uint8_t value);
+  // Makes room for `exact` exact codes and `prefixes` prefixes at once, before they are added.
+  void Reserve(std::size_t exact, std::size_t prefixes);
 
   // The value of the exact entry for `key`; else of its longest prefix entry. False when neither
   // exists or `key` is empty.
@@ -48,16 +50,22 @@ class CodeTable {
   }
 
  private:
-  // Open addressing with linear probing; the empty key marks a free slot.
+  // Open addressing with linear probing; the empty key (length 0) marks a free slot. A slot is
+  // the key's two words and the value in 16 bytes.
   struct Slot {
-    CodeKey key;
+    std::uint64_t head = 0;
+    std::uint32_t tail = 0;
     std::uint8_t value = 0;
+    bool Holds(const CodeKey& key) const { return head == key.head && tail == key.tail; }
+    bool free() const { return tail == 0; }
   };
   struct FlatMap {
     std::vector<Slot> slots;
     std::size_t count = 0;
     const Slot* Lookup(const CodeKey& key) const;
     bool Insert(const CodeKey& key, std::uint8_t value);
+    // Room for `entries` entries without growing, the table at most half full.
+    void Reserve(std::size_t entries);
   };
 
   // Bit b set when some entry begins with byte b: most codes are refused by one bit test

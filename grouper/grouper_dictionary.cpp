@@ -28,8 +28,10 @@ std::string Quote(std::string_view text) {
   return q;
 }
 
-std::vector<std::string_view> Tokens(std::string_view line) {
-  std::vector<std::string_view> tokens;
+// The blank-separated tokens of `line` into `tokens` (cleared first; its room is kept from line to
+// line).
+void Tokens(std::string_view line, std::vector<std::string_view>& tokens) {
+  tokens.clear();
   std::size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && IsBlank(line[i])) ++i;
@@ -37,7 +39,6 @@ std::vector<std::string_view> Tokens(std::string_view line) {
     while (i < line.size() && !IsBlank(line[i])) ++i;
     if (i > start) tokens.push_back(line.substr(start, i - start));
   }
-  return tokens;
 }
 
 std::string UpperCopy(std::string_view text) {
@@ -86,6 +87,7 @@ class Parser {
       : kind_(kind), name_(name), dict_(dict) {}
 
   void Parse(std::string_view text) {
+    text_ = text;
     std::size_t pos = 0;
     while (pos < text.size()) {
       std::size_t end = text.find('\n', pos);
@@ -108,7 +110,8 @@ class Parser {
   void ParseLine(std::string_view line) {
     std::size_t hash = line.find('#');
     if (hash != std::string_view::npos) line = line.substr(0, hash);
-    std::vector<std::string_view> tokens = Tokens(line);
+    std::vector<std::string_view>& tokens = tokens_;
+    Tokens(line, tokens);
     if (tokens.empty()) return;
     if (tokens[0].front() == '[') {
       ParseHeading(tokens);
@@ -118,10 +121,10 @@ class Parser {
       case Section::kNone:
         Fail("line before the first section heading");
       case Section::kDiagnoses:
-        ParseLevel(tokens, dict_.diagnosis_levels, diagnosis_lines_);
+        ParseLevel(tokens, dict_.diagnosis_levels);
         return;
       case Section::kProcedures:
-        ParseLevel(tokens, dict_.procedure_levels, procedure_lines_);
+        ParseLevel(tokens, dict_.procedure_levels);
         return;
       case Section::kRules:
         ParseRule(tokens);
@@ -162,8 +165,7 @@ class Parser {
     }
   }
 
-  void ParseLevel(const std::vector<std::string_view>& tokens, CodeTable& table,
-                  std::unordered_map<std::string, int>& seen) {
+  void ParseLevel(const std::vector<std::string_view>& tokens, CodeTable& table) {
     if (tokens[0] == "default")
       Fail("the 'default' line belongs in the output dictionary (-ut)");
     if (tokens.size() != 2) Fail("expected a code and its level, e.g. 'E11* 2'");
@@ -173,10 +175,33 @@ class Parser {
     std::string_view level = tokens[1];
     if (level.size() != 1 || level[0] < '0' || level[0] > '9')
       Fail("level " + Quote(level) + " of " + Quote(tokens[0]) + " is not one digit 0 to 9");
-    std::string pattern = UpperCopy(tokens[0]);
-    auto [it, fresh] = seen.emplace(pattern, line_);
-    if (!fresh || !table.Add(code, prefix, static_cast<std::uint8_t>(level[0] - '0')))
-      Fail(Quote(tokens[0]) + " already has a level on line " + std::to_string(it->second));
+    if (!table.Add(code, prefix, static_cast<std::uint8_t>(level[0] - '0'))) {
+      Fail(Quote(tokens[0]) + " already has a level on line " +
+           std::to_string(FirstLevelLine(tokens[0])));
+    }
+  }
+
+  // The line of this section's kind that first gave `pattern` (letters in any case) a level: a
+  // pattern given twice is refused with its first line, which is looked for only then.
+  int FirstLevelLine(std::string_view pattern) const {
+    const std::string wanted = UpperCopy(pattern);
+    std::vector<std::string_view> tokens;
+    Section section = Section::kNone;
+    int number = 0;
+    for (std::size_t pos = 0; pos < text_.size() && number < line_;) {
+      std::size_t end = text_.find('\n', pos);
+      if (end == std::string_view::npos) end = text_.size();
+      std::string_view line = text_.substr(pos, end - pos);
+      pos = end + 1;
+      ++number;
+      line = line.substr(0, line.find('#'));
+      Tokens(line, tokens);
+      if (tokens.empty()) continue;
+      if (tokens[0] == "[diagnoses]") section = Section::kDiagnoses;
+      if (tokens[0] == "[procedures]") section = Section::kProcedures;
+      if (section == section_ && UpperCopy(tokens[0]) == wanted) return number;
+    }
+    return line_;
   }
 
   void ParseRule(const std::vector<std::string_view>& tokens) {
@@ -192,6 +217,7 @@ class Parser {
     }
     DrgRule rule;
     rule.line = line_;
+    rule.conditions.reserve(tokens.size() - 1);
     if (!ParseDrg(tokens[0], rule.drg))
       Fail("DRG " + Quote(tokens[0]) + " is not 1 to 3 digits (a rule is: DRG key=value ...)");
     for (std::size_t i = 1; i < tokens.size(); ++i) {
@@ -221,11 +247,15 @@ class Parser {
       rule.conditions.push_back(std::move(condition));
     }
     // All conditions must hold and none has side effects, so the cheap tests go first: a rule
-    // is mostly refused by its age, sex or level before its code lists are looked at.
-    std::stable_sort(rule.conditions.begin(), rule.conditions.end(),
-                     [](const RuleCondition& a, const RuleCondition& b) {
-                       return ConditionCost(a) < ConditionCost(b);
-                     });
+    // is mostly refused by its age, sex or level before its code lists are looked at. A rule has
+    // a few conditions: sorted in place, the equal ones kept in their order.
+    for (std::size_t i = 1; i < rule.conditions.size(); ++i) {
+      for (std::size_t j = i; j > 0 && ConditionCost(rule.conditions[j]) <
+                                           ConditionCost(rule.conditions[j - 1]);
+           --j) {
+        std::swap(rule.conditions[j], rule.conditions[j - 1]);
+      }
+    }
     dict_.rules.push_back(std::move(rule));
   }
 
@@ -256,15 +286,24 @@ class Parser {
     }
   }
 
+  // The rules of one chapter repeat the same lists (the chapter's diagnoses on every rule): a
+  // list written as before is the table made before, parsed and checked once.
   std::shared_ptr<const CodeTable> ParseCodeList(std::string_view key, std::string_view value) {
+    std::shared_ptr<const CodeTable>& known = code_lists_[value];
+    if (known != nullptr) return known;
+    const std::vector<std::string_view> entries = ListEntries(key, value);
+    std::size_t prefixes = 0;
+    for (std::string_view entry : entries) prefixes += entry.back() == '*';
     auto table = std::make_shared<CodeTable>();
-    for (std::string_view entry : ListEntries(key, value)) {
+    table->Reserve(entries.size() - prefixes, prefixes);
+    for (std::string_view entry : entries) {
       std::string_view code;
       bool prefix = false;
       ParsePattern(entry, code, prefix);
       table->Add(code, prefix, 1);  // a pattern listed twice changes nothing
     }
-    return table;
+    known = table;
+    return known;
   }
 
   std::string ParseSexList(std::string_view value) const {
@@ -278,20 +317,22 @@ class Parser {
   }
 
   ValueRange ParseRange(std::string_view key, std::string_view value) const {
-    const std::string bad = "range " + Quote(value) + " of " + Quote(key) +
-                            " is not N, N-M, N- or -M with whole numbers 0 to 999999";
+    auto bad = [&] {
+      Fail("range " + Quote(value) + " of " + Quote(key) +
+           " is not N, N-M, N- or -M with whole numbers 0 to 999999");
+    };
     ValueRange range{0, kMaxRangeValue};
     std::size_t dash = value.find('-');
     if (dash == std::string_view::npos) {
-      if (!ParseNumber(value, range.low)) Fail(bad);
+      if (!ParseNumber(value, range.low)) bad();
       range.high = range.low;
       return range;
     }
     std::string_view low = value.substr(0, dash);
     std::string_view high = value.substr(dash + 1);
-    if (low.empty() && high.empty()) Fail(bad);
-    if (!low.empty() && !ParseNumber(low, range.low)) Fail(bad);
-    if (!high.empty() && !ParseNumber(high, range.high)) Fail(bad);
+    if (low.empty() && high.empty()) bad();
+    if (!low.empty() && !ParseNumber(low, range.low)) bad();
+    if (!high.empty() && !ParseNumber(high, range.high)) bad();
     if (range.low > range.high) Fail("range " + Quote(value) + " of " + Quote(key) + " is empty");
     return range;
   }
@@ -302,8 +343,9 @@ class Parser {
   Section section_ = Section::kNone;
   int line_ = 0;
   int default_line_ = 0;
-  std::unordered_map<std::string, int> diagnosis_lines_;
-  std::unordered_map<std::string, int> procedure_lines_;
+  std::string_view text_;
+  std::vector<std::string_view> tokens_;
+  std::unordered_map<std::string_view, std::shared_ptr<const CodeTable>> code_lists_;
 };
 
 std::string ReadDictionaryFile(const std::string& path, std::string_view role) {
