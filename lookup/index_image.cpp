@@ -7,19 +7,22 @@
 #include <map>
 #include <memory>
 
+#include <xxhash.h>
+
 #include "lookup/index_schema.h"
 
 namespace korval {
 
 // The image, all numbers little-endian:
-//   header (72 bytes, below)
+//   header (88 bytes, below)
 //   key slots      slot_count x {u32 hash, u32 1 + row offset in the block; 0 = free}
-//   row block      per row: u8 key length, key, u32 column count, u32 end of each column
-//                  (relative to the first column's text), the column texts one after another
+//   row block      per row: u8 key length, key, u32 column count, u32 text number of each column
+//   text ends      text_count + 1 x u32: 0, then the end of each text in the pool
+//   text pool      every distinct column text once, in the order of its first row
 //   list names     per name: u8 length, name (at most 64 names)
 //   member slots   member_slot_count x {u32 hash, u32 1 + entry offset in the members; 0 = free}
 //   members        per entry: u8 key length, key (prefix "_" code), u64 list bits
-// Sections start at multiples of 8; the checksum covers every byte after the header.
+// Sections start at multiples of 8; the checksum (XXH3, 64 bits) covers every byte after the header.
 namespace {
 
 struct ImageHeader {
@@ -39,11 +42,16 @@ struct ImageHeader {
   std::uint32_t members_size;
   std::uint32_t image_size;
   std::uint64_t checksum;
+  std::uint32_t text_count;
+  std::uint32_t text_ends_offset;
+  std::uint32_t pool_offset;
+  std::uint32_t pool_size;
 };
 
 constexpr std::size_t kHeaderSize = kImageHeaderSize;
 static_assert(sizeof(ImageHeader) == kHeaderSize);
 static_assert(offsetof(ImageHeader, image_size) == kImageSizeField);
+static_assert(offsetof(ImageHeader, version) == kImageVersionField);
 constexpr char kMagic[8] = {'K', 'V', 'X', 'I', 'M', 'A', 'G', 'E'};
 constexpr char kTrailerMagic[8] = {'K', 'V', 'X', 'T', 'R', 'A', 'I', 'L'};
 constexpr std::string_view kListMarker = "KEY";
@@ -74,27 +82,9 @@ void Append64(std::vector<char>& out, std::uint64_t v) {
 
 void AlignTo8(std::vector<char>& out) { out.resize((out.size() + 7) & ~std::size_t{7}); }
 
-// A checksum of the image's body: running sums of eight bytes at a time and of those sums, in
-// four lanes (so that a changed, moved or missing byte shows), cheap enough to run at every open.
-std::uint64_t Checksum(const char* p, std::size_t n) {
-  std::uint64_t sum[4] = {1, 2, 3, 4};
-  std::uint64_t sum_of_sums[4] = {0, 0, 0, 0};
-  std::size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    for (int k = 0; k < 4; ++k) {
-      sum[k] += Load64(p + i + 8 * k);
-      sum_of_sums[k] += sum[k];
-    }
-  }
-  std::uint64_t h = n;
-  for (int k = 0; k < 4; ++k) {
-    h = (h ^ sum[k]) * 0x9E3779B97F4A7C15ull;
-    h = (h ^ sum_of_sums[k]) * 0xBF58476D1CE4E5B9ull;
-  }
-  for (; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 0x100000001B3ull;
-  h ^= h >> 31;
-  return h;
-}
+// The checksum of the image's body, made at every open: XXH3 of 64 bits, which shows any changed,
+// moved or missing byte and reads gigabytes a second.
+std::uint64_t Checksum(const char* p, std::size_t n) { return XXH3_64bits(p, n); }
 
 // The row's key split from the right into prefix, list name and code: "cw6.0_Lcdef_0051" gives
 // "cw6.0", "Lcdef" and "0051". False when the key holds fewer than two "_".
@@ -196,6 +186,10 @@ std::string ImageTrailer(std::uint64_t offset, std::uint64_t size) {
   return trailer;
 }
 
+bool IsImageHeader(const char* header) {
+  return std::memcmp(header, kMagic, sizeof kMagic) == 0;
+}
+
 bool ReadImageTrailer(const char* trailer, std::uint64_t& offset, std::uint64_t& size) {
   if (std::memcmp(trailer, kTrailerMagic, sizeof kTrailerMagic) != 0) return false;
   offset = Load64(trailer + 8);
@@ -229,7 +223,7 @@ bool IndexImageBuilder::AddRow(std::string_view key, std::uint32_t column_count,
   }
   const std::size_t offset = block_.size();
   // Offsets are kept in 32 bits; an index of 4 GB is far beyond any code catalogue.
-  if (offset + 1 + key.size() + 4 + 4ull * column_count + columns.size() >=
+  if (offset + 1 + key.size() + 4 + 4ull * column_count + pool_.size() + columns.size() >=
       std::numeric_limits<std::uint32_t>::max() / 2) {
     error = "index too large to load";
     return false;
@@ -249,43 +243,37 @@ bool IndexImageBuilder::AddRow(std::string_view key, std::uint32_t column_count,
     }
   }
 
-  block_.push_back(static_cast<char>(key.size()));
-  block_.insert(block_.end(), key.begin(), key.end());
-  Append32(block_, column_count);
-  // Column ends, relative to the first column's text without the TABs: each TAB ends a column,
-  // the text's end ends the last one. A row of n columns holds n - 1 TABs.
-  bool matches = column_count > 0 || columns.empty();
-  std::uint32_t tabs = 0;
-  for (std::size_t t = columns.find('\t'); matches && t != std::string_view::npos;
-       t = columns.find('\t', t + 1)) {
-    if (tabs + 1 >= column_count) {
-      matches = false;
-    } else {
-      Append32(block_, static_cast<std::uint32_t>(t - tabs));
-      ++tabs;
-    }
-  }
-  if (matches && column_count > 0) {
-    matches = tabs + 1 == column_count;
-    Append32(block_, static_cast<std::uint32_t>(columns.size() - tabs));
-  }
-  if (!matches) {
-    block_.resize(offset);
+  // A row of n columns holds n - 1 TABs; a row of no columns holds no text at all.
+  const std::size_t tabs = static_cast<std::size_t>(std::count(columns.begin(), columns.end(), '\t'));
+  if (column_count == 0 ? !columns.empty() : tabs + 1 != column_count) {
     error = "damaged index (" + where() + ": columns do not match its column count)";
     return false;
   }
-  // The column texts without their TABs, a piece between two TABs at a time.
-  for (std::size_t start = 0; start <= columns.size();) {
+  block_.push_back(static_cast<char>(key.size()));
+  block_.insert(block_.end(), key.begin(), key.end());
+  Append32(block_, column_count);
+  // The number of each column's text, a piece between two TABs at a time.
+  for (std::size_t start = 0; column_count > 0 && start <= columns.size();) {
     std::size_t tab = columns.find('\t', start);
     std::size_t end = tab == std::string_view::npos ? columns.size() : tab;
-    block_.insert(block_.end(), columns.begin() + static_cast<std::ptrdiff_t>(start),
-                  columns.begin() + static_cast<std::ptrdiff_t>(end));
+    Append32(block_, TextNumber(columns.substr(start, end - start)));
     if (tab == std::string_view::npos) break;
     start = tab + 1;
   }
   slots_[i] = Slot{hash, static_cast<std::uint32_t>(offset + 1)};
   ++rows_;
   return true;
+}
+
+std::uint32_t IndexImageBuilder::TextNumber(std::string_view text) {
+  if (text_ends_.empty()) text_ends_.push_back(0);
+  auto [at, fresh] = text_numbers_.try_emplace(std::string(text),
+                                               static_cast<std::uint32_t>(text_ends_.size() - 1));
+  if (fresh) {
+    pool_.append(text);
+    text_ends_.push_back(static_cast<std::uint32_t>(pool_.size()));
+  }
+  return at->second;
 }
 
 std::unique_ptr<std::uint64_t[]> IndexImageBuilder::Finish(std::size_t* size) {
@@ -303,6 +291,15 @@ std::unique_ptr<std::uint64_t[]> IndexImageBuilder::Finish(std::size_t* size) {
   h.block_size = static_cast<std::uint32_t>(block_.size());
   out.insert(out.end(), block_.begin(), block_.end());
   AlignTo8(out);
+  if (text_ends_.empty()) text_ends_.push_back(0);
+  h.text_count = static_cast<std::uint32_t>(text_ends_.size() - 1);
+  h.text_ends_offset = static_cast<std::uint32_t>(out.size());
+  for (std::uint32_t end : text_ends_) Append32(out, end);
+  AlignTo8(out);
+  h.pool_offset = static_cast<std::uint32_t>(out.size());
+  h.pool_size = static_cast<std::uint32_t>(pool_.size());
+  out.insert(out.end(), pool_.begin(), pool_.end());
+  AlignTo8(out);
 
   // The lists: every row whose column 1 is the list marker puts its code on its list.
   std::vector<std::string> names;
@@ -313,16 +310,14 @@ std::unique_ptr<std::uint64_t[]> IndexImageBuilder::Finish(std::size_t* size) {
     std::string_view key(p + 1, static_cast<unsigned char>(p[0]));
     const char* q = p + 1 + key.size();
     const std::uint32_t columns = Load32(q);
-    const char* ends = q + 4;
-    const char* text = ends + 4 * static_cast<std::size_t>(columns);
-    const std::uint32_t first_end = columns > 0 ? Load32(ends) : 0;
-    const std::uint32_t last_end = columns > 0 ? Load32(ends + 4 * (columns - 1)) : 0;
-    offset = static_cast<std::size_t>(text - block_.data()) + last_end;
+    const char* numbers = q + 4;
+    offset = static_cast<std::size_t>(numbers - block_.data()) + 4 * std::size_t{columns};
     std::string_view prefix, name, code;
-    if (columns == 0 || std::string_view(text, first_end) != kListMarker ||
-        !SplitListKey(key, prefix, name, code)) {
-      continue;
-    }
+    if (columns == 0) continue;
+    const std::uint32_t first = Load32(numbers);
+    const std::string_view first_text(pool_.data() + text_ends_[first],
+                                      text_ends_[first + 1] - text_ends_[first]);
+    if (first_text != kListMarker || !SplitListKey(key, prefix, name, code)) continue;
     std::size_t id = 0;
     while (id < names.size() && names[id] != name) ++id;
     if (id == names.size()) {
@@ -420,6 +415,8 @@ bool IndexImage::Take(const char* base, std::size_t size, std::string& error) {
   };
   const Section sections[] = {{kHeaderSize, 8ull * h.slot_count},
                               {h.block_offset, h.block_size},
+                              {h.text_ends_offset, 4ull * h.text_count + 4},
+                              {h.pool_offset, h.pool_size},
                               {h.names_offset, h.names_size},
                               {h.member_slots_offset, 8ull * h.member_slot_count},
                               {h.members_offset, h.members_size}};
@@ -445,6 +442,10 @@ bool IndexImage::Take(const char* base, std::size_t size, std::string& error) {
   block_ = base_ + h.block_offset;
   block_size_ = h.block_size;
   row_count_ = h.row_count;
+  text_ends_ = base_ + h.text_ends_offset;
+  text_count_ = h.text_count;
+  pool_ = base_ + h.pool_offset;
+  pool_size_ = h.pool_size;
   member_slots_ = base_ + h.member_slots_offset;
   member_mask_ = h.member_slot_count - 1;
   members_ = base_ + h.members_offset;
@@ -459,7 +460,23 @@ bool IndexImage::Take(const char* base, std::size_t size, std::string& error) {
     at += 1 + names_.back().size();
   }
   std::string why;
-  if (!CheckRows(why) || !CheckMembers(why)) return fail(why);
+  if (!CheckTexts(why) || !CheckRows(why) || !CheckMembers(why)) return fail(why);
+  return true;
+}
+
+bool IndexImage::CheckTexts(std::string& error) const {
+  // The ends start at 0, never go back and end at the pool's end: every text lies in the pool.
+  std::uint32_t last = Load32(text_ends_);
+  bool backwards = last != 0;
+  for (std::uint32_t n = 1; n <= text_count_; ++n) {
+    const std::uint32_t end = Load32(text_ends_ + 4 * static_cast<std::size_t>(n));
+    backwards |= end < last;
+    last = end;
+  }
+  if (backwards || last != pool_size_) {
+    error = "its texts do not fit its text pool";
+    return false;
+  }
   return true;
 }
 
@@ -472,14 +489,14 @@ bool IndexImage::CheckRows(std::string& error) const {
       error = "row " + std::to_string(i + 1) + " does not fit its block";
       return false;
     }
-    std::uint32_t last = 0;
-    for (std::uint32_t c = 1; c <= row.column_count(); ++c) {
-      const std::uint32_t end = row.EndOf(c);
-      if (end < last || end > row.room_) {
-        error = "the columns of row " + std::to_string(i + 1) + " do not fit its block";
-        return false;
-      }
-      last = end;
+    // The highest text number of the row, without a branch per column: a row has dozens.
+    std::uint32_t highest = 0;
+    for (std::uint32_t c = 0; c < row.column_count(); ++c) {
+      highest = std::max(highest, RowView::Load(row.numbers_ + 4 * static_cast<std::size_t>(c)));
+    }
+    if (row.column_count() > 0 && highest >= text_count_) {
+      error = "the columns of row " + std::to_string(i + 1) + " name no text of the image";
+      return false;
     }
     offset = NextRow(row);
   }
@@ -511,19 +528,19 @@ bool IndexImage::RowAt(std::size_t offset, RowView& row) const {
   const std::size_t head = offset + 1 + key_size;
   if (head + 4 > block_size_) return false;
   const std::uint64_t columns = Load32(block_ + head);
-  const std::size_t text = head + 4 + 4 * columns;
-  if (text > block_size_) return false;
+  if (head + 4 + 4 * columns > block_size_) return false;
   row.key_ = std::string_view(block_ + offset + 1, key_size);
   row.column_count_ = static_cast<std::uint32_t>(columns);
-  row.ends_ = block_ + head + 4;
-  row.data_ = block_ + text;
-  row.room_ = block_size_ - text;
+  row.numbers_ = block_ + head + 4;
+  row.text_count_ = text_count_;
+  row.text_ends_ = text_ends_;
+  row.pool_ = pool_;
+  row.pool_size_ = pool_size_;
   return true;
 }
 
 std::size_t IndexImage::NextRow(const RowView& row) const {
-  return static_cast<std::size_t>(row.data_ - block_) +
-         (row.column_count_ == 0 ? 0 : row.EndOf(row.column_count_));
+  return static_cast<std::size_t>(row.numbers_ - block_) + 4 * std::size_t{row.column_count_};
 }
 
 bool IndexImage::Find(std::string_view key, RowView& row) const {

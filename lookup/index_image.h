@@ -11,18 +11,22 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace korval {
 
-// The image layout this program writes and reads.
-inline constexpr std::uint32_t kImageVersion = 1;
+// The image layout this program writes and reads. Version 1 kept every column's text in its row;
+// version 2 keeps each distinct text once and checks the image with XXH3.
+inline constexpr std::uint32_t kImageVersion = 2;
 // Where the image lies in an index file: after the database's pages, at a multiple of
 // kImageAlignment, and the file ends in a trailer of kImageTrailerSize bytes that names its
 // offset and size (layout in doc/index-format.md).
 inline constexpr std::size_t kImageAlignment = 65536;
 inline constexpr std::size_t kImageTrailerSize = 24;
 std::string ImageTrailer(std::uint64_t offset, std::uint64_t size);
+// Whether `header` (kImageHeaderSize bytes) begins with an image's name.
+bool IsImageHeader(const char* header);
 // False when `trailer` (kImageTrailerSize bytes) is no image trailer.
 bool ReadImageTrailer(const char* trailer, std::uint64_t& offset, std::uint64_t& size);
 
@@ -35,28 +39,32 @@ class RowView {
  public:
   std::string_view key() const { return key_; }
   std::uint32_t column_count() const { return column_count_; }
-  // The text of column `column` (from 1); empty when the row has no such column. Column ends
-  // that do not fit the row's bytes (only a forged image has them) read as empty.
+  // The text of column `column` (from 1); empty when the row has no such column. A text number
+  // or text ends outside the image's texts (only a forged image has them) read as empty.
   std::string_view Column(std::int64_t column) const {
-    if (column < 1 || column > column_count_) return std::string_view(data_, 0);
-    std::uint32_t start = column == 1 ? 0 : EndOf(column - 1);
-    std::uint32_t end = EndOf(column);
-    if (end < start || end > room_) return std::string_view(data_, 0);
-    return std::string_view(data_ + start, end - start);
+    if (column < 1 || column > column_count_) return std::string_view(pool_, 0);
+    const std::uint32_t text = Load(numbers_ + 4 * (column - 1));
+    if (text >= text_count_) return std::string_view(pool_, 0);
+    const std::uint32_t start = Load(text_ends_ + 4 * static_cast<std::size_t>(text));
+    const std::uint32_t end = Load(text_ends_ + 4 * static_cast<std::size_t>(text) + 4);
+    if (end < start || end > pool_size_) return std::string_view(pool_, 0);
+    return std::string_view(pool_ + start, end - start);
   }
 
  private:
   friend class IndexImage;
-  std::uint32_t EndOf(std::int64_t column) const {
-    std::uint32_t end;
-    std::memcpy(&end, ends_ + 4 * (column - 1), 4);
-    return end;
+  static std::uint32_t Load(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
   }
   std::string_view key_;
   std::uint32_t column_count_ = 0;
-  const char* ends_ = nullptr;  // column_count_ end offsets (4 bytes each) into data_
-  const char* data_ = "";       // never null: an empty column is a valid text position
-  std::size_t room_ = 0;        // bytes of the image from data_ on
+  std::uint32_t text_count_ = 0;
+  const char* numbers_ = nullptr;    // column_count_ text numbers (4 bytes each)
+  const char* text_ends_ = nullptr;  // text_count_ + 1 offsets into pool_: text n is [n, n + 1)
+  const char* pool_ = "";            // never null: an empty column is a valid text position
+  std::size_t pool_size_ = 0;
 };
 
 // Makes an image from rows given in their order.
@@ -79,10 +87,16 @@ class IndexImageBuilder {
     std::uint32_t hash;
     std::uint32_t row_plus_one;
   };
+  // The number of a column text, the same for every column that holds the same text.
+  std::uint32_t TextNumber(std::string_view text);
+
   std::size_t max_rows_;
   std::size_t rows_ = 0;
   std::vector<char> block_;
   std::vector<Slot> slots_;
+  std::string pool_;                     // the distinct texts, in the order they came
+  std::vector<std::uint32_t> text_ends_;  // 0, then the end of each text in pool_
+  std::unordered_map<std::string, std::uint32_t> text_numbers_;
 };
 
 // A checked image in memory, answering lookups.
@@ -95,10 +109,11 @@ class IndexImage {
   // Takes the image of `size` bytes in `storage` (`size` rounded up to whole words) and checks
   // it before it is trusted: its layout version, its size, that its sections lie inside it one
   // after another, and its checksum; then every invariant the lookups rely on (every row's key of
-  // 1 to 31 bytes and column ends in order inside the row block, the rows filling the block, the
-  // list entries filling theirs, every used slot of the key and member tables pointing inside its
-  // block, and no more used slots than rows or entries, so that a free slot ends the probe for an
-  // absent key). False, with the reason in `error`, when
+  // 1 to 31 bytes and its text numbers naming texts of the image, the rows filling the row block,
+  // the text ends in order inside the text pool, the list entries filling theirs, every used slot
+  // of the key and member tables pointing inside its block, and no more used slots than rows or
+  // entries, so that a free slot ends the probe for an absent key). False, with the reason in
+  // `error`, when
   // any of them does not hold; the image is then empty. Lookups keep their own bounds as well, so
   // a forged image can mislead but never make a reader loop or read outside the image.
   bool Adopt(std::unique_ptr<std::uint64_t[]> storage, std::size_t size, std::string& error);
@@ -134,6 +149,7 @@ class IndexImage {
  private:
   bool Take(const char* base, std::size_t size, std::string& error);
   // The checks of Adopt that walk the sections; the reason in `error`.
+  bool CheckTexts(std::string& error) const;
   bool CheckRows(std::string& error) const;
   bool CheckMembers(std::string& error) const;
   // The row at `offset` of the block; false when it does not fit the block.
@@ -147,6 +163,10 @@ class IndexImage {
   const char* block_ = nullptr;
   std::size_t block_size_ = 0;
   std::size_t row_count_ = 0;
+  const char* text_ends_ = nullptr;
+  std::uint32_t text_count_ = 0;
+  const char* pool_ = nullptr;
+  std::size_t pool_size_ = 0;
   const char* member_slots_ = nullptr;
   std::uint32_t member_mask_ = 0;
   const char* members_ = nullptr;
@@ -158,8 +178,10 @@ class IndexImage {
 // The hash of a key in the image's tables.
 std::uint32_t ImageKeyHash(std::string_view key);
 
-// The size of an image's header, and where in it the image names its own size (4 bytes).
-inline constexpr std::size_t kImageHeaderSize = 72;
+// The size of an image's header, where in it the image names its layout version and its own size
+// (4 bytes each).
+inline constexpr std::size_t kImageHeaderSize = 88;
+inline constexpr std::size_t kImageVersionField = 8;
 inline constexpr std::size_t kImageSizeField = 60;
 // Writes the checksum of the image's body (every byte after the header) into its header: the last
 // step of making an image, also for images made by hand (tests and fuzzing, which change an

@@ -79,6 +79,18 @@ bool ReadImage(const RandomAccessFile& file, IndexImage& image, std::string& pro
     problem = "its lookup image cannot be read";
     return false;
   }
+  // An image of another layout (an older inxtool's) is not damaged: it is said as such, and its
+  // bytes are not read.
+  std::uint32_t version = 0;
+  std::memcpy(&version, header + kImageVersionField, 4);
+  if (IsImageHeader(header) && version != kImageVersion) {
+    const bool older = version < kImageVersion;
+    problem = std::string("its lookup image is of ") + (older ? "an older" : "another") +
+              " layout (lookup image version " + std::to_string(version) +
+              "; this program reads version " + std::to_string(kImageVersion) +
+              (older ? ": rebuild the file with this program's inxtool to open it fast)" : ")");
+    return false;
+  }
   std::memcpy(&claimed, header + kImageSizeField, 4);
   if (claimed != size) {
     problem = "its lookup image is damaged (its header gives " + std::to_string(claimed) +

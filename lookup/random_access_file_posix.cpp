@@ -53,16 +53,21 @@ bool RandomAccessFile::ReadAt(std::uint64_t offset, std::size_t n, char* out) co
 bool RandomAccessFile::ReadIntoMemory(std::uint64_t offset, std::size_t n,
                                       std::unique_ptr<std::uint64_t[]>& storage,
                                       const char*& data) const {
-  // Huge pages cover aligned stretches of 2 MB: a part of that size or more gets room to start at
-  // such a boundary, and the advice to use them there.
+  // Huge pages cover aligned stretches of 2 MB, each taken in one fault: a part of a few hundred
+  // kilobytes or more gets room to start at such a boundary and end at another, and the advice
+  // to use them there. Fresh memory costs a fault per page of 4 KB otherwise, which for the
+  // lookup image of drg.inx takes longer than reading it (a fault costs microseconds on a virtual
+  // machine).
   constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  const bool huge = n >= kHugePage;
-  const std::size_t words = (n + 7) / 8 + (huge ? kHugePage / 8 : 0);
+  constexpr std::size_t kHugeFrom = std::size_t{256} << 10;
+  const bool huge = n >= kHugeFrom;
+  const std::size_t span = (n + kHugePage - 1) / kHugePage * kHugePage;
+  const std::size_t words = huge ? (span + kHugePage) / 8 : (n + 7) / 8;
   storage = std::make_unique_for_overwrite<std::uint64_t[]>(words == 0 ? 1 : words);
   char* at = reinterpret_cast<char*>(storage.get());
   if (huge) {
     at += (kHugePage - reinterpret_cast<std::uintptr_t>(at) % kHugePage) % kHugePage;
-    ::madvise(at, n / kHugePage * kHugePage, MADV_HUGEPAGE);
+    ::madvise(at, span, MADV_HUGEPAGE);
   }
   if (n % 8 != 0) std::memset(at + n / 8 * 8, 0, 8);
   data = at;

@@ -173,7 +173,10 @@ TEST(IndexImage, DamagedImageFallsBackToTheRows) {
        },
        "checksum does not match"},
       {"another version", [&](const std::string& p) { change_byte(p, offset + 8, 9); },
-       "lookup image version 9"},
+       "its lookup image is of another layout (lookup image version 9"},
+      {"an older inxtool's layout", [&](const std::string& p) { change_byte(p, offset + 8, 1); },
+       "its lookup image is of an older layout (lookup image version 1; this program reads "
+       "version 2: rebuild the file with this program's inxtool to open it fast)"},
       {"trailer pointing beyond the file",
        [&](const std::string& p) {
          std::string bytes = test::ReadFile(p);
@@ -220,6 +223,10 @@ enum HeaderField : std::size_t {
   kMemberSlotsOffset = 48,
   kMembersOffset = 52,
   kMembersSize = 56,
+  kTextCount = 72,
+  kTextEndsOffset = 76,
+  kPoolOffset = 80,
+  kPoolSize = 84,
 };
 
 // An index file split into what stands before its image, the image, and its trailer.
@@ -339,9 +346,23 @@ TEST(IndexImage, HandMadeImagesThatDoNotHoldAreReadFromTheRows) {
       {"a column count beyond the block",
        [](IndexBytes& b) { b.Set(b.Get(kBlockOffset) + 1 + 5, 0x40000000); },
        "row 1 does not fit its block"},
-      {"a column end beyond the row",
-       [](IndexBytes& b) { b.Set(b.Get(kBlockOffset) + 1 + 5 + 4, 0xFFFFFF); },
-       "the columns of row 1 do not fit its block"},
+      {"a column's text number beyond the texts",
+       [](IndexBytes& b) { b.Set(b.Get(kBlockOffset) + 1 + 5 + 4, b.Get(kTextCount)); },
+       "the columns of row 1 name no text of the image"},
+      {"a text end beyond the text pool",
+       [](IndexBytes& b) { b.Set(b.Get(kTextEndsOffset) + 4, b.Get(kPoolSize) + 1); },
+       "its texts do not fit its text pool"},
+      {"text ends out of order",
+       [](IndexBytes& b) {
+         b.Set(b.Get(kTextEndsOffset) + 4, b.Get(b.Get(kTextEndsOffset) + 8) + 1);
+       },
+       "its texts do not fit its text pool"},
+      {"more texts than the text ends hold",
+       [](IndexBytes& b) { b.Set(kTextCount, b.Get(kTextCount) + 2); },
+       "its sections do not fit the image"},
+      {"the text pool over the text ends",
+       [](IndexBytes& b) { b.Set(kPoolOffset, b.Get(kTextEndsOffset)); },
+       "its sections do not fit the image"},
       {"a row fewer than the block holds",
        [](IndexBytes& b) { b.Set(kRowCount, b.Get(kRowCount) - 1); },
        "its rows do not fill the row block"},
