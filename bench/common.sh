@@ -1,14 +1,18 @@
 # Shared start of the whole-process benchmarks (sourced): builds what is missing, names the
 # programs, and lays a copy of the engine with its tables and the stand-in grouper in a
 # temporary folder $work (the engine reads its tables from its own folder), removed on exit.
+# KORVAL_BENCH_PROGRAMS names another folder to take korval and tabgrouper from (a build linked
+# whole: cmake -S . -B build-static -DKORVAL_STATIC_PROGRAMS=ON, then build-static/bin); the
+# tables, the measuring program and the trivial program of the floor come from build/bin.
 # Sets: bin, measure, work; defines field NAME (the value of NAME=... in korval_measure output),
 # group_generated and group_generated_spiges.
 bash scripts/setup.sh >/dev/null
 bin=$PWD/build/bin
 measure=$bin/korval_measure
+programs=${KORVAL_BENCH_PROGRAMS:-$bin}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$bin"/korval "$bin"/tabgrouper "$bin"/drg.inx "$bin"/dom.inx "$bin"/korval.ini \
+cp "$programs"/korval "$programs"/tabgrouper "$bin"/drg.inx "$bin"/dom.inx "$bin"/korval.ini \
    "$bin"/auto.txt "$bin"/*.dic "$work"/
 
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p"; }

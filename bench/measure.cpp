@@ -46,7 +46,7 @@ int Run(int argc, char** argv) {
   // waits for a core.
   double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  std::printf("seconds=%.4f maxrss_kb=%ld exit=%d cpu=%.4f\n", seconds, usage.ru_maxrss, code,
+  std::printf("seconds=%.6f maxrss_kb=%ld exit=%d cpu=%.6f\n", seconds, usage.ru_maxrss, code,
               cpu);
   return 0;
 }

@@ -9,17 +9,21 @@
 # single-case "DRG2009" runs with -indata against the floor of starting two trivial processes
 # (the engine's and the grouper's), measured in turn. Each batch run starts after `sync`: the
 # gigabytes that the run before it wrote are on the disk, not being written back during it.
+# "single" measures only the opening of the index files and the single cases.
 #
 #   bash bench/whole_run.sh [SIZES...]        (default: 10000 100000 1000000)
+#   bash bench/whole_run.sh single
+#   KORVAL_BENCH_PROGRAMS=build-static/bin bash bench/whole_run.sh single   (the build linked whole)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source bench/common.sh
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000 1000000)
+[ "${sizes[0]}" != single ] || sizes=()
 rate() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", (s > 0 ? n / s : 0) }'; }
 
-printf '%-9s | %-22s | %-22s | %-22s | %-22s | %-16s | %-14s | %s\n' cases \
+[ ${#sizes[@]} -eq 0 ] || printf '%-9s | %-22s | %-22s | %-22s | %-22s | %-16s | %-14s | %s\n' cases \
   "MS cases/s (peak MB)" "DRG -no3m cases/s (MB)" "DRG -threads=1 (MB)" "DRG -threads=8 (MB)" \
   "MS outside grp s" "floor s (copy)" "DRG/floor"
 for n in "${sizes[@]}"; do
@@ -63,8 +67,7 @@ done
 
 # The same cases from SpiGes XML: the whole run, and the share of its first stage (the XML read
 # into the SPG input text), measured by the run of the same file's SPG input text as "DRG".
-echo
-printf '%-9s | %-24s | %-24s | %-16s | %s\n' cases "SPIGES cases/s (peak MB)" \
+[ ${#sizes[@]} -eq 0 ] || printf '\n%-9s | %-24s | %-24s | %-16s | %s\n' cases "SPIGES cases/s (peak MB)" \
   "DRG of its text cases/s" "XML stage s" "XML MB"
 for n in "${sizes[@]}"; do
   d=$work/spiges$n
@@ -94,18 +97,22 @@ done
 # 200 runs each, taken in turn so that both see the same machine.
 line=$(head -n 1 data/samples/drg2009.txt | tr -d '\r')
 times=()
+cpus=()
 floors=()
 for _ in $(seq 200); do
   r=$("$measure" run "$work/korval" "-indata=$line" "-outfile=$work/single.txt" \
       -informat=DRG2009 -cw=6.0 -grouper=1.11 2>/dev/null)
   times+=("$(echo "$r" | field seconds)")
+  cpus+=("$(echo "$r" | field cpu)")
   floors+=("$("$measure" twice "$bin/korval_noop" | field seconds)")
 done
 open_ms=$(printf '%s\n' "${opens[@]}" | median)
 single_ms=$(printf '%s\n' "${times[@]}" | median)
+cpu_ms=$(printf '%s\n' "${cpus[@]}" | median)
 floor_ms=$(printf '%s\n' "${floors[@]}" | median)
 echo
 echo "drg.inx and dom.inx opened: median ${open_ms} ms (50 fresh processes)"
-echo "DRG2009 single case with -indata: median ${single_ms} ms per run (200 runs); two trivial" \
-     "process starts: median ${floor_ms} ms; ratio $(awk -v a="$single_ms" -v b="$floor_ms" \
-     'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }'); $(nproc) cores"
+echo "DRG2009 single case with -indata ($programs): median ${single_ms} ms per run" \
+     "(processor ${cpu_ms} ms; 200 runs); two trivial process starts: median ${floor_ms} ms;" \
+     "ratio $(awk -v a="$single_ms" -v b="$floor_ms" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }');" \
+     "$(nproc) cores"

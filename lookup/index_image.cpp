@@ -489,12 +489,16 @@ bool IndexImage::CheckRows(std::string& error) const {
       error = "row " + std::to_string(i + 1) + " does not fit its block";
       return false;
     }
-    // The highest text number of the row, without a branch per column: a row has dozens.
-    std::uint32_t highest = 0;
+    // Whether a text number is the text count or more, without a branch per column (a row has
+    // dozens), in arithmetic the compiler does on several numbers at once: for a count below
+    // 2^31 (the texts' ends fit the image), count - 1 - n has its top bit set when n is the
+    // count or more and below 2^31, and n has it from there on.
+    std::uint32_t beyond = 0;
     for (std::uint32_t c = 0; c < row.column_count(); ++c) {
-      highest = std::max(highest, RowView::Load(row.numbers_ + 4 * static_cast<std::size_t>(c)));
+      const std::uint32_t n = RowView::Load(row.numbers_ + 4 * static_cast<std::size_t>(c));
+      beyond |= (text_count_ - 1 - n) | n;
     }
-    if (row.column_count() > 0 && highest >= text_count_) {
+    if (beyond >> 31 != 0) {
       error = "the columns of row " + std::to_string(i + 1) + " name no text of the image";
       return false;
     }

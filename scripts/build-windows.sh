@@ -7,8 +7,8 @@
 # Installs what it needs (Debian: mingw-w64, libz-mingw-w64-dev, libstb-dev for the window's PNG
 # writer, zip, npm, patch), builds the Linux inxtool in build/ for the index files, fetches the
 # SQLite amalgamation pinned below from the npm registry, the sources of libxlsxwriter (the
-# workbook writer) from Debian's source package and the expat and PCRE2 sources pinned below from
-# Debian's archive.
+# workbook writer) from Debian's source package and the expat, PCRE2 and xxHash sources pinned
+# below from Debian's archive.
 # `--tests GTEST_PREFIX` (scripts/test-windows.sh) builds the test binaries too, against the
 # MinGW GoogleTest installed in GTEST_PREFIX.
 set -euo pipefail
@@ -52,6 +52,12 @@ readonly PCRE2_ORIG_URL=http://deb.debian.org/debian/pool/main/p/pcre2/pcre2_10.
 readonly PCRE2_ORIG_SHA256=c33b418e3b936ee3153de2c61cc638e7e4fe3156022a5c77d0711bcbb9d64f1f
 readonly PCRE2_DIFF_URL=http://deb.debian.org/debian-security/pool/updates/main/p/pcre2/pcre2_10.42-1+deb12u1.diff.gz
 readonly PCRE2_DIFF_SHA256=4e1e2103da0d905d30c69c8fea259d654ac7282b90236071281901f28e7dd719
+
+# xxHash 0.8.1, the release of Debian 12's libxxhash0 (the lookup image's checksum): the upstream
+# tarball of Debian's source package xxhash_0.8.1-1 (its .dsc gives this SHA-256), from the pool;
+# Debian's one patch touches only the pkg-config file.
+readonly XXHASH_URL=http://deb.debian.org/debian/pool/main/x/xxhash/xxhash_0.8.1.orig.tar.gz
+readonly XXHASH_SHA256=3bb6b7d6f30c591dd65aaaff1c8b7a5b94d81687998ca9400082c739a690436c
 
 packages=(mingw-w64 libz-mingw-w64-dev libstb-dev zip cmake make patch xz-utils curl)
 command -v npm >/dev/null || packages+=(npm)
@@ -140,11 +146,29 @@ fetch_pcre2() {
   touch "$stamp"
   rm -rf "$tmp"
 }
+# xxHash's library source (xxhash.c, xxhash.h) and its licence, in build-win/xxhash/.
+xxhash_dir=$build/xxhash
+fetch_xxhash() {
+  local stamp="$xxhash_dir/.korval-$XXHASH_SHA256"
+  if [ -f "$stamp" ]; then return 0; fi
+  local tmp
+  tmp=$(mktemp -d)
+  curl -fsS -o "$tmp/orig.tar.gz" "$XXHASH_URL"
+  echo "$XXHASH_SHA256  $tmp/orig.tar.gz" | sha256sum -c --quiet
+  mkdir -p "$tmp/source"
+  tar -xzf "$tmp/orig.tar.gz" -C "$tmp/source" --strip-components=1
+  rm -rf "$xxhash_dir"
+  mkdir -p "$xxhash_dir"
+  cp "$tmp/source/xxhash.c" "$tmp/source/xxhash.h" "$tmp/source/LICENSE" "$xxhash_dir/"
+  touch "$stamp"
+  rm -rf "$tmp"
+}
 mkdir -p "$build"
 fetch_sqlite
 fetch_xlsxwriter
 fetch_expat
 fetch_pcre2
+fetch_xxhash
 
 # The build machine's inxtool writes the index files of the Windows folder.
 if [ ! -d build ] || [ ! -f build/CMakeCache.txt ]; then
@@ -158,6 +182,7 @@ cmake_args=(-S . -B "$build" -DCMAKE_BUILD_TYPE=Release
             -DKORVAL_XLSXWRITER_SOURCE_DIR="$PWD/$xlsxwriter_dir"
             -DKORVAL_EXPAT_SOURCE_DIR="$PWD/$expat_dir"
             -DKORVAL_PCRE2_SOURCE_DIR="$PWD/$pcre2_dir"
+            -DKORVAL_XXHASH_SOURCE_DIR="$PWD/$xxhash_dir"
             -DKORVAL_HOST_INXTOOL="$PWD/build/bin/inxtool")
 if [ -n "$gtest_prefix" ]; then
   # The tests run under Wine, which shows the Linux root as drive Z:.
@@ -184,9 +209,12 @@ $XLSXWRITER_TARBALL_SHA256).
 Its licences, and those of the parts it includes, are in libxlsxwriter-License.txt.
 EOF
 
+# xxHash (BSD 2-clause), compiled into every program that reads index files, with its licence.
+cp "$xxhash_dir/LICENSE" "$build/bin/xxhash-License.txt"
+
 # The zip holds the programs and the files beside them, nothing of the tests.
 files=(drg.inx dom.inx auto.txt korval.ini swissin2009.dic swissout2009.dic
-       libxlsxwriter-License.txt libxlsxwriter-source.txt)
+       libxlsxwriter-License.txt libxlsxwriter-source.txt xxhash-License.txt)
 for p in "${programs[@]}"; do files+=("$p.exe"); done
 zip_file=$PWD/$build/korvalen-windows.zip
 rm -f "$zip_file"

@@ -34,7 +34,7 @@ esac
 smoke_runs=500
 
 bash scripts/install-packages.sh cmake make clang libfuzzer-14-dev llvm-14 libsqlite3-dev libexpat1-dev \
-  libpcre2-dev pkg-config sqlite3 libxlsxwriter-dev
+  libxxhash-dev libpcre2-dev pkg-config sqlite3 libxlsxwriter-dev
 
 build=$root/build-fuzz
 bin=$build/bin

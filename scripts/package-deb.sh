@@ -40,7 +40,7 @@ if [ -x build/bin/Korvalener ]; then programs+=(Korvalener); fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-needed=(libc6 libstdc++6 libsqlite3-0 libexpat1 libxlsxwriter4 libpcre2-8-0 xdg-utils)
+needed=(libc6 libstdc++6 libsqlite3-0 libexpat1 libxxhash0 libxlsxwriter4 libpcre2-8-0 xdg-utils)
 if [ -x build/bin/Korvalener ]; then needed+=(libqt6widgets6); fi
 for d in "${needed[@]}"; do
   [[ ", $depends," == *", $d "* || ", $depends," == *", $d,"* ]] || fail "Depends ($depends) lacks $d"

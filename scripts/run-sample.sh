@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job on the bundled sample, from a fresh clone in a few minutes: installs only what the
 # console programs need (Debian: cmake, g++, make, libsqlite3-dev, libexpat1-dev,
-# libxlsxwriter-dev), builds korval, tabgrouper, korvalreport and the tables in build/ (no window
+# libxxhash-dev, libxlsxwriter-dev), builds korval, tabgrouper, korvalreport and the tables in build/ (no window
 # program, tests or benchmarks), groups data/samples/medstat_long.dat with cost-weight version 6.0
 # and grouper 1.11 in sample-run/, writes the HTML case-mix report beside the result, and prints
 # the engine's messages, the report's key figures and where the files are. `bash scripts/setup.sh`
@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 started=$(date +%s)
 
-bash scripts/install-packages.sh cmake g++ make libsqlite3-dev libexpat1-dev libxlsxwriter-dev
+bash scripts/install-packages.sh cmake g++ make libsqlite3-dev libexpat1-dev libxxhash-dev \
+  libxlsxwriter-dev
 
 mkdir -p build
 log=build/run-sample-build.log

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libexpat1-dev
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libexpat1-dev libxxhash-dev
           sqlite3 qt6-base-dev fonts-dejavu-core xvfb xauth python3 chromium nlohmann-json3-dev
           libxlsxwriter-dev python3-openpyxl libpcre2-dev pkg-config)
 bash scripts/install-packages.sh "${packages[@]}"

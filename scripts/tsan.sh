@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-packages.sh cmake g++ make libgtest-dev libsqlite3-dev libexpat1-dev \
-  nlohmann-json3-dev libxlsxwriter-dev
+  libxxhash-dev nlohmann-json3-dev libxlsxwriter-dev
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
