@@ -2,8 +2,10 @@
 # programs, and lays a copy of the engine with its tables and the stand-in grouper in a
 # temporary folder $work (the engine reads its tables from its own folder), removed on exit.
 # KORVAL_BENCH_PROGRAMS names another folder to take korval and tabgrouper from (a build linked
-# whole: cmake -S . -B build-static -DKORVAL_STATIC_PROGRAMS=ON, then build-static/bin); the
-# tables, the measuring program and the trivial program of the floor come from build/bin.
+# whole: cmake -S . -B build-static -DKORVAL_STATIC_PROGRAMS=ON, then build-static/bin; or a kept
+# copy of an earlier bin/), with the tables and settings beside them where it holds them, else
+# those of build/bin; the measuring program and the trivial program of the floor come from
+# build/bin.
 # Sets: bin, measure, work; defines field NAME (the value of NAME=... in korval_measure output),
 # group_generated and group_generated_spiges.
 bash scripts/setup.sh >/dev/null
@@ -12,8 +14,10 @@ measure=$bin/korval_measure
 programs=${KORVAL_BENCH_PROGRAMS:-$bin}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$programs"/korval "$programs"/tabgrouper "$bin"/drg.inx "$bin"/dom.inx "$bin"/korval.ini \
-   "$bin"/auto.txt "$bin"/*.dic "$work"/
+cp "$programs"/korval "$programs"/tabgrouper "$work"/
+for f in drg.inx dom.inx korval.ini auto.txt swissin2009.dic swissout2009.dic; do
+  if [ -f "$programs/$f" ]; then cp "$programs/$f" "$work/"; else cp "$bin/$f" "$work/"; fi
+done
 
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p"; }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +66,13 @@ std::FILE* CreateForWriting(const std::string& path, bool replace_link);
 // Creates `path` for writing bytes only when no file stands at that name; null with errno EEXIST
 // when one does (or another errno when it cannot be created). A link at the name counts as taken.
 std::FILE* CreateNewForWriting(const std::string& path);
+
+// Puts the closed file `from` in the place of `to` in one step, as a rename does: `to` names the
+// old file until it names the whole new one, and `from` is gone (`ec` set, and nothing changed,
+// when that fails). On Linux a regular file at `to` is exchanged with `from` and then removed
+// under `from`'s name: a rename over an existing file makes ext4 start writing the new file out
+// at once, which costs a single-case run about 0.3 ms for each file it replaces.
+void ReplaceFileWith(const std::string& from, const std::string& to, std::error_code& ec);
 
 // Cuts the open file `file` back to `size` bytes; false when that cannot be done (a device).
 bool TruncateOpenFile(std::FILE* file, std::int64_t size);

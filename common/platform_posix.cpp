@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "common/filetool.h"
@@ -151,6 +153,19 @@ std::FILE* CreateForWriting(const std::string& path, bool replace_link) {
 
 std::FILE* CreateNewForWriting(const std::string& path) {
   return FileOfDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+}
+
+void ReplaceFileWith(const std::string& from, const std::string& to, std::error_code& ec) {
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+    // `from` now names the earlier file. A file system that cannot exchange names refuses, and
+    // the plain rename below replaces the file.
+    ::unlink(from.c_str());
+    ec.clear();
+    return;
+  }
+  std::filesystem::rename(from, to, ec);
 }
 
 bool TruncateOpenFile(std::FILE* file, std::int64_t size) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "common/filetool.h"
 #include "common/platform.h"
@@ -329,6 +330,11 @@ std::FILE* CreateNewForWriting(const std::string& path) {
     return nullptr;
   }
   return FileOfHandle(h);
+}
+
+void ReplaceFileWith(const std::string& from, const std::string& to, std::error_code& ec) {
+  // MinGW's rename is MoveFileExW with MOVEFILE_REPLACE_EXISTING: one step.
+  std::filesystem::rename(from, to, ec);
 }
 
 bool TruncateOpenFile(std::FILE* file, std::int64_t size) {

@@ -46,7 +46,7 @@ std::FILE* CreateTemporaryBeside(const std::string& path, std::string& temp) {
 
 void PutTemporaryInPlace(const std::string& temp, const std::string& path, std::error_code& ec) {
   StopHold hold;
-  fs::rename(temp, path, ec);
+  ReplaceFileWith(temp, path, ec);
   if (!ec) KeepOnStop(temp);
 }
 

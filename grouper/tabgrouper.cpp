@@ -202,12 +202,12 @@ std::uint64_t GroupFile(const GrouperDictionary& dict, const std::string& input,
     std::uint64_t records = GroupInto(dict, in.get(), input, out.get(), temp);
     if (std::fclose(out.release()) != 0)
       throw GroupingError(temp + ": cannot write the grouper output (" + Reason() + ")");
-    // std::filesystem::rename replaces an existing output on Windows too, where the C runtime's
-    // rename refuses a name that is taken.
+    // Replaces an existing output on Windows too, where the C runtime's rename refuses a name
+    // that is taken.
     std::error_code replaced;
     {
       StopHold hold;
-      std::filesystem::rename(temp, output, replaced);
+      ReplaceFileWith(temp, output, replaced);
       if (!replaced) KeepOnStop(temp);
     }
     if (replaced) {

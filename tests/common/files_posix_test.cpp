@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/filetool.h"
@@ -97,6 +99,49 @@ TEST(TextWriter, LinksAtTheNameAreReplacedUnlessFollowed) {
   out.Write("v\r\n");
   out.Close();
   EXPECT_EQ(test::ReadFile(dir / "target.txt"), "v\r\n");
+}
+
+// A finished file put in place over another one (exchanged with it, the old one then removed),
+// over none, and over a link (the link replaced, its target left as it was): the name holds the
+// new bytes and no other name is left beside it, also where another name links the old file.
+TEST(Platform, FilePutInPlaceOverAFileNoneOrALink) {
+  struct Row {
+    const char* what;
+    const char* there;  // what stands at the name before: "file", "none", "link", "hard link"
+  } rows[] = {{"over a file", "file"}, {"over none", "none"}, {"over a link", "link"},
+              {"over a file with a second name", "hard link"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    test::TempDir dir;
+    const std::string there = r.there;
+    std::vector<std::string> left = {"out.gri"};
+    if (there == "file" || there == "hard link") test::WriteFile(dir / "out.gri", "old");
+    if (there == "hard link") {
+      ASSERT_EQ(::link((dir / "out.gri").c_str(), (dir / "kept.gri").c_str()), 0);
+      left = {"kept.gri", "out.gri"};
+    }
+    if (there == "link") {
+      test::WriteFile(dir / "precious.dat", "keep me");
+      ASSERT_EQ(::symlink((dir / "precious.dat").c_str(), (dir / "out.gri").c_str()), 0);
+      left = {"out.gri", "precious.dat"};
+    }
+    test::WriteFile(dir / "out.gri.tmp", "new");
+    std::error_code ec;
+    ReplaceFileWith(dir / "out.gri.tmp", dir / "out.gri", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    EXPECT_EQ(test::ReadFile(dir / "out.gri"), "new");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "out.gri"));
+    EXPECT_EQ(test::FilesIn(dir.path()), left);
+    if (there == "link") {
+      EXPECT_EQ(test::ReadFile(dir / "precious.dat"), "keep me");
+    }
+    if (there == "hard link") {
+      EXPECT_EQ(test::ReadFile(dir / "kept.gri"), "old");
+    }
+  }
+  std::error_code ec;
+  ReplaceFileWith("/nonexistent-folder/a.tmp", "/nonexistent-folder/a", ec);
+  EXPECT_TRUE(ec);
 }
 
 // What stands at a name decides whether an output replaces it (a regular file, a link) or is
