@@ -50,23 +50,28 @@ int MachineCores();
 
 // Runs a stream of blocks through three steps: `read(block)` on the calling thread, block after
 // block until it returns true (the last block); `work(block, thread)` on `threads` threads of its
-// own (on the calling thread, as thread 0, when `threads` is 1); `write(block)` on the calling
-// thread in the order the blocks were read. At most `slots` blocks are in hand, so memory stays
-// flat whatever the length of the stream. What a step throws ends the stream once the blocks at
-// work have ended, and is thrown on.
+// own (on the calling thread, as thread 0, when `threads` is 1 or the stream is one block long:
+// a small file or a single case starts no thread); `write(block)` on the calling thread in the
+// order the blocks were read. At most `slots` blocks are in hand, so memory stays flat whatever
+// the length of the stream. What a step throws ends the stream once the blocks at work have
+// ended, and is thrown on.
 template <class Block, class Read, class Work, class Write>
 void RunInOrder(int threads, std::size_t slots, Read read, Work work, Write write) {
-  if (threads <= 1) slots = 1;
   std::vector<std::unique_ptr<Block>> blocks;
-  for (std::size_t i = 0; i < slots; ++i) blocks.push_back(std::make_unique<Block>());
+  blocks.push_back(std::make_unique<Block>());
+  bool ended = read(*blocks[0]);
+  if (threads <= 1 || ended) slots = 1;
+  for (std::size_t i = 1; i < slots; ++i) blocks.push_back(std::make_unique<Block>());
   std::optional<JobThreads> pool;
-  if (threads > 1) {
+  if (slots > 1) {
     pool.emplace(threads, slots,
                  [&](std::size_t slot, int thread) { work(*blocks[slot], thread); });
+    pool->Hand(0);
+  } else {
+    work(*blocks[0], 0);
   }
-  std::size_t read_count = 0;
+  std::size_t read_count = 1;
   std::size_t written = 0;
-  bool ended = false;
   for (;;) {
     while (!ended && read_count - written < slots) {
       Block& b = *blocks[read_count % slots];
