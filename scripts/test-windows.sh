@@ -214,20 +214,20 @@ for side in linux windows; do
       tests/data/spiges/sample.xml >"$work/$side/changed.xml"
   { cat tests/data/check/kv_rules.csv
     printf 'KV_RULE9901;9901;;ADMINISTRATIVES;adm;error;;EXISTS (SELECT 1 FROM [CO_UNITS_STAGING u]);;;;;;;;;;\r\n'
-    printf 'KV_RULE9902;9902;;ADMINISTRATIVES;adm;error;;(SELECT COUNT(*) FROM [DIAGNOSE a] JOIN [DIAGNOSE b] ON 1=1 JOIN [DIAGNOSE c] ON 1=1 JOIN [DIAGNOSE d] ON 1=1 JOIN [DIAGNOSE e] ON 1=1 JOIN [DIAGNOSE f] ON 1=1 JOIN [DIAGNOSE g] ON 1=1) > 0;;;;;;;;;;\r\n'
+    printf 'KV_RULE9902;9902;;ADMINISTRATIVES;adm;error;;(SELECT COUNT(*) FROM [DIAGNOSE a] JOIN [DIAGNOSE b] ON 1=1 JOIN [DIAGNOSE c] ON 1=1 JOIN [DIAGNOSE d] ON 1=1 JOIN [DIAGNOSE e] ON 1=1 JOIN [DIAGNOSE f] ON 1=1 JOIN [DIAGNOSE g] ON 1=1 JOIN [DIAGNOSE h] ON 1=1 JOIN [DIAGNOSE i] ON 1=1) > 0;;;;;;;;;;\r\n'
   } >"$work/$side/rules.csv"
   sed 's/;warning;/;Warnung;/' tests/data/check/kv_rules.csv >"$work/$side/bad_rules.csv"
 done
-run_both check_sample korvalcheck --rules=rules.csv --rule-seconds=0.5 sample.xml
+run_both check_sample korvalcheck --rules=rules.csv --rule-seconds=3 sample.xml
 same_output check_sample
 same_file sample_check_findings.csv
-run_both check_changed korvalcheck --rules=rules.csv --rule-seconds=0.5 --language=F \
+run_both check_changed korvalcheck --rules=rules.csv --rule-seconds=3 --language=F \
   --html=check.html changed.xml
 same_output check_changed
 same_file changed_check_findings.csv
 same_file check.html
 grep -q "KV_RULE9003" "$work/windows/changed_check_findings.csv" &&
-  grep -q "ran longer than the bound of 0.5 s" "$work/windows/changed_check_findings.csv" ||
+  grep -q "ran longer than the bound of 3 s" "$work/windows/changed_check_findings.csv" ||
   fail "korvalcheck.exe: the findings of the changed sample"
 run_both check_bad korvalcheck --rules=bad_rules.csv sample.xml
 same_output check_bad

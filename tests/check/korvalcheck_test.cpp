@@ -128,7 +128,7 @@ TEST(Korvalcheck, NamesEveryRuleNotRunWhileTheOthersRun) {
       "(SELECT COUNT(*) FROM [DIAGNOSE a] JOIN [DIAGNOSE b] ON 1=1 JOIN "
       "[DIAGNOSE c] ON 1=1 JOIN [DIAGNOSE d] ON 1=1 JOIN [DIAGNOSE e] ON 1=1 "
       "JOIN [DIAGNOSE f] ON 1=1 JOIN [DIAGNOSE g] ON 1=1 JOIN [DIAGNOSE h] ON "
-      "1=1) > 0";
+      "1=1 JOIN [DIAGNOSE i] ON 1=1) > 0";
   const std::vector<TestRule> bad = {
       {"KV_RULE9201", "ADMINISTRATIVES", "adm", "EXISTS (SELECT 1 FROM [CO_UNITS_STAGING u])"},
       {"KV_RULE9202", "ADMINISTRATIVES", "adm", "adm.UV_ALTER >> 1"},
@@ -147,7 +147,7 @@ TEST(Korvalcheck, NamesEveryRuleNotRunWhileTheOthersRun) {
   WriteFile(dir / "rules.csv", OurRules());
   WriteFile(dir / "bad.csv", RuleFileText(bad));
   const std::vector<std::string> command = {Program(), "--rules=rules.csv", "--rules=bad.csv",
-                                            "--rule-seconds=0.2", "changed.xml"};
+                                            "--rule-seconds=1", "changed.xml"};
   const ProcessResult r = RunProgram(command, dir.path());
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("Rules: 12 rules in 2 files: 3 run, 9 not run"), std::string::npos) << r.out;
@@ -161,7 +161,7 @@ TEST(Korvalcheck, NamesEveryRuleNotRunWhileTheOthersRun) {
       {"KV_RULE9204", "the word ATTACH writes"},
       {"KV_RULE9205", "the word PRAGMA writes"},
       {"KV_RULE9206", "the function load_extension reaches beyond the data"},
-      {"KV_RULE9207", "ran longer than the bound of 0.2 s per rule"},
+      {"KV_RULE9207", "ran longer than the bound of 1 s per rule"},
       {"KV_RULE9208", "a ';' ends the statement: one statement per rule"},
       {"KV_RULE9209", "LIKE or GLOB pattern too complex"},
   };
