@@ -23,7 +23,7 @@ std::string_view SplitField(std::string_view& line) {
   return field;
 }
 
-bool TryStrToInt(std::string_view text, std::int32_t& value) {
+bool TryStrToIntAnyForm(std::string_view text, std::int32_t& value) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -88,7 +88,7 @@ bool TwoDigits(std::string_view text, std::size_t at, std::int32_t& v) {
 bool Digits(std::string_view text, std::int32_t& v) { return TryStrToInt(text, v); }
 
 // Days from 1970-01-01 of a Gregorian date (Howard Hinnant's days_from_civil).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
   const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -144,7 +144,7 @@ std::int32_t DayNumber(std::string_view text) {
   std::int64_t day = 0;
   if (!CivilDay(text, day)) return -1;
   // 30 December 1899 is day 0.
-  static const std::int64_t kEpoch = DaysFromCivil(1899, 12, 30);
+  constexpr std::int64_t kEpoch = DaysFromCivil(1899, 12, 30);
   return static_cast<std::int32_t>(day - kEpoch);
 }
 

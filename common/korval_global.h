@@ -33,8 +33,23 @@ using TVersionTable = std::array<TVerList, kVersionTableRows>;
 std::string_view SplitField(std::string_view& line);
 
 // Whole numbers as the engine reads them: leading blanks and a sign allowed, nothing after the
-// digits, within 32 bits.
-bool TryStrToInt(std::string_view text, std::int32_t& value);
+// digits, within 32 bits. Inline for the usual text of a few digits and nothing else (the parts
+// of a date, an age, leave hours), which the cases' checks, stays and rules read dozens of
+// times a case; every other text goes to TryStrToIntAnyForm.
+bool TryStrToIntAnyForm(std::string_view text, std::int32_t& value);
+inline bool TryStrToInt(std::string_view text, std::int32_t& value) {
+  // Nine digits stay below 2^31 - 1: no overflow to look for.
+  constexpr std::size_t kSafeDigits = 9;
+  if (text.empty() || text.size() > kSafeDigits) return TryStrToIntAnyForm(text, value);
+  std::int32_t v = 0;
+  for (char c : text) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+    if (digit > 9) return TryStrToIntAnyForm(text, value);
+    v = v * 10 + static_cast<std::int32_t>(digit);
+  }
+  value = v;
+  return true;
+}
 // As TryStrToInt; throws ConvertError naming `what` when `text` does not convert.
 std::int32_t StrToInt(std::string_view text, std::string_view what);
 

@@ -36,7 +36,12 @@ TEST(StrToInt, ReadsWholeNumbersOnly) {
               {"12 ", false, 0},        {"", false, 0},
               {"1.5", false, 0},        {"2147483647", true, 2147483647},
               {"2147483648", false, 0}, {"-2147483648", true, -2147483647 - 1},
-              {"x1", false, 0},         {"-", false, 0}};
+              {"x1", false, 0},         {"-", false, 0},
+              // the short all-digit form read inline, and the texts beside it
+              {"0", true, 0},           {"0007", true, 7},
+              {"999999999", true, 999999999}, {"1999999999", true, 1999999999},
+              {"00000000012", true, 12}, {"12a4", false, 0},
+              {"1:", false, 0},         {"/1", false, 0}};
   for (const Row& r : rows) {
     std::int32_t v = 0;
     EXPECT_EQ(TryStrToInt(r.text, v), r.ok) << "'" << r.text << "'";
