@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/code_memo.h"
 #include "engine/spg_record.h"
 #include "engine/versions.h"
 
@@ -30,6 +31,8 @@ struct CaseWork {
   // The language of the DRG texts: the run's at its start; a case line marked "F" switches it to
   // 'F' for that case and every later one.
   char Language = 'D';
+  // The codes this case's thread has normalised, kept across its cases.
+  CodeMemo Codes;
 };
 
 // Empties the case record and the stay figures, then sets the program stamps and the version

@@ -76,6 +76,13 @@ bool IsZ51(const FixedText<12>& code) {
          code[3] <= '2';
 }
 
+// What a code's form depends on besides the code, for the memo: its kind and the grouper
+// version's mappings (dom.inx is the run's, the same for every case).
+unsigned MemoKey(const CodeMaps& maps, bool procedure) {
+  return (procedure ? 1u : 0u) | (maps.GrouperMinorAbove8 ? 2u : 0u) |
+         (maps.GrouperMinorAbove10 ? 4u : 0u);
+}
+
 // The rule looks at the principal diagnosis and the 50 entries after it.
 constexpr int kZRuleLastEntry = 50;
 
@@ -87,13 +94,25 @@ std::string NormaliseDiagnosis(const CodeMaps& maps, std::string_view code) {
 }
 
 void NormaliseDiagnosisInto(const CodeMaps& maps, std::string_view code, FixedText<12>& entry) {
+  const unsigned how = MemoKey(maps, false);
+  if (const FixedText<12>* known = maps.memo ? maps.memo->Find(how, code) : nullptr) {
+    entry = *known;
+    return;
+  }
   DotlessCode dotless(code);
   entry = DiagnosisView(maps, dotless);
+  if (maps.memo) maps.memo->Keep(how, code, entry);
 }
 
 void NormaliseProcedureInto(const CodeMaps& maps, std::string_view code, FixedText<12>& entry) {
+  const unsigned how = MemoKey(maps, true);
+  if (const FixedText<12>* known = maps.memo ? maps.memo->Find(how, code) : nullptr) {
+    entry = *known;
+    return;
+  }
   DotlessCode dotless(code);
   entry = ProcedureView(maps, dotless);
+  if (maps.memo) maps.memo->Keep(how, code, entry);
 }
 
 void ApplyZCodeRule(const CodeMaps& maps, TSPGRec& rec) {

@@ -23,15 +23,19 @@ inline constexpr int kMapColumn = 2;
 inline constexpr std::size_t kShortProcedureLength = 4;
 
 // What code normalisation depends on: the mappings in dom.inx and the code mappings of the
-// grouper version in force (VersionSet).
+// grouper version in force (VersionSet); and where the forms already found are kept (none:
+// every code is normalised afresh).
 struct CodeMaps {
   IndexHandle dom = 0;
   bool GrouperMinorAbove8 = false;   // grouper 1.9 on: map diagnoses, cut procedures, Z-code rule
   bool GrouperMinorAbove10 = false;  // grouper 1.11 on: map procedures
+  CodeMemo* memo = nullptr;
 };
-// The code maps of the case in `work`: dom.inx of the run, the grouper version of the case.
-inline CodeMaps CodeMapsOf(const RunSettings& settings, const CaseWork& work) {
-  return {settings.DomIndex, work.Versions.GrouperMinorAbove8, work.Versions.GrouperMinorAbove10};
+// The code maps of the case in `work`: dom.inx of the run, the grouper version of the case, the
+// codes its thread has met.
+inline CodeMaps CodeMapsOf(const RunSettings& settings, CaseWork& work) {
+  return {settings.DomIndex, work.Versions.GrouperMinorAbove8, work.Versions.GrouperMinorAbove10,
+          &work.Codes};
 }
 
 // The code without dots; from grouper 1.9 on a non-empty code is replaced by its mapping when
@@ -41,7 +45,8 @@ std::string NormaliseDiagnosis(const CodeMaps& maps, std::string_view code);
 // The normalisations stored straight into a code-list entry (cut to its 12 characters) without
 // building a string on the heap: the readers' hot path. A procedure code loses its dots; from
 // grouper 1.11 on a non-empty code is replaced by its mapping when dom.inx holds one; from 1.9 on
-// the result is cut to 4 characters.
+// the result is cut to 4 characters. A code met before on the thread (`maps.memo`) takes the
+// form found then.
 // Inline for the empty entries, which are most entries of a case: nothing to strip or look up.
 void NormaliseDiagnosisInto(const CodeMaps& maps, std::string_view code, FixedText<12>& entry);
 void NormaliseProcedureInto(const CodeMaps& maps, std::string_view code, FixedText<12>& entry);

@@ -75,9 +75,37 @@ TEST_F(NormaliseTest, CodesByGrouperVersion) {
       {"1.11", Kind::kProcedure, "ABC.DEFGHIJKLMNOPQRS", "LONG"},
       {"1.11", Kind::kProcedure, "ABCDEFGHIJKLMNOPQRST", "ABCD"},
   };
+  // One memo for every row, as a thread keeps it across cases of several grouper versions: the
+  // same code under another version or of the other kind never takes a form kept for it.
+  CodeMemo memo;
   for (const NormaliseCase& c : cases) {
     SCOPED_TRACE(c);
     auto run = MakeRun(*dir_, c.grouper);
+    CodeMaps kept = CodeMapsOf(run->Settings, run->Case);
+    kept.memo = &memo;
+    for (int pass = 1; pass <= 2; ++pass) {
+      FixedText<12> entry("stale");
+      if (c.kind == Kind::kDiagnosis) {
+        StoreNormalisedDiagnosis(kept, c.code, entry);
+      } else {
+        StoreNormalisedProcedure(kept, c.code, entry);
+      }
+      EXPECT_EQ(entry.view(), c.expected.substr(0, 12)) << "pass " << pass << " with the memo";
+    }
+    for (Kind other : {Kind::kDiagnosis, Kind::kProcedure}) {
+      FixedText<12> fresh, remembered;
+      CodeMaps plain = kept;
+      plain.memo = nullptr;
+      if (other == Kind::kDiagnosis) {
+        StoreNormalisedDiagnosis(plain, c.code, fresh);
+        StoreNormalisedDiagnosis(kept, c.code, remembered);
+      } else {
+        StoreNormalisedProcedure(plain, c.code, fresh);
+        StoreNormalisedProcedure(kept, c.code, remembered);
+      }
+      EXPECT_EQ(remembered.view(), fresh.view()) << "the code as the other kind";
+    }
+
     if (c.kind == Kind::kDiagnosis) {
       EXPECT_EQ(NormaliseDiagnosis(CodeMapsOf(run->Settings, run->Case), c.code), c.expected);
     }
@@ -89,6 +117,23 @@ TEST_F(NormaliseTest, CodesByGrouperVersion) {
       StoreNormalisedProcedure(CodeMapsOf(run->Settings, run->Case), c.code, entry);
     }
     EXPECT_EQ(entry.view(), c.expected.substr(0, 12));
+  }
+}
+
+// More distinct codes than the memo has places: a code pushed out by another is normalised
+// again, never given the other's form.
+TEST_F(NormaliseTest, MemoFullOfCodesGivesEachItsOwnForm) {
+  auto run = MakeRun(*dir_, "1.8");
+  CodeMaps maps = CodeMapsOf(run->Settings, run->Case);
+  for (int pass = 1; pass <= 2; ++pass) {
+    for (int i = 0; i < 20000; ++i) {
+      const std::string digits = std::to_string(i), last = std::to_string(i % 7);
+      const std::string code = std::string("C").append(digits).append(".").append(last);
+      FixedText<12> entry;
+      StoreNormalisedDiagnosis(maps, code, entry);
+      const std::string dotless = std::string("C").append(digits).append(last);
+      ASSERT_EQ(entry.view(), dotless) << "pass " << pass << " code " << code;
+    }
   }
 }
 
