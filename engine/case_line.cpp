@@ -1,5 +1,7 @@
 #include "engine/case_line.h"
 
+#include <cstring>
+
 #include "common/byte_copy.h"
 #include "common/korval_global.h"
 #include "engine/code_normalise.h"
@@ -49,6 +51,24 @@ char ZeroLedDigit(std::string_view code, std::string_view digits) {
     return code[1];
   }
   return 0;
+}
+
+// A case's code lists end in long runs of empty entries: eight empty fields at the front of
+// `line` ("||||||||") are passed at once when at least `left` fields of the list remain, and
+// true returned. The reset case record holds those entries empty already.
+constexpr int kEmptyRun = 8;
+bool PassEmptyRun(std::string_view& line, int left) {
+  if (left < kEmptyRun || line.size() < kEmptyRun) return false;
+  if (std::memcmp(line.data(), "||||||||", kEmptyRun) != 0) return false;
+  line.remove_prefix(kEmptyRun);
+  return true;
+}
+
+// The number of entries of `list` before `end` up to its last non-empty one.
+template <typename List>
+int FilledEntries(const List& list, int begin, int end) {
+  while (end > begin && list[static_cast<std::size_t>(end - 1)].empty()) --end;
+  return end;
 }
 
 template <std::size_t N>
@@ -111,20 +131,36 @@ void ReadCaseLine(const RunSettings& settings, std::string_view line, CaseWork& 
   const bool full = r.LayoutTag == kFullLayoutTag;
   const int diagnoses = full ? kFullLayoutDiagnoses : kShortLayoutDiagnoses;
   const int procedures = full ? kFullLayoutProcedures : kShortLayoutProcedures;
-  for (int i = 0; i < diagnoses; ++i)
-    StoreNormalisedDiagnosis(maps, TakeField(line), r.Diagnoses[i]);
+  for (int i = 0; i < diagnoses;) {
+    if (PassEmptyRun(line, diagnoses - i)) {
+      i += kEmptyRun;
+    } else {
+      StoreNormalisedDiagnosis(maps, TakeField(line), r.Diagnoses[i++]);
+    }
+  }
   r.DiagnosisSystem = TakeField(line);
   StoreNormalisedProcedure(maps, TakeField(line), r.Procedures[0]);
   r.ProcedureExtra = TakeField(line);
-  for (int i = 1; i < procedures; ++i)
-    StoreNormalisedProcedure(maps, TakeField(line), r.Procedures[i]);
+  for (int i = 1; i < procedures;) {
+    if (PassEmptyRun(line, procedures - i)) {
+      i += kEmptyRun;
+    } else {
+      StoreNormalisedProcedure(maps, TakeField(line), r.Procedures[i++]);
+    }
+  }
   ApplyZCodeRule(maps, r);
 
   r.ProcedureSystem = TakeField(line);
   r.BirthWeight = TakeField(line);
   r.MfField2 = TakeField(line);
   r.AuxFlag = TakeField(line);
-  for (auto& extra : r.ExtraFields) extra = TakeField(line);
+  for (int i = 0; i < kExtraFieldEntries;) {
+    if (PassEmptyRun(line, kExtraFieldEntries - i)) {
+      i += kEmptyRun;
+    } else {
+      r.ExtraFields[static_cast<std::size_t>(i++)] = TakeField(line);
+    }
+  }
 
   if (r.InputKind == "P") {
     ConvertTwoDigitCodes(r);
@@ -144,12 +180,21 @@ void WriteCaseFields(const TSPGRec& r, TextWriter& out) {
     at += field.size();
     *at++ = '|';
   };
+  // The empty entries after a code list's last code are its bars alone.
+  auto put_bars = [&at](int n) {
+    std::memset(at, '|', static_cast<std::size_t>(n));
+    at += n;
+  };
   ForEachHeadField(r, [&put](const auto& field) { put(field.view()); });
-  for (int i = 0; i < kFullLayoutDiagnoses; ++i) put(r.Diagnoses[i].view());
+  const int diagnoses = FilledEntries(r.Diagnoses, 0, kFullLayoutDiagnoses);
+  for (int i = 0; i < diagnoses; ++i) put(r.Diagnoses[i].view());
+  put_bars(kFullLayoutDiagnoses - diagnoses);
   put(r.DiagnosisSystem.view());
   put(r.Procedures[0].view());
   put(r.ProcedureExtra.view());
-  for (int i = 1; i < kFullLayoutProcedures; ++i) put(r.Procedures[i].view());
+  const int procedures = FilledEntries(r.Procedures, 1, kFullLayoutProcedures);
+  for (int i = 1; i < procedures; ++i) put(r.Procedures[i].view());
+  put_bars(kFullLayoutProcedures - procedures);
   put(r.ProcedureSystem.view());
   put(r.BirthWeight.view());
   put(r.MfField2.view());

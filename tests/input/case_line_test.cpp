@@ -190,6 +190,30 @@ TEST_F(CaseLineTest, ShortLayoutFieldByField) {
   EXPECT_EQ(out[195], values[105]);
 }
 
+// Runs of empty code entries are passed and written whole: one value anywhere among mostly
+// empty fields, and the line cut right after it, come back in their place.
+TEST_F(CaseLineTest, OneValueAmongEmptyFieldsKeepsItsPlace) {
+  for (int n = 2; n <= kFullLayoutFields; ++n) {
+    const std::string value = n == 3 ? "B" : "v";
+    const std::string line = BarLine(kFullLayoutFields, {{1, "DRG09"}, {n, value}});
+    const std::string cut = BarLine(n, {{1, "DRG09"}, {n, value}});
+    for (const std::string& read : {line, cut, cut.substr(0, cut.size() - 1)}) {
+      ReadCaseLine(run_->Settings, read, run_->Case);
+      EXPECT_EQ(Written(), line) << "line '" << read << "'";
+    }
+  }
+  // The short layout: its 30 entries of each list, then the fields after them.
+  for (int n : {59, 60, 61, 62, 63, 91, 92, 96, 105}) {
+    ReadCaseLine(run_->Settings, BarLine(105, {{1, "DRG07"}, {n, "v"}}), run_->Case);
+    const std::vector<std::string> out = SplitBars(Written());
+    ASSERT_EQ(out.size(), 196u);
+    const int at = n <= 59 ? n : n <= 60 ? 81 : n <= 91 ? n + 21 : n + 91;
+    for (int f = 2; f <= 196; ++f) {
+      EXPECT_EQ(out[f - 1], f == at ? "v" : "") << "short field " << n << ", written field " << f;
+    }
+  }
+}
+
 TEST_F(CaseLineTest, TagChoosesLayout) {
   struct Row {
     std::string tag;
