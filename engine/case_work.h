@@ -5,12 +5,26 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/code_memo.h"
 #include "engine/spg_record.h"
 #include "engine/versions.h"
 
 namespace korval {
+
+// The texts the SPG rule set builds its lookup keys and working values in, kept from case to case
+// so that a case's keys reuse the memory of the ones before instead of each case allocating its
+// own. Only the rule set of the case being grouped touches them.
+struct RuleKeyBuffers {
+  std::string key;            // a list or table key
+  std::string weight_key;     // a weight key
+  std::string candidate;      // a candidate group held while its weight is looked up
+  std::string member_prefix;  // "cw" + the cost-weight version
+  std::string working_code;
+  std::string start_attribute1;
+  std::string start_attribute3;
+};
 
 struct CaseWork {
   TSPGRec CaseRecord;
@@ -33,6 +47,7 @@ struct CaseWork {
   char Language = 'D';
   // The codes this case's thread has normalised, kept across its cases.
   CodeMemo Codes;
+  RuleKeyBuffers RuleKeys;
 };
 
 // Empties the case record and the stay figures, then sets the program stamps and the version

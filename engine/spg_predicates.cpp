@@ -32,9 +32,22 @@ void OrderPair(std::string_view& a, std::string_view& b) {
 }
 
 SpgCase::SpgCase(const RunSettings& settings, CaseWork& work)
-    : rec(work.CaseRecord), settings_(settings), work_(work) {
-  key_.reserve(64);
-  weight_key_.reserve(32);
+    : rec(work.CaseRecord),
+      settings_(settings),
+      work_(work),
+      working_code_(work.RuleKeys.working_code),
+      start_attribute1_(work.RuleKeys.start_attribute1),
+      start_attribute3_(work.RuleKeys.start_attribute3),
+      key_(work.RuleKeys.key),
+      weight_key_(work.RuleKeys.weight_key),
+      candidate_(work.RuleKeys.candidate),
+      member_prefix_(work.RuleKeys.member_prefix) {
+  working_code_.clear();
+  start_attribute1_.clear();
+  start_attribute3_.clear();
+  key_.clear();
+  weight_key_.clear();
+  candidate_.clear();
   member_prefix_.assign("cw").append(work_.Versions.CostWeightVersion);
   // Every walk over the entries stops behind the last filled one: empty entries are skipped
   // anyway, and most cases fill a handful of the hundred.

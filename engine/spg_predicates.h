@@ -218,14 +218,15 @@ class SpgCase {
 
   const RunSettings& settings_;
   CaseWork& work_;
-  std::string working_code_;
-  std::string start_attribute1_;
-  std::string start_attribute3_;
+  // The texts of the case's work (RuleKeyBuffers), emptied when the object is made.
+  std::string& working_code_;
+  std::string& start_attribute1_;
+  std::string& start_attribute3_;
 
-  std::string key_;            // reused for every list and table key of the call
-  std::string weight_key_;     // reused for every weight key
-  std::string candidate_;      // a candidate group held while its weight is looked up
-  std::string member_prefix_;  // "cw" + the cost-weight version: the prefix of the list keys
+  std::string& key_;            // reused for every list and table key of the call
+  std::string& weight_key_;     // reused for every weight key
+  std::string& candidate_;      // a candidate group held while its weight is looked up
+  std::string& member_prefix_;  // "cw" + the cost-weight version: the prefix of the list keys
   EntryBits proc_bits_;        // bits[i] is read only where known[i] is set: it needs no clearing
   EntryBits diag_bits_;
   bool ended_ = false;
