@@ -290,7 +290,12 @@ void CheckCodes(const TSPGRec& r, std::int64_t codes_line, FindingsFile& out) {
     out.Add(codes_line, kDiagnosisNames[0], r.Diagnoses[0], kCheckPrincipalDiagnosisMissing, kError,
             "no principal diagnosis: read as empty");
   }
-  for (std::size_t i = 0; i < r.Diagnoses.size(); ++i) {
+  // Only the entries up to the last filled one can hold a code of a wrong form.
+  std::size_t diagnoses = r.Diagnoses.size();
+  while (diagnoses > 0 && r.Diagnoses[diagnoses - 1].empty()) --diagnoses;
+  std::size_t procedures = r.Procedures.size();
+  while (procedures > 0 && r.Procedures[procedures - 1].empty()) --procedures;
+  for (std::size_t i = 0; i < diagnoses; ++i) {
     const std::string_view code = r.Diagnoses[i].view();
     if (!code.empty() && !IcdForm(code)) {
       out.Add(codes_line, kDiagnosisNames[i], code, kCheckDiagnosisForm, kWarning,
@@ -298,7 +303,7 @@ void CheckCodes(const TSPGRec& r, std::int64_t codes_line, FindingsFile& out) {
               "as given");
     }
   }
-  for (std::size_t i = 0; i < r.Procedures.size(); ++i) {
+  for (std::size_t i = 0; i < procedures; ++i) {
     const std::string_view code = r.Procedures[i].view();
     if (!code.empty() && !ChopForm(code)) {
       out.Add(codes_line, kProcedureNames[i], code, kCheckProcedureForm, kWarning,
