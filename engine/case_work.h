@@ -13,9 +13,10 @@
 
 namespace korval {
 
-// The texts the SPG rule set builds its lookup keys and working values in, kept from case to case
-// so that a case's keys reuse the memory of the ones before instead of each case allocating its
-// own. Only the rule set of the case being grouped touches them.
+// The texts the SPG rule set builds its lookup keys and working values in, and what it has looked
+// up, kept from case to case: a case's keys reuse the memory of the ones before instead of each
+// case allocating its own, and a list or code asked before is not looked up again. Only the rule
+// set of the case being grouped touches them.
 struct RuleKeyBuffers {
   std::string key;            // a list or table key
   std::string weight_key;     // a weight key
@@ -24,6 +25,12 @@ struct RuleKeyBuffers {
   std::string working_code;
   std::string start_attribute1;
   std::string start_attribute3;
+  // What dom.inx answered the rule set on this thread: the list id of a list name, and the list
+  // memberships of a code under `list_bits_prefix` (the member prefix of the cost-weight version
+  // they were asked for; another version's cases start them afresh).
+  BoundedMemo<int, 256> list_ids;
+  BoundedMemo<std::uint64_t, 4096> list_bits;
+  std::string list_bits_prefix;
 };
 
 struct CaseWork {

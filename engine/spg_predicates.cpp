@@ -49,6 +49,11 @@ SpgCase::SpgCase(const RunSettings& settings, CaseWork& work)
   weight_key_.clear();
   candidate_.clear();
   member_prefix_.assign("cw").append(work_.Versions.CostWeightVersion);
+  RuleKeyBuffers& kept = work.RuleKeys;
+  if (kept.list_bits_prefix != member_prefix_) {
+    kept.list_bits.Clear();
+    kept.list_bits_prefix = member_prefix_;
+  }
   // Every walk over the entries stops behind the last filled one: empty entries are skipped
   // anyway, and most cases fill a handful of the hundred.
   for (int i = kSpgProcEntries; i > 0; --i) {
@@ -137,13 +142,23 @@ void SpgCase::MarkDiagEntry(std::int32_t i) {
 
 // A list's membership comes from the index's per-code sets where it answers for the list and the
 // code; a name or code holding "_" (which the sets cannot tell apart) is looked up row by row.
+// Both answers are kept on the thread (RuleKeyBuffers): the rule set asks them for the same few
+// dozen lists and the same codes case after case.
 int SpgCase::ListIdOf(std::string_view list) const {
   if (list.find('_') != std::string_view::npos) return kListLookUp;
-  return ReadMPIndex_ListId(settings_.DomIndex, list);
+  auto& ids = work_.RuleKeys.list_ids;
+  if (const int* known = ids.Find(0, list)) return *known;
+  const int id = ReadMPIndex_ListId(settings_.DomIndex, list);
+  ids.Keep(0, list, id);
+  return id;
 }
 
 std::uint64_t SpgCase::CodeBits(std::string_view code) const {
-  return ReadMPIndex_ListBits(settings_.DomIndex, member_prefix_, code);
+  auto& bits = work_.RuleKeys.list_bits;
+  if (const std::uint64_t* known = bits.Find(0, code)) return *known;
+  const std::uint64_t found = ReadMPIndex_ListBits(settings_.DomIndex, member_prefix_, code);
+  bits.Keep(0, code, found);
+  return found;
 }
 
 bool SpgCase::OnListByRow(std::string_view list, std::string_view code) {

@@ -110,6 +110,25 @@ TEST_F(SpgPredicates, PairRanges) {
   }
 }
 
+// The lists a thread has asked for are kept with the cost-weight version they were asked under:
+// cases of two versions on one thread each see their own version's lists.
+TEST(SpgProcedure, ListsKeptPerCostWeightVersion) {
+  const std::string dom = test::TsvRow("cw6.0_Lonly60_700", {{1, "KEY"}}) +
+                          test::TsvRow("cw5.1_Lonly51_701", {{1, "KEY"}});
+  test::IndexedRun fixture(test::TsvRow("6.0#120", {{1, "M"}}), dom);
+  TKorvalener& run = fixture.run();
+  for (const char* cv : {"6.0", "5.1", "6.0", "5.1"}) {
+    SCOPED_TRACE(cv);
+    const bool is60 = std::string_view(cv) == "6.0";
+    PrepareCase(run, Case{.drg = "120", .procedures = {"700", "701"}}, cv, "1.11");
+    SpgCase s(run.Settings, run.Case);
+    EXPECT_EQ(s.InList("Lonly60", "700"), is60);
+    EXPECT_EQ(s.InList("Lonly51", "701"), !is60);
+    EXPECT_EQ(s.HasProcInList("Lonly60"), is60);
+    EXPECT_EQ(s.HasProcInList("Lonly51"), !is60);
+  }
+}
+
 TEST(SpgProcedure, PairBeyondEntry28IsNotFoundBy558) {
   Case c{.note = "558 with its pair at entries 29 and 30", .drg = "558"};
   c.procedures.assign(31, "1111");
