@@ -67,6 +67,12 @@ jobs=2
 build=build-win
 sqlite_dir=$build/sqlite-amalgamation
 
+# Fetches URL into FILE and checks it against its pinned SHA-256; a changed file stops the build.
+download_pinned() {
+  curl -fsS -o "$3" "$1"
+  echo "$2  $3" | sha256sum -c --quiet
+}
+
 # The amalgamation, checked against the recorded sums whether fetched now or earlier.
 fetch_sqlite() {
   if [ -f "$sqlite_dir/sqlite3.c" ] &&
@@ -92,8 +98,7 @@ fetch_xlsxwriter() {
   local tarball=$build/$XLSXWRITER_TARBALL
   if ! { [ -f "$tarball" ] &&
          echo "$XLSXWRITER_TARBALL_SHA256  $tarball" | sha256sum -c --quiet 2>/dev/null; }; then
-    curl -fsS -o "$tarball.part" "$XLSXWRITER_URL"
-    echo "$XLSXWRITER_TARBALL_SHA256  $tarball.part" | sha256sum -c --quiet
+    download_pinned "$XLSXWRITER_URL" "$XLSXWRITER_TARBALL_SHA256" "$tarball.part"
     mv "$tarball.part" "$tarball"
   fi
   rm -rf "$xlsxwriter_dir"
@@ -110,10 +115,8 @@ fetch_expat() {
   if [ -f "$stamp" ]; then return 0; fi
   local tmp
   tmp=$(mktemp -d)
-  curl -fsS -o "$tmp/$EXPAT_ORIG" "$EXPAT_POOL/$EXPAT_ORIG"
-  curl -fsS -o "$tmp/$EXPAT_DEBIAN" "$EXPAT_POOL/$EXPAT_DEBIAN"
-  echo "$EXPAT_ORIG_SHA256  $tmp/$EXPAT_ORIG" | sha256sum -c --quiet
-  echo "$EXPAT_DEBIAN_SHA256  $tmp/$EXPAT_DEBIAN" | sha256sum -c --quiet
+  download_pinned "$EXPAT_POOL/$EXPAT_ORIG" "$EXPAT_ORIG_SHA256" "$tmp/$EXPAT_ORIG"
+  download_pinned "$EXPAT_POOL/$EXPAT_DEBIAN" "$EXPAT_DEBIAN_SHA256" "$tmp/$EXPAT_DEBIAN"
   mkdir -p "$tmp/source"
   tar -xzf "$tmp/$EXPAT_ORIG" -C "$tmp/source" --strip-components=1
   tar -xJf "$tmp/$EXPAT_DEBIAN" -C "$tmp/source"
@@ -134,10 +137,8 @@ fetch_pcre2() {
   if [ -f "$stamp" ]; then return 0; fi
   local tmp
   tmp=$(mktemp -d)
-  curl -fsS -o "$tmp/orig.tar.gz" "$PCRE2_ORIG_URL"
-  curl -fsS -o "$tmp/debian.diff.gz" "$PCRE2_DIFF_URL"
-  echo "$PCRE2_ORIG_SHA256  $tmp/orig.tar.gz" | sha256sum -c --quiet
-  echo "$PCRE2_DIFF_SHA256  $tmp/debian.diff.gz" | sha256sum -c --quiet
+  download_pinned "$PCRE2_ORIG_URL" "$PCRE2_ORIG_SHA256" "$tmp/orig.tar.gz"
+  download_pinned "$PCRE2_DIFF_URL" "$PCRE2_DIFF_SHA256" "$tmp/debian.diff.gz"
   mkdir -p "$tmp/source"
   tar -xzf "$tmp/orig.tar.gz" -C "$tmp/source" --strip-components=1
   zcat "$tmp/debian.diff.gz" | patch -d "$tmp/source" -p1 --quiet --forward
@@ -153,8 +154,7 @@ fetch_xxhash() {
   if [ -f "$stamp" ]; then return 0; fi
   local tmp
   tmp=$(mktemp -d)
-  curl -fsS -o "$tmp/orig.tar.gz" "$XXHASH_URL"
-  echo "$XXHASH_SHA256  $tmp/orig.tar.gz" | sha256sum -c --quiet
+  download_pinned "$XXHASH_URL" "$XXHASH_SHA256" "$tmp/orig.tar.gz"
   mkdir -p "$tmp/source"
   tar -xzf "$tmp/orig.tar.gz" -C "$tmp/source" --strip-components=1
   rm -rf "$xxhash_dir"
